@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The meter's command texts: the fixed queries and one-shot commands, and the numeric ones.
+#include "meter_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// printf's "%0<width>d": the minus sign first, zeros between it and the digits.
+std::string zeroPadded(std::int32_t value, int width) {
+    const std::int64_t wide = value;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto digitCount = static_cast<int>(end - digits);
+    const int signCount = value < 0 ? 1 : 0;
+    std::string text(value < 0 ? "-" : "");
+    text.append(static_cast<std::size_t>(std::max(0, width - signCount - digitCount)), '0');
+    text.append(digits, end);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::int32_t> truncatedCommandInteger(double scaled) {
+    if (!std::isfinite(scaled)) {
+        return std::nullopt;
+    }
+    const double whole = std::trunc(scaled);
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(whole);
+}
+
+std::optional<std::int32_t> roundedCommandInteger(double scaled) {
+    return truncatedCommandInteger(scaled + 0.5);
+}
+
+std::string gainForm(std::int32_t value) {
+    return "cala=" + zeroPadded(value, 4) + "%";
+}
+
+std::string signedZeroOffsetForm(char sign, std::int32_t value) {
+    return std::string("calb=") + sign + zeroPadded(value, 4) + "%";
+}
+
+std::string negativeZeroOffsetDisplayForm(std::int32_t value) {
+    return "calb=" + zeroPadded(value, 5) + "%";
+}
+
+std::optional<std::string> gainCommand(double gain) {
+    const auto scaled = roundedCommandInteger(gain * 1000.0);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    return gainForm(*scaled);
+}
+
+std::optional<std::string> zeroOffsetDisplayCommand(double calb) {
+    const auto scaled = truncatedCommandInteger(calb * 1000.0);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    return calb >= 0.0 ? signedZeroOffsetForm('+', *scaled)
+                       : negativeZeroOffsetDisplayForm(*scaled);
+}
+
+std::optional<std::string> zeroCalibrationCommand(double power, bool powerInWatts) {
+    const double scale = powerInWatts ? 1000.0 : 10.0;
+    const auto scaled = power >= 0.0 ? truncatedCommandInteger(power * scale)
+                                     : roundedCommandInteger(-power * scale);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    return signedZeroOffsetForm(power >= 0.0 ? '-' : '+', *scaled);
+}

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// Known answers for the meter's numeric command texts and their refusals.
+#include "meter_commands.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(MeterCommandForms, PadLikePrintf) {
+    EXPECT_EQ(gainForm(1000), "cala=1000%");
+    EXPECT_EQ(gainForm(25), "cala=0025%");
+    EXPECT_EQ(gainForm(0), "cala=0000%");
+    EXPECT_EQ(gainForm(12345), "cala=12345%");
+    EXPECT_EQ(gainForm(-4), "cala=-004%");
+    EXPECT_EQ(gainForm(std::numeric_limits<std::int32_t>::min()), "cala=-2147483648%");
+
+    EXPECT_EQ(signedZeroOffsetForm('+', 0), "calb=+0000%");
+    EXPECT_EQ(signedZeroOffsetForm('-', 3), "calb=-0003%");
+    EXPECT_EQ(signedZeroOffsetForm('-', 10000), "calb=-10000%");
+
+    EXPECT_EQ(negativeZeroOffsetDisplayForm(-12), "calb=-0012%");
+    EXPECT_EQ(negativeZeroOffsetDisplayForm(-123), "calb=-0123%");
+    EXPECT_EQ(negativeZeroOffsetDisplayForm(-12345), "calb=-12345%");
+    EXPECT_EQ(negativeZeroOffsetDisplayForm(0), "calb=00000%");
+}
+
+TEST(CommandInteger, TruncatesTowardZeroAndRoundsByAddingAHalf) {
+    EXPECT_EQ(truncatedCommandInteger(3.7), 3);
+    EXPECT_EQ(truncatedCommandInteger(-3.7), -3);
+    EXPECT_EQ(truncatedCommandInteger(-0.9), 0);
+    EXPECT_EQ(roundedCommandInteger(2.5), 3);
+    EXPECT_EQ(roundedCommandInteger(2.4), 2);
+    // Adding a half and truncating is not rounding for negative values, and is kept that way.
+    EXPECT_EQ(roundedCommandInteger(-2.5), -2);
+    EXPECT_EQ(roundedCommandInteger(-2.7), -2);
+    EXPECT_EQ(truncatedCommandInteger(2147483647.9), 2147483647);
+    EXPECT_EQ(truncatedCommandInteger(-2147483648.9), -2147483647 - 1);
+}
+
+TEST(CommandInteger, RefusesWhatHasNoSigned32BitInteger) {
+    const double refused[] = {kNaN, kInf, -kInf, 2147483648.0, -2147483650.0, 1e300};
+    for (double scaled : refused) {
+        SCOPED_TRACE(scaled);
+        EXPECT_EQ(truncatedCommandInteger(scaled), std::nullopt);
+        EXPECT_EQ(roundedCommandInteger(scaled), std::nullopt);
+    }
+    EXPECT_EQ(roundedCommandInteger(2147483647.5), std::nullopt);
+}
+
+struct ZeroCalibrationCase {
+    double power;
+    bool inWatts;
+    const char* expected;
+};
+
+TEST(ZeroCalibrationCommand, OppositeSignTruncatedOrRounded) {
+    const ZeroCalibrationCase cases[] = {
+        {0.37, false, "calb=-0003%"},    {-0.37, false, "calb=+0004%"},
+        {1.25, false, "calb=-0012%"},    {-1.25, false, "calb=+0013%"},
+        {0.0123, true, "calb=-0012%"},   {-0.0123, true, "calb=+0012%"},
+        {0.0, false, "calb=-0000%"},     {0.0, true, "calb=-0000%"},
+        {1000.0, false, "calb=-10000%"}, {-0.04, false, "calb=+0000%"},
+        {-0.05, false, "calb=+0001%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.power << (c.inWatts ? " W" : " mW"));
+        EXPECT_EQ(zeroCalibrationCommand(c.power, c.inWatts), c.expected);
+    }
+}
+
+TEST(ZeroCalibrationCommand, RefusesReadingsWithNoCommandInteger) {
+    EXPECT_EQ(zeroCalibrationCommand(kNaN, false), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(kInf, true), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(-kInf, true), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(214748364.8, false), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(-2147483.648, true), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(214748364.7, false), "calb=-2147483647%");
+}
+
+TEST(GainCommand, ScalesByAThousandRounded) {
+    EXPECT_EQ(gainCommand(1.0), "cala=1000%");
+    EXPECT_EQ(gainCommand(1.2346), "cala=1235%");
+    EXPECT_EQ(gainCommand(0.0254), "cala=0025%");
+    EXPECT_EQ(gainCommand(0.0), "cala=0000%");
+    EXPECT_EQ(gainCommand(kNaN), std::nullopt);
+    EXPECT_EQ(gainCommand(kInf), std::nullopt);
+    EXPECT_EQ(gainCommand(2147483.648), std::nullopt);
+}
+
+TEST(ZeroOffsetDisplayCommand, SignedFormOrNegativeDisplayForm) {
+    EXPECT_EQ(zeroOffsetDisplayCommand(0.0), "calb=+0000%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(0.0039), "calb=+0003%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(1.5), "calb=+1500%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(-0.012), "calb=-0012%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(-9.5), "calb=-9500%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(-0.0005), "calb=00000%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(-0.0009999), "calb=00000%");
+    EXPECT_EQ(zeroOffsetDisplayCommand(kNaN), std::nullopt);
+    EXPECT_EQ(zeroOffsetDisplayCommand(-kInf), std::nullopt);
+}
+
+} // namespace
