@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// Construction of the main window: every component as designed, then the port-selection layout.
+#include "form1.h"
+
+#include "colors.h"
+#include "fonts.h"
+
+#include <QDir>
+
+TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
+    : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
+      m_clock(clock), m_ports(std::move(ports)) {
+    setColor(vcl::fromColorValue(16711808));
+    setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
+    move(285, 160);
+
+    buildPortSelection();
+    buildChart();
+    buildCalibrationPanel();
+    buildSettingsBar();
+    buildMenu();
+
+    Reading_Timer = new TTimer(this);
+    Reading_Timer->setInterval(200);
+
+    SaveDialog1->Filter = QStringLiteral("*.bmp|*.bmp");
+    SaveDialog1->Title = QStringLiteral("Please input the file name");
+    SaveDialog1->OverwritePrompt = true;
+    // The designed start folder was a Windows drive; the operator's home is the Linux equivalent.
+    SaveDialog1->InitialDir = QDir::homePath();
+
+    bindEvents();
+
+    setWidth(209);
+    setHeight(72);
+    setBorderStyle(TFormBorderStyle::bsDialog);
+    setCaption(QStringLiteral("Please Select RS232 Port"));
+}
+
+void TForm1::bindEvents() {
+    OnClose = [this](TObject* sender, TCloseAction& action) {
+        application().dispatch([&] { FormClose(sender, action); });
+    };
+    BitBtn1->OnClick = handler(&TForm1::BitBtn1Click);
+    Reading_Timer->OnTimer = handler(&TForm1::Reading_TimerTimer);
+    Edit2->OnChange = handler(&TForm1::Edit2Change);
+    Edit6->OnChange = handler(&TForm1::Edit6Change);
+    Edit7->OnChange = handler(&TForm1::Edit7Change);
+    ComboBox3->OnChange = handler(&TForm1::ComboBox3Change);
+    Start1->OnClick = handler(&TForm1::Start1Click);
+    Pause1->OnClick = handler(&TForm1::Pause1Click);
+    Stop1->OnClick = handler(&TForm1::Stop1Click);
+    Calibration1->OnClick = handler(&TForm1::Calibration1Click);
+    Button1->OnClick = handler(&TForm1::Button1Click);
+    Button2->OnClick = handler(&TForm1::Button2Click);
+    Button3->OnClick = handler(&TForm1::Button3Click);
+    Button4->OnClick = handler(&TForm1::Button4Click);
+    Button5->OnClick = handler(&TForm1::Button5Click);
+    Button6->OnClick = handler(&TForm1::Button6Click);
+    Button7->OnClick = handler(&TForm1::Button7Click);
+    Data1->OnClick = handler(&TForm1::Data1Click);
+    Curve1->OnClick = handler(&TForm1::Curve1Click);
+    Exit1->OnClick = handler(&TForm1::Exit1Click);
+}

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The main window. Component and handler names are the window's designer names (Edit2,
+// Reading_TimerTimer, ...); its members are defined in the folder of the subsystem they serve.
+#pragma once
+
+#include "button.h"
+#include "chart.h"
+#include "clock.h"
+#include "combo_box.h"
+#include "edit.h"
+#include "form.h"
+#include "label.h"
+#include "menu.h"
+#include "port_map.h"
+#include "save_dialog.h"
+#include "serial_link.h"
+#include "timer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TForm1 : public TForm {
+public:
+    TForm1(TApplication& application, Clock& clock, PortMap ports);
+
+    // --- Components ------------------------------------------------------------------------
+    TMainMenu* MainMenu1;
+    TMenuItem* File1;
+    TMenuItem* SaveData1;
+    TMenuItem* Data1;
+    TMenuItem* Curve1;
+    TMenuItem* Calibration1;
+    TMenuItem* Exit1;
+    TMenuItem* Start1;
+    TMenuItem* Pause1;
+    TMenuItem* Stop1;
+
+    TChart* Chart1;
+    std::unique_ptr<TLineSeries> Series1;
+    TStaticText* max_power_text;
+    TStaticText* min_power_text;
+    TStaticText* aver_power_text;
+    TStaticText* rmsdev_text;
+    TEdit* Edit1;
+    TEdit* Edit3;
+
+    TPanel* Panel5;
+    TLabel* Label5;
+    TLabel* Label6;
+    TButton* Button1;
+    TButton* Button2;
+    TButton* Button3;
+    TButton* Button4;
+    TButton* Button5;
+    TButton* Button6;
+    TButton* Button7;
+    TEdit* Edit4;
+    TEdit* Edit5;
+    TEdit* Edit9;
+
+    TPanel* Panel1;
+    TLabel* Label8;
+    TLabel* Label9;
+    TLabel* Label10;
+    TLabel* Label11;
+    TLabel* Label1;
+    TLabel* Label4;
+    TEdit* Edit2;
+    TEdit* Edit6;
+    TComboBox* ComboBox3;
+    TEdit* Edit7;
+    TEdit* Edit8;
+    TPanel* Panel3;
+    TPanel* Panel4;
+    TPanel* Panel7;
+    TPanel* Panel2;
+
+    TPanel* Panel6;
+    TComboBox* ComboBox1;
+    TBitBtn* BitBtn1;
+
+    TTimer* Reading_Timer;
+    std::unique_ptr<TSaveDialog> SaveDialog1;
+
+    // --- Event handlers --------------------------------------------------------------------
+    void FormCreate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void BitBtn1Click(TObject* Sender);
+    void Reading_TimerTimer(TObject* Sender);
+    void Edit2Change(TObject* Sender);
+    void Edit6Change(TObject* Sender);
+    void Edit7Change(TObject* Sender);
+    void ComboBox3Change(TObject* Sender);
+    void Start1Click(TObject* Sender);
+    void Pause1Click(TObject* Sender);
+    void Stop1Click(TObject* Sender);
+    void Calibration1Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
+    void Button6Click(TObject* Sender);
+    void Button7Click(TObject* Sender);
+    void Data1Click(TObject* Sender);
+    void Curve1Click(TObject* Sender);
+    void Exit1Click(TObject* Sender);
+
+    // --- Operations ------------------------------------------------------------------------
+    void ShowMeasurementView();
+    void ListSerialPorts();
+    void SendCommand(std::string_view text);
+    bool ReadReply(); // true when at least one byte arrived
+    void ParseStatusReply();
+    void ParsePowerReply();
+    void ParseCalaReply();
+    void ParseCalbReply();
+    void ParseOffsetReply();
+    void DisableRunMenu();
+    void BackToStopped();
+    void CountReading();
+    void RecordPoint();
+    void ShowMaxMinAver();
+    void ShowRmsDev();
+    void ShowCala();
+    void ShowCalb();
+    void SendNewCala();
+    void SendNewCalb();
+
+    // --- Meter link state ------------------------------------------------------------------
+    SerialLink PortHandle;
+    std::string LastReply;
+    double Power = 0.0;
+    std::uint8_t PowerInWatts = 0;
+    double Cala = 1.0;
+    double Calb = 0.0;
+    double Offset = 0.0;
+    std::uint8_t AwaitingReply = 0;
+    std::uint8_t StatusKnown = 0;
+    std::uint8_t PowerPending = 0;
+    std::uint8_t CalState = 0;
+    std::uint8_t PanelState = 0;
+    std::uint8_t ZeroState = 0;
+
+    // --- Acquisition state -----------------------------------------------------------------
+    std::uint16_t IntervalSec = 60;
+    std::int32_t TimeValue = 60;
+    std::int32_t TotalSeconds = 3600;
+    std::int32_t TotalPoints = 60;
+    std::uint8_t PointsSetByTime = 0;
+    std::uint8_t PointsSetByUnit = 0;
+    std::uint8_t PointsSetByInterval = 0;
+    std::uint8_t TimeSetByPoints = 0;
+    std::uint8_t UnitSetByPoints = 0;
+    std::int8_t RunState = 0;
+    std::uint8_t Paused = 0;
+    std::int32_t ReadingCount = 0;
+    std::int32_t PointsLeft = 60;
+    std::unique_ptr<double[]> Samples;
+    double SumPower = 0.0;
+    double MaxPower = 0.0;
+    double MinPower = 0.0;
+    double AverPower = 0.0;
+    double RmsDev = 0.0;
+
+    // --- Calibration state -----------------------------------------------------------------
+    double RefPower = 100.0;
+    double NewCala = 1.0;
+
+private:
+    void buildPortSelection();
+    void buildChart();
+    void buildCalibrationPanel();
+    void buildSettingsBar();
+    void buildMenu();
+    void bindEvents();
+
+    Clock& m_clock;
+    PortMap m_ports;
+};

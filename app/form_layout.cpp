@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// The window's components as designed: positions, sizes, texts, colours and fonts.
+#include "form1.h"
+
+#include "colors.h"
+#include "fonts.h"
+#include "widget_look.h"
+
+namespace {
+
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
+    auto* edit = new TEdit(parent);
+    edit->setText(text);
+    place(edit, left, 43, width, 24);
+    setLook(edit, vclFont(kSansSerif, 10, FontStyle::Bold), vcl::clBlack);
+    return edit;
+}
+
+TStaticText* readout(QWidget* parent, const QString& caption, int left, int width) {
+    auto* text = new TStaticText(caption, parent);
+    place(text, left, 289, width, 24);
+    setBackground(text, vcl::clYellow);
+    setLook(text, vclFont(kSansSerif, 12, FontStyle::Bold), vcl::clBlue);
+    return text;
+}
+
+TLabel* label(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+    auto* label = new TLabel(caption, parent);
+    place(label, left, top, width, height);
+    return label;
+}
+
+TButton* button(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+    auto* button = new TButton(caption, parent);
+    place(button, left, top, width, height);
+    return button;
+}
+
+TPanel* separator(QWidget* parent, int left, int top, int width, int height) {
+    auto* line = new TPanel(parent);
+    line->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    place(line, left, top, width, height);
+    return line;
+}
+
+} // namespace
+
+void TForm1::buildPortSelection() {
+    Panel6 = new TPanel(ClientArea());
+    Panel6->setFrameStyle(QFrame::Box | QFrame::Plain);
+    place(Panel6, 0, 1, 202, 42);
+
+    ComboBox1 = new TComboBox(Panel6);
+    place(ComboBox1, 17, 9, 91, 21);
+
+    BitBtn1 = new TBitBtn(QStringLiteral("OK"), Panel6);
+    place(BitBtn1, 118, 8, 61, 23);
+    BitBtn1->setFont(vclFont(QStringLiteral("Times New Roman"), 10));
+}
+
+void TForm1::buildChart() {
+    Chart1 = new TChart(ClientArea());
+    place(Chart1, 315, 1, 532, 318);
+    Chart1->setTitle(QStringLiteral("  Power Curve"), vclFont(QStringLiteral("Arial"), 16),
+                     vcl::clRed);
+    Chart1->setBackgroundGradient(vcl::clSilver, vcl::clWhite);
+    Chart1->axisRect()->setBackground(Qt::NoBrush);
+    Chart1->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msRight | QCP::msBottom);
+    Chart1->axisRect()->setMinimumMargins(QMargins(0, 5, 5, 18));
+
+    const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
+    const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);
+    for (QCPAxis* axis : {Chart1->xAxis, Chart1->yAxis}) {
+        axis->setTickLabelFont(axisLabels);
+        axis->setTickLabelColor(vcl::clNavy);
+        axis->setLabelFont(axisTitle);
+        axis->setLabelColor(vcl::clNavy);
+    }
+    // The blanks push the word to the far end of the axis, as on the original chart.
+    Chart1->xAxis->setLabel(QString(90, QLatin1Char(' ')) + QStringLiteral("Point"));
+    Chart1->xAxis->setSubTicks(false);
+    Chart1->xAxis->setTickLengthIn(0);
+    Chart1->xAxis->setTickLengthOut(1);
+    Chart1->yAxis->setLabel(QString(20, QLatin1Char(' ')) + QStringLiteral("Watt"));
+    Chart1->legend->setVisible(false);
+    Series1 = std::make_unique<TLineSeries>(*Chart1, vcl::clRed);
+
+    max_power_text = readout(Chart1, QStringLiteral(" Max: 0.000W "), 20, 116);
+    min_power_text = readout(Chart1, QStringLiteral(" Min:0.000W"), 134, 107);
+    aver_power_text = readout(Chart1, QStringLiteral(" Aver: 0.1234W"), 239, 129);
+    rmsdev_text = readout(Chart1, QStringLiteral(" RmsDev: ----- "), 366, 150);
+
+    Edit1 = new TEdit(Chart1);
+    place(Edit1, 437, 11, 54, 21);
+
+    Edit3 = new TEdit(Chart1);
+    Edit3->setText(QStringLiteral("No Connection"));
+    place(Edit3, 16, 9, 109, 22);
+    Edit3->setFrame(false);
+    setBackground(Edit3, vcl::clYellow);
+    setLook(Edit3, vclFont(kSansSerif, 10, FontStyle::Bold), vcl::clRed);
+}
+
+void TForm1::buildCalibrationPanel() {
+    Panel5 = new TPanel(Chart1);
+    place(Panel5, 130, 8, 295, 235);
+    setBackground(Panel5, Panel5->palette().color(QPalette::Highlight));
+    Panel5->setFont(vclFont(kSansSerif, 10, FontStyle::Bold));
+    Panel5->hide();
+
+    Label5 = label(Panel5, QStringLiteral("mW/W   "), 80, 28, 58, 16);
+    Label6 = label(Panel5, QStringLiteral("zero% "), 112, 197, 48, 16);
+    setTextColor(Label6, vcl::clMaroon);
+    Button1 = button(Panel5, QStringLiteral("Close"), 209, 199, 75, 25);
+    Button2 = button(Panel5, QStringLiteral("Pzero"), 8, 104, 75, 25);
+    Button3 = button(Panel5, QStringLiteral("PCal"), 8, 56, 75, 25);
+    Button4 = button(Panel5, QStringLiteral("Temp Zero"), 8, 184, 103, 41);
+    Button5 = button(Panel5, QStringLiteral("Save All Para"), 163, 153, 122, 25);
+    Button6 = button(Panel5, QStringLiteral("Set"), 224, 58, 57, 25);
+    Button7 = button(Panel5, QStringLiteral("Set"), 224, 107, 59, 24);
+
+    Edit4 = new TEdit(Panel5);
+    Edit4->setText(QStringLiteral("200"));
+    place(Edit4, 14, 24, 60, 24);
+    Edit5 = new TEdit(Panel5);
+    Edit5->setText(QStringLiteral("cala=1000%"));
+    place(Edit5, 121, 58, 99, 24);
+    setTextColor(Edit5, vcl::clMaroon);
+    Edit9 = new TEdit(Panel5);
+    Edit9->setText(QStringLiteral("calb=+0000%"));
+    place(Edit9, 121, 106, 99, 24);
+    setTextColor(Edit9, vcl::clMaroon);
+}
+
+void TForm1::buildSettingsBar() {
+    Panel1 = new TPanel(ClientArea());
+    place(Panel1, 315, 319, 532, 76);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setBackground(Panel1, vcl::fromColorValue(4227327));
+
+    const QFont heading = vclFont(kSansSerif, 10, FontStyle::Bold);
+    Label8 = label(Panel1, QStringLiteral("INTERVAL "), 19, 8, 79, 16);
+    Label9 = label(Panel1, QStringLiteral("TOTAL TIME"), 143, 8, 90, 16);
+    Label10 = label(Panel1, QStringLiteral("TOTAL POINT"), 281, 8, 100, 16);
+    Label11 = label(Panel1, QStringLiteral("LEFT TIME"), 429, 8, 78, 16);
+    for (TLabel* headingLabel : {Label8, Label9, Label10, Label11}) {
+        setLook(headingLabel, heading, vcl::clBlue);
+    }
+
+    const QFont unitFont = vclFont(QStringLiteral("宋体"), 12, FontStyle::Bold);
+    Label1 = label(Panel1, QStringLiteral("Snd "), 68, 47, 36, 16);
+    Label1->setFont(unitFont);
+    Label4 = label(Panel1, QStringLiteral("Min "), 487, 46, 36, 16);
+    Label4->setFont(unitFont);
+
+    Edit2 = settingsEdit(Panel1, QStringLiteral("60"), 21, 45);
+    Edit6 = settingsEdit(Panel1, QStringLiteral("60"), 135, 55);
+    Edit7 = settingsEdit(Panel1, QStringLiteral(" 60"), 303, 63);
+    Edit8 = settingsEdit(Panel1, QStringLiteral("  ----"), 428, 56);
+    Edit8->setReadOnly(true);
+
+    ComboBox3 = new TComboBox(Panel1);
+    ComboBox3->addItems({QStringLiteral("Snd"), QStringLiteral("Min"), QStringLiteral("Hrs")});
+    ComboBox3->setItemIndex(1);
+    place(ComboBox3, 192, 43, 50, 24);
+    ComboBox3->setFont(vclFont(kSansSerif, 10));
+
+    Panel3 = separator(Panel1, 105, 1, 2, 76);
+    Panel4 = separator(Panel1, 265, 1, 2, 76);
+    Panel7 = separator(Panel1, 399, 0, 2, 77);
+    Panel2 = separator(Panel1, 1, 28, 531, 2);
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = new TMainMenu(this);
+    File1 = MainMenu1->addItem(QStringLiteral("&File"));
+    SaveData1 = File1->addItem(QStringLiteral("&Save"));
+    Data1 = SaveData1->addItem(QStringLiteral("&Data"));
+    Curve1 = SaveData1->addItem(QStringLiteral("&Curve"));
+    Calibration1 = File1->addItem(QStringLiteral("&Calibration"));
+    Exit1 = File1->addItem(QStringLiteral("&Exit"));
+    Start1 = MainMenu1->addItem(QStringLiteral("&Start"));
+    Pause1 = MainMenu1->addItem(QStringLiteral("&Pause"));
+    Pause1->setEnabled(false);
+    Stop1 = MainMenu1->addItem(QStringLiteral("S&top"));
+    Stop1->setEnabled(false);
+    setMenu(MainMenu1);
+}

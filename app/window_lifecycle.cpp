@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The window's life: creation, the switch to the measurement layout, and closing.
+#include "form1.h"
+
+void TForm1::FormCreate(TObject* /*Sender*/) {
+    ListSerialPorts();
+}
+
+void TForm1::ShowMeasurementView() {
+    setCaption(QStringLiteral("Laser Power Measurement"));
+    setBorderStyle(TFormBorderStyle::bsSizeable);
+    setWidth(554);
+    setHeight(458);
+    // The window may shrink, cutting off controls, but never grow past its designed size.
+    setMaxSize(Width(), Height());
+    Chart1->move(1, 1);
+    Panel1->move(1, Panel1->y());
+    Panel6->hide();
+    Reading_Timer->setEnabled(true);
+}
+
+void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+    Samples.reset();
+}
+
+void TForm1::Exit1Click(TObject* /*Sender*/) {
+    close();
+}

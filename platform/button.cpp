@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// Push buttons with a click event; a disabled button cannot be clicked.
+#include "button.h"
+
+TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) {
+            OnClick(this);
+        }
+    });
+}

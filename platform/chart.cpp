@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The chart: a QCustomPlot with a title, two titled axes and line series that grow one point at a
+// time at a cost that does not depend on how many points they hold.
+#include "chart.h"
+
+#include "exceptions.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+
+// A degenerate range (one point, or a flat line) still gets an axis the operator can read.
+QCPRange paddedRange(double low, double high, double fraction) {
+    const double span = high - low;
+    const double pad = span > 0 ? span * fraction : std::max(1.0, std::abs(high) * 0.05);
+    return QCPRange(low - pad, high + pad);
+}
+
+} // namespace
+
+TLineSeries::TLineSeries(TChart& chart, const QColor& color)
+    : m_chart(chart), m_graph(chart.addGraph()) {
+    m_graph->setPen(QPen(color));
+    m_graph->setLineStyle(QCPGraph::lsLine);
+    m_graph->setScatterStyle(QCPScatterStyle::ssNone);
+    m_graph->setAdaptiveSampling(true);
+}
+
+void TLineSeries::AddXY(double x, double y) {
+    // Points arrive in ascending x, so the container appends without re-sorting.
+    m_graph->addData(x, y);
+    widenAxesTo(x, y);
+    m_chart.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TLineSeries::Clear() {
+    m_graph->data()->clear();
+    m_chart.replot(QCustomPlot::rpQueuedReplot);
+}
+
+int TLineSeries::Count() const {
+    return m_graph->dataCount();
+}
+
+double TLineSeries::XValue(int index) const {
+    return m_graph->data()->at(index)->key;
+}
+
+double TLineSeries::YValue(int index) const {
+    return m_graph->data()->at(index)->value;
+}
+
+void TLineSeries::widenAxesTo(double x, double y) {
+    if (Count() == 1) {
+        m_minX = m_maxX = x;
+        m_minY = m_maxY = y;
+    } else {
+        m_minX = std::min(m_minX, x);
+        m_maxX = std::max(m_maxX, x);
+        m_minY = std::min(m_minY, y);
+        m_maxY = std::max(m_maxY, y);
+    }
+    m_graph->keyAxis()->setRange(m_minX == m_maxX ? paddedRange(m_minX, m_maxX, 0)
+                                                  : QCPRange(m_minX, m_maxX));
+    m_graph->valueAxis()->setRange(paddedRange(m_minY, m_maxY, 0.05));
+}
+
+TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
+    setNoAntialiasingOnDrag(true);
+}
+
+void TChart::setTitle(const QString& text, const QFont& font, const QColor& color) {
+    if (!m_title) {
+        plotLayout()->insertRow(0);
+        m_title = new QCPTextElement(this);
+        plotLayout()->addElement(0, 0, m_title);
+    }
+    m_title->setText(text);
+    m_title->setFont(font);
+    m_title->setTextColor(color);
+}
+
+QString TChart::Title() const {
+    return m_title ? m_title->text() : QString();
+}
+
+void TChart::setBackgroundGradient(const QColor& top, const QColor& bottom) {
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    setBackground(QBrush(gradient));
+}
+
+void TChart::SaveToBitmapFile(const QString& fileName) {
+    const QImage image =
+        toPixmap(width(), height()).toImage().convertToFormat(QImage::Format_RGB888);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EFCreateError(QStringLiteral("Cannot create file %1").arg(fileName));
+    }
+    if (!image.save(&file, "BMP") || !file.flush()) {
+        throw EWriteError(
+            QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+    }
+}

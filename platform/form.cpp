@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The form: a main window whose size is given as the outer frame size, with a client area on
+// which components sit at fixed positions.
+#include "form.h"
+
+#include "menu.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace {
+
+// Frame metrics of the desktop the window's layout was drawn for; they turn the outer sizes the
+// layout names into client sizes.
+constexpr int kTitleBarHeight = 19;
+constexpr int kSizeableFrame = 4;
+constexpr int kDialogFrame = 3;
+constexpr int kUnlimited = QWIDGETSIZE_MAX;
+
+} // namespace
+
+TForm::TForm(TApplication& application)
+    : m_application(application), m_clientArea(new QWidget(this)) {
+    m_clientArea->setAutoFillBackground(true);
+    setCentralWidget(m_clientArea);
+}
+
+void TForm::setWidth(int width) {
+    m_width = width;
+    applyGeometry();
+}
+
+void TForm::setHeight(int height) {
+    m_height = height;
+    applyGeometry();
+}
+
+void TForm::setBorderStyle(TFormBorderStyle style) {
+    const bool wasVisible = isVisible();
+    m_borderStyle = style;
+    if (style == TFormBorderStyle::bsDialog) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    } else {
+        setWindowFlags(Qt::Window);
+    }
+    // A dialog frame carries no menu bar.
+    if (m_menu) {
+        menuBar()->setVisible(style == TFormBorderStyle::bsSizeable);
+    }
+    applyGeometry();
+    if (wasVisible) {
+        show();
+    }
+}
+
+void TForm::setMaxSize(int maxWidth, int maxHeight) {
+    m_maxWidth = maxWidth;
+    m_maxHeight = maxHeight;
+    applyGeometry();
+}
+
+void TForm::setColor(const QColor& color) {
+    QPalette palette = m_clientArea->palette();
+    palette.setColor(QPalette::Window, color);
+    m_clientArea->setPalette(palette);
+}
+
+void TForm::setMenu(TMainMenu* menu) {
+    m_menu = menu;
+    setMenuBar(menu->bar());
+    menuBar()->setVisible(m_borderStyle == TFormBorderStyle::bsSizeable);
+}
+
+bool TForm::MenuVisible() const {
+    return m_menu && !menuBar()->isHidden();
+}
+
+int TForm::frameWidth() const {
+    return m_borderStyle == TFormBorderStyle::bsDialog ? kDialogFrame : kSizeableFrame;
+}
+
+void TForm::applyGeometry() {
+    const int frame = frameWidth();
+    const int clientWidth = std::max(0, m_width - 2 * frame);
+    const int clientHeight = std::max(0, m_height - 2 * frame - kTitleBarHeight);
+    if (m_borderStyle == TFormBorderStyle::bsDialog) {
+        setMinimumSize(clientWidth, clientHeight);
+        setMaximumSize(clientWidth, clientHeight);
+        return;
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(m_maxWidth > 0 ? m_maxWidth - 2 * frame : kUnlimited,
+                   m_maxHeight > 0 ? m_maxHeight - 2 * frame - kTitleBarHeight : kUnlimited);
+    resize(clientWidth, clientHeight);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) {
+        OnClose(this, action);
+    }
+    if (action == TCloseAction::caNone) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

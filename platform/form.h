@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The form: a main window whose size is given as the outer frame size, with a client area on
+// which components sit at fixed positions.
+#pragma once
+
+#include "application.h"
+#include "events.h"
+
+#include <QMainWindow>
+
+class TMainMenu;
+
+enum class TFormBorderStyle { bsDialog, bsSizeable };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TForm : public QMainWindow {
+public:
+    explicit TForm(TApplication& application);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+
+    // Outer size, frame and title bar included, as the operator's window manager would show it.
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    void setWidth(int width);
+    void setHeight(int height);
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(TFormBorderStyle style);
+
+    // The largest outer size the operator can drag the window to; 0 means no limit.
+    int MaxWidth() const { return m_maxWidth; }
+    int MaxHeight() const { return m_maxHeight; }
+    void setMaxSize(int maxWidth, int maxHeight);
+
+    void setColor(const QColor& color);
+    QWidget* ClientArea() const { return m_clientArea; }
+    void setMenu(TMainMenu* menu);
+    bool MenuVisible() const;
+
+    std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+
+protected:
+    TApplication& application() const { return m_application; }
+
+    // Binds a member handler so that it runs under the application's error guard.
+    template <class Form> TNotifyEvent handler(void (Form::*member)(TObject*)) {
+        return [this, member](TObject* sender) {
+            m_application.dispatch([&] { (static_cast<Form*>(this)->*member)(sender); });
+        };
+    }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyGeometry();
+    int frameWidth() const;
+
+    TApplication& m_application;
+    QWidget* m_clientArea;
+    TMainMenu* m_menu = nullptr;
+    TFormBorderStyle m_borderStyle = TFormBorderStyle::bsSizeable;
+    int m_width = 0;
+    int m_height = 0;
+    int m_maxWidth = 0;
+    int m_maxHeight = 0;
+};

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The save dialog's settings, kept between showings, and its modal execution through the seam.
+#pragma once
+
+#include "dialogs.h"
+
+class TSaveDialog {
+public:
+    explicit TSaveDialog(Dialogs& dialogs) : m_dialogs(dialogs) {}
+
+    QString Filter;
+    QString Title;
+    QString InitialDir;
+    QString FileName; // the name confirmed at the last showing that was not cancelled
+    bool OverwritePrompt = false;
+
+    // True when the operator confirmed a name; FileName then holds its full path.
+    bool Execute();
+
+private:
+    Dialogs& m_dialogs;
+};

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// The real clock: the monotonic system clock and a plain thread sleep.
+#include "clock.h"
+
+#include <thread>
+
+Clock::TimePoint SteadyClock::now() const {
+    return std::chrono::steady_clock::now();
+}
+
+void SteadyClock::sleep(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "meter_form.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PortSelection : public MeterForm {
+protected:
+    QStringList listedPorts() const {
+        QStringList items;
+        for (int i = 0; i < form->ComboBox1->count(); ++i) {
+            items << form->ComboBox1->itemText(i);
+        }
+        return items;
+    }
+    void choose(const QString& text) {
+        form->ComboBox1->setText(text);
+        form->BitBtn1->click();
+    }
+};
+
+} // namespace
+
+TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
+    MeterSimulator com3(SimOptions::deterministic());
+    MeterSimulator com12(SimOptions::deterministic());
+    MeterSimulator com7Held(SimOptions::deterministic());
+    MeterSimulator com30(SimOptions::deterministic());
+    com3.linkAs(portsDir.path().toStdString(), 3);
+    com12.linkAs(portsDir.path().toStdString(), 12);
+    com7Held.linkAs(portsDir.path().toStdString(), 7);
+    com30.linkAs(portsDir.path().toStdString(), 30);
+    // Another program holding COM7 open, with the usual lock file.
+    QSerialPort otherProgram(QString::fromStdString(com7Held.devicePath()));
+    ASSERT_TRUE(otherProgram.open(QIODevice::ReadWrite));
+
+    form->ListSerialPorts();
+
+    EXPECT_EQ(listedPorts(), QStringList({"COM1", "COM3", "COM12"}));
+    EXPECT_EQ(form->ComboBox1->Text(), "COM1");
+    EXPECT_EQ(form->ComboBox1->ItemIndex(), 0);
+
+    choose("COM7");
+    EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
+    EXPECT_FALSE(form->PortHandle.isOpen());
+
+    choose("COM30");
+    EXPECT_TRUE(form->PortHandle.isOpen()) << "a port above 25 is not listed but can be typed";
+}
+
+TEST_F(PortSelection, AnEmptyMappingListsNothingAndLeavesTheFieldEmpty) {
+    QTemporaryDir empty;
+    TForm1 lonely(application, clock, PortMap::fromDirectory(empty.path()));
+    lonely.FormCreate(&lonely);
+    EXPECT_EQ(lonely.ComboBox1->count(), 0);
+    EXPECT_EQ(lonely.ComboBox1->Text(), "");
+}
+
+TEST_F(PortSelection, LinksThatAreNotComPortsOrPointAtNoDeviceAreIgnored) {
+    QFile::link("/dev/null", portsDir.filePath("COM2"));
+    QFile::link(QString::fromStdString(meter.devicePath()), portsDir.filePath("COM04"));
+    QFile::link("/nonexistent", portsDir.filePath("COM5"));
+    form->ListSerialPorts();
+    EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
+    choose("COM2");
+    EXPECT_FALSE(form->PortHandle.isOpen()) << "/dev/null is no serial device";
+}
+
+TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensNothing) {
+    const struct {
+        const char* typed;
+        const char* error;
+    } cases[] = {
+        {"", "'' is not a valid integer value."},
+        {"COM", "'' is not a valid integer value."},
+        {"COMx", "'x' is not a valid integer value."},
+        {"COM 1 ", "' 1 ' is not a valid integer value."},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        choose(c.typed);
+        EXPECT_EQ(dialogs.errors(), QStringList({c.error})) << c.typed;
+        EXPECT_FALSE(form->PortHandle.isOpen());
+        EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
+    }
+}
+
+TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
+    // "COM0" is tried as a device name of its own and fails; "abc1" is not a port name at all.
+    for (const char* typed : {"COM0", "COM-1", "abc1", "COM2"}) {
+        dialogs.shown.clear();
+        choose(typed);
+        EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"})) << typed;
+        EXPECT_EQ(dialogs.shown.at(0).title, "laserpower");
+        EXPECT_FALSE(form->PortHandle.isOpen());
+    }
+    choose("com1");
+    EXPECT_TRUE(form->PortHandle.isOpen()) << "port names are not case-sensitive";
+}
+
+TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
+    EXPECT_EQ(form->Caption(), "Please Select RS232 Port");
+    EXPECT_EQ(form->Width(), 209);
+    EXPECT_EQ(form->Height(), 72);
+    EXPECT_FALSE(form->MenuVisible());
+    EXPECT_FALSE(form->Reading_Timer->Enabled());
+
+    connect();
+
+    EXPECT_EQ(form->Caption(), "Laser Power Measurement");
+    EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
+    EXPECT_EQ(form->Width(), 554);
+    EXPECT_EQ(form->Height(), 458);
+    EXPECT_EQ(form->MaxWidth(), 554);
+    EXPECT_EQ(form->MaxHeight(), 458);
+    EXPECT_TRUE(form->MenuVisible());
+    EXPECT_TRUE(form->Panel6->isHidden());
+    EXPECT_EQ(form->Chart1->pos(), QPoint(1, 1));
+    EXPECT_EQ(form->Panel1->pos(), QPoint(1, 319));
+    EXPECT_TRUE(form->Start1->Enabled());
+    EXPECT_FALSE(form->Pause1->Enabled());
+    EXPECT_FALSE(form->Stop1->Enabled());
+    EXPECT_TRUE(form->Reading_Timer->Enabled());
+    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(PortSelection, TheWindowCanShrinkButNotGrowPastItsDesignedSize) {
+    connect();
+    form->show();
+    form->resize(2000, 2000);
+    EXPECT_LE(form->width(), form->maximumWidth());
+    form->resize(100, 100);
+    EXPECT_EQ(form->size(), QSize(100, 100));
+    EXPECT_EQ(form->Chart1->pos(), QPoint(1, 1)) << "shrinking moves no control";
+}
+
+class SerialPrimitives : public MeterForm {
+protected:
+    void SetUp() override {
+        connect();
+        meter.setFault(SimFault::Silent);
+    }
+};
+
+TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
+    form->SendCommand("");
+    form->SendCommand("?pw%");
+    form->SendCommand("cala=1053%");
+    EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
+}
+
+TEST_F(SerialPrimitives, ReadReplyReplacesTheLastReplyOnlyWhenBytesArrive) {
+    meter.sendRaw("12.5%");
+    EXPECT_TRUE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "12.5%");
+
+    EXPECT_FALSE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "12.5%") << "silence keeps the previous reply";
+}
+
+TEST_F(SerialPrimitives, ALongAnswerIsTakenThirteenBytesAtATime) {
+    meter.sendRaw("ABCDEFGHIJKLMNOPQRST");
+    EXPECT_TRUE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "ABCDEFGHIJKLM");
+    EXPECT_TRUE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "NOPQRST");
+}
+
+TEST_F(SerialPrimitives, AReplyIsCutAtItsFirstNulByte) {
+    meter.sendRaw(std::string("12\0"
+                              "34",
+                              5));
+    EXPECT_TRUE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "12");
+    meter.sendRaw(std::string("\0"
+                              "99",
+                              3));
+    EXPECT_TRUE(form->ReadReply());
+    EXPECT_EQ(form->LastReply, "") << "bytes arrived, so the reply is replaced, by nothing";
+}
+
+TEST_F(SerialPrimitives, AReadEndsSoonAfterAShortReplyAndGivesUpOnSilenceWithinItsBound) {
+    // Generous margins: this checks the bounds, not the exact timing.
+    QElapsedTimer elapsed;
+    meter.sendRaw("0.5");
+    elapsed.start();
+    form->ReadReply();
+    EXPECT_LT(elapsed.elapsed(), 170);
+
+    elapsed.restart();
+    form->ReadReply();
+    EXPECT_GE(elapsed.elapsed(), 170);
+    EXPECT_LT(elapsed.elapsed(), 600);
+}
+
+TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
+    meter.sendRaw("7.25");
+    form->ReadReply();
+    meter.setFault(SimFault::HangUp);
+    EXPECT_FALSE(form->ReadReply());
+    form->SendCommand("?pw%");
+    EXPECT_EQ(form->LastReply, "7.25");
+}
+
+TEST_F(MeterForm, ClosingTheWindowReleasesTheSampleBuffer) {
+    connect();
+    form->show();
+    form->Samples = std::make_unique<double[]>(10);
+    form->close();
+    EXPECT_EQ(form->Samples, nullptr);
+    form->close();
+}

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// A main window wired to a simulated meter on a real pseudo-terminal, linked as COM1, with
+// scripted dialogs and a fake clock. The polling cycle is driven by calling its tick, never by
+// waiting for the timer.
+#pragma once
+
+#include "fake_clock.h"
+#include "form1.h"
+#include "meter_simulator.h"
+#include "scripted_dialogs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class MeterForm : public ::testing::Test {
+protected:
+    // A deterministic meter in mW unless a test asks for another before it connects.
+    explicit MeterForm(SimOptions options = SimOptions::deterministic())
+        : meter(std::move(options)) {
+        meter.linkAs(portsDir.path().toStdString(), 1);
+        form =
+            std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
+        form->FormCreate(form.get());
+    }
+
+    // Chooses COM1 and presses OK, as the operator does.
+    void connect() {
+        form->ComboBox1->setText(QStringLiteral("COM1"));
+        form->BitBtn1->click();
+        ASSERT_TRUE(form->PortHandle.isOpen()) << dialogs.messages().join(" | ").toStdString();
+    }
+
+    // One timer event, through the same error guard as the real timer's.
+    void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            form->Reading_Timer->OnTimer(form->Reading_Timer);
+        }
+    }
+
+    // Sends the status query and reads its reply, so the cycle is past its start.
+    void passStatus() { tick(2); }
+
+    // The commands the meter received since the last call, once at least `expected` are in.
+    std::vector<std::string> takeCommands(std::size_t expected) {
+        meter.waitForCommands(expected, std::chrono::seconds(2));
+        std::vector<std::string> commands = meter.commands();
+        meter.clearReceived();
+        return commands;
+    }
+
+    QTemporaryDir portsDir;
+    MeterSimulator meter;
+    ScriptedDialogs dialogs;
+    TApplication application{dialogs, QStringLiteral("laserpower")};
+    FakeClock clock;
+    std::unique_ptr<TForm1> form;
+};

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Dialogs answered by script, recording every box the program showed.
+#pragma once
+
+#include "dialogs.h"
+#include "qt_printers.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+struct ShownBox {
+    enum class Kind { Message, Confirm, Error, SaveFile } kind;
+    QString title;
+    QString text;
+};
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    void showMessage(const QString& title, const QString& text) override {
+        shown.push_back({ShownBox::Kind::Message, title, text});
+    }
+    bool confirm(const QString& caption, const QString& text) override {
+        shown.push_back({ShownBox::Kind::Confirm, caption, text});
+        if (confirmAnswers.empty()) {
+            return false;
+        }
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+    void showError(const QString& title, const QString& text) override {
+        shown.push_back({ShownBox::Kind::Error, title, text});
+    }
+    std::optional<QString> askSaveFileName(const SaveDialogRequest& request) override {
+        saveRequests.push_back(request);
+        shown.push_back({ShownBox::Kind::SaveFile, request.title, request.filter});
+        if (saveAnswers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+
+    // Texts of the boxes of one kind, in the order shown.
+    QStringList texts(ShownBox::Kind kind) const {
+        QStringList result;
+        for (const ShownBox& box : shown) {
+            if (box.kind == kind) {
+                result << box.text;
+            }
+        }
+        return result;
+    }
+    QStringList errors() const { return texts(ShownBox::Kind::Error); }
+    QStringList messages() const { return texts(ShownBox::Kind::Message); }
+
+    std::deque<bool> confirmAnswers;                // OK = true; Cancel when empty
+    std::deque<std::optional<QString>> saveAnswers; // nullopt = Cancel; Cancel when empty
+    std::vector<SaveDialogRequest> saveRequests;
+    std::vector<ShownBox> shown;
+};
