@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// A run's running time, which stands still while the run is paused, and when its points are due.
+#include "run_timing.h"
+
+void RunTiming::start(TimePoint now) {
+    m_runningBeforeStretch = Duration::zero();
+    m_stretchStart = now;
+    m_paused = false;
+    m_firstPointAt.reset();
+}
+
+void RunTiming::pause(TimePoint now) {
+    if (m_paused) {
+        return;
+    }
+    m_runningBeforeStretch += now - m_stretchStart;
+    m_paused = true;
+}
+
+void RunTiming::resume(TimePoint now) {
+    if (!m_paused) {
+        return;
+    }
+    m_stretchStart = now;
+    m_paused = false;
+}
+
+RunTiming::Duration RunTiming::runningTime(TimePoint now) const {
+    return m_paused ? m_runningBeforeStretch : m_runningBeforeStretch + (now - m_stretchStart);
+}
+
+bool RunTiming::pointDue(std::int32_t pointsRecorded, std::uint16_t intervalSec,
+                         TimePoint now) const {
+    const std::chrono::seconds dueAt{(std::int64_t{pointsRecorded} + 1) * intervalSec};
+    return runningTime(now) >= dueAt;
+}
+
+double RunTiming::stampPointSec(TimePoint now) {
+    const Duration running = runningTime(now);
+    if (!m_firstPointAt) {
+        m_firstPointAt = running;
+    }
+    return std::chrono::duration<double>(running - *m_firstPointAt).count();
+}

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The Max, Min, Aver and RmsDev texts: decimals by range, the negative minimum, the meter's unit.
+#include "readouts.h"
+
+#include "comma_locale.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+constexpr PowerUnit W = PowerUnit::Watt;
+constexpr PowerUnit mW = PowerUnit::Milliwatt;
+
+struct TextCase {
+    double value;
+    PowerUnit unit;
+    std::string text;
+};
+
+TEST(Readouts, MaxTextDecimalsFollowTheValue) {
+    const TextCase cases[] = {
+        {9.9996, W, " Max:10.000W "}, // below 10, so three decimals even when it rounds up
+        {10.0, W, " Max:10.00W "},    {99.99, W, " Max:99.99W "}, {100.0, W, " Max:100.0W "},
+        {500.0, mW, " Max:500.0mW "}, {1.5, mW, " Max:1.500mW "}, {-5.0, W, " Max:-5.000W "},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(maxPowerText(c.value, c.unit).toStdString(), c.text) << c.value;
+    }
+}
+
+TEST(Readouts, AverTextDecimalsFollowTheValue) {
+    const TextCase cases[] = {
+        {0.1234, mW, " Aver:0.1234mW "}, {9.99994, W, " Aver:9.9999W "},
+        {10.0, W, " Aver:10.000W "},     {100.0, mW, " Aver:100.00mW "},
+        {-2.5, W, " Aver:-2.5000W "},
+    };
+    for (const TextCase& c : cases) {
+        EXPECT_EQ(averPowerText(c.value, c.unit).toStdString(), c.text) << c.value;
+    }
+}
+
+TEST(Readouts, MinTextShowsOneMinusSignAndClampsBelowMinusTen) {
+    struct Case {
+        double minPower;
+        PowerUnit unit;
+        double keptMinPower;
+        std::string text;
+    };
+    const Case cases[] = {
+        {-12.0, W, -9.999, "Min:-9.999W "}, {-10.0, W, -10.0, "Min:-10.000W "},
+        {-0.5, mW, -0.5, "Min:-0.500mW "},  {0.0, W, 0.0, " Min:0.000W "},
+        {10.0, mW, 10.0, " Min:10.00mW "},  {100.0, W, 100.0, " Min:100.0W "},
+    };
+    for (const Case& c : cases) {
+        const MinPowerReadout readout = minPowerReadout(c.minPower, c.unit);
+        EXPECT_EQ(readout.minPower, c.keptMinPower) << c.minPower;
+        EXPECT_EQ(readout.text.toStdString(), c.text) << c.minPower;
+    }
+}
+
+TEST(Readouts, RmsDevUsesAThousandthUnitBelowOneTenth) {
+    struct Case {
+        double deviation;
+        PowerUnit unit;
+        double rmsDev;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0.0, W, 0.0, " RmsDev:0.00mW "},    {0.0, mW, 0.0, " RmsDev:0.00µW "},
+        {0.0099, W, 9.9, " RmsDev:9.90mW "}, {0.01, W, 10.0, " RmsDev:10.0mW "},
+        {0.01, mW, 10.0, " RmsDev:10.0µW "}, {0.05, mW, 50.0, " RmsDev:50.0µW "},
+        {0.1, W, 0.1, " RmsDev:0.100W "},    {0.1, mW, 0.1, " RmsDev:0.100mW "},
+        {1.0, W, 1.0, " RmsDev:1.00W "},     {1.0, mW, 1.0, " RmsDev:1.00mW "},
+        {10.0, W, 10.0, " RmsDev:over "},    {25.0, mW, 25.0, " RmsDev:over "},
+    };
+    for (const Case& c : cases) {
+        const RmsDevReadout readout = rmsDevReadout(c.deviation, c.unit);
+        EXPECT_DOUBLE_EQ(readout.rmsDev, c.rmsDev) << c.deviation;
+        EXPECT_EQ(readout.text.toStdString(), c.text) << c.deviation;
+    }
+}
+
+TEST(Readouts, MicroSignIsOneCharacter) {
+    EXPECT_EQ(rmsDevReadout(0.0, mW).text, QStringLiteral(" RmsDev:0.00\u00B5W "));
+}
+
+TEST(Readouts, TextsKeepTheDecimalPointInACommaLocale) {
+    CommaLocale comma;
+    EXPECT_EQ(maxPowerText(1.5, W).toStdString(), " Max:1.500W ");
+    EXPECT_EQ(minPowerReadout(-1.5, W).text.toStdString(), "Min:-1.500W ");
+    EXPECT_EQ(averPowerText(1.5, W).toStdString(), " Aver:1.5000W ");
+    EXPECT_EQ(rmsDevReadout(0.5, W).text.toStdString(), " RmsDev:0.500W ");
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// Running time with pauses, the moment each point is due, and the times of points at every reading.
+#include "run_timing.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
+
+const RunTiming::TimePoint kStart{std::chrono::hours(100)};
+constexpr Ms kReadingPeriod{400};
+
+// Feeds one accepted reading every 400 ms to the timing, as the polling cycle does, skipping
+// readings while paused, and gives the moments (since Start) at which points were recorded.
+struct PausedSpan {
+    Ms from;
+    Ms to;
+};
+std::vector<Ms> recordedAt(std::uint16_t intervalSec, Ms until,
+                           std::vector<PausedSpan> pauses = {}) {
+    RunTiming timing;
+    timing.start(kStart);
+    std::vector<Ms> points;
+    for (Ms t = kReadingPeriod; t <= until; t += kReadingPeriod) {
+        bool paused = false;
+        for (const PausedSpan& pause : pauses) {
+            if (t == pause.from) {
+                timing.pause(kStart + t);
+            }
+            if (t == pause.to) {
+                timing.resume(kStart + t);
+            }
+            paused = paused || (t >= pause.from && t < pause.to);
+        }
+        if (!paused &&
+            timing.pointDue(static_cast<std::int32_t>(points.size()), intervalSec, kStart + t)) {
+            points.push_back(t);
+        }
+    }
+    return points;
+}
+
+TEST(RunTiming, FirstPointIsDueOneIntervalAfterStart) {
+    RunTiming timing;
+    timing.start(kStart);
+    EXPECT_FALSE(timing.pointDue(0, 60, kStart));
+    EXPECT_FALSE(timing.pointDue(0, 60, kStart + 60s - 1ns));
+    EXPECT_TRUE(timing.pointDue(0, 60, kStart + 60s));
+    EXPECT_FALSE(timing.pointDue(1, 60, kStart + 60s));
+    EXPECT_TRUE(timing.pointDue(1, 60, kStart + 120s));
+}
+
+TEST(RunTiming, PointsFollowRealSecondsAtTheFirstReadingDue) {
+    // 1 s is not a whole number of 400 ms periods: a point waits for the next reading, and the
+    // wait is not carried into the next point's due time.
+    EXPECT_EQ(recordedAt(1, Ms{3200}), (std::vector<Ms>{Ms{1200}, Ms{2000}, Ms{3200}}));
+}
+
+TEST(RunTiming, EveryReadingIsAPointAtIntervalZero) {
+    EXPECT_EQ(recordedAt(0, Ms{2000}).size(), 5u);
+}
+
+TEST(RunTiming, PauseNeitherLosesNorAddsAPoint) {
+    const std::vector<Ms> straight = recordedAt(60, Ms{600'000});
+    const std::vector<Ms> paused = recordedAt(60, Ms{700'000}, {{Ms{30'000}, Ms{130'000}}});
+    ASSERT_EQ(straight.size(), 10u);
+    ASSERT_EQ(paused.size(), 10u);
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        EXPECT_EQ(paused[i], straight[i] + Ms{100'000}) << "point " << i + 1;
+    }
+}
+
+TEST(RunTiming, PointAfterResumingNeedsOnlyTheRestOfItsInterval) {
+    // Paused 50 s into the second interval: the second point comes 10 s of running after resume.
+    const std::vector<Ms> points = recordedAt(60, Ms{200'000}, {{Ms{110'000}, Ms{150'000}}});
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points[1], Ms{160'000});
+}
+
+TEST(RunTiming, RunningTimeStandsStillWhilePaused) {
+    RunTiming timing;
+    timing.start(kStart);
+    timing.pause(kStart + 10s);
+    timing.pause(kStart + 20s); // a second pause keeps the first one's time
+    EXPECT_EQ(timing.runningTime(kStart + 30s), 10s);
+    timing.resume(kStart + 40s);
+    timing.resume(kStart + 45s); // resuming a running run changes nothing
+    EXPECT_EQ(timing.runningTime(kStart + 50s), 20s);
+}
+
+TEST(RunTiming, StartBeginsANewRun) {
+    RunTiming timing;
+    timing.start(kStart);
+    timing.stampPointSec(kStart + 5s);
+    timing.pause(kStart + 10s);
+    timing.start(kStart + 100s);
+    EXPECT_EQ(timing.runningTime(kStart + 103s), 3s);
+    EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 103s), 0.0);
+}
+
+TEST(RunTiming, PointTimesCountRunningSecondsFromTheFirstPoint) {
+    RunTiming timing;
+    timing.start(kStart);
+    EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 400ms), 0.0);
+    EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 800ms), 0.4);
+    timing.pause(kStart + 1000ms);
+    timing.resume(kStart + 5000ms);
+    EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 5200ms), 0.8);
+    EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 3600s + 400ms), 3596.0);
+}
+
+} // namespace
