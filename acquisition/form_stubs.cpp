@@ -14,3 +14,9 @@ void TForm1::CountReading() {}
 void TForm1::RecordPoint() {}
 void TForm1::ShowMaxMinAver() {}
 void TForm1::ShowRmsDev() {}
+std::span<const double> TForm1::recordedSamples() const {
+    return {};
+}
+std::span<const double> TForm1::recordedPointTimes() const {
+    return {};
+}

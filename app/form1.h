@@ -12,12 +12,14 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "run_timing.h"
 #include "save_dialog.h"
 #include "serial_link.h"
 #include "timer.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class TForm1 : public TForm {
@@ -164,11 +166,36 @@ public:
     double AverPower = 0.0;
     double RmsDev = 0.0;
 
+    // The points stored since the last Start (never more than the buffer holds) and, for an
+    // interval of 0, the running time of each in seconds.
+    std::span<const double> recordedSamples() const;
+    std::span<const double> recordedPointTimes() const;
+
     // --- Calibration state -----------------------------------------------------------------
     double RefPower = 100.0;
     double NewCala = 1.0;
 
 private:
+    // --- Meter link ---
+    // A meter that leaves this many power queries in a row unanswered is lost.
+    static constexpr int kSilentRepliesForLostMeter = 3;
+
+    void sendNextQuery();
+    void readQueryReply();
+    void takePowerReading(bool replied);
+    void declareMeterLost();
+    int m_silentPowerReplies = 0;
+
+    // --- Acquisition ---
+    std::unique_ptr<double[]> m_pointTimesSec;
+    std::int32_t m_sampleCapacity = 0;
+    std::int32_t m_pointsStored = 0;
+    RunTiming m_runTiming;
+
+    // --- Calibration ---
+
+    // --- Window ---
+
     void buildPortSelection();
     void buildChart();
     void buildCalibrationPanel();

@@ -2,6 +2,7 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
+#include "axis_title.h"
 #include "colors.h"
 #include "fonts.h"
 #include "widget_look.h"
@@ -83,7 +84,8 @@ void TForm1::buildChart() {
     Chart1->xAxis->setSubTicks(false);
     Chart1->xAxis->setTickLengthIn(0);
     Chart1->xAxis->setTickLengthOut(1);
-    Chart1->yAxis->setLabel(QString(20, QLatin1Char(' ')) + QStringLiteral("Watt"));
+    // Until the meter has told its unit, the axis reads as it was designed.
+    Chart1->yAxis->setLabel(powerAxisTitle(true));
     Chart1->legend->setVisible(false);
     Series1 = std::make_unique<TLineSeries>(*Chart1, vcl::clRed);
 

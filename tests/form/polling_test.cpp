@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "comma_locale.h"
+#include "meter_form.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PollingCycle : public MeterForm {
+protected:
+    using MeterForm::MeterForm;
+    void SetUp() override { connect(); }
+
+    // One query and its reply with the meter answering `reply` to the power query.
+    void readPower(const std::string& reply) {
+        meter.scriptReply("?pw%", reply);
+        tick(2);
+    }
+};
+
+class WattMeterCycle : public PollingCycle {
+protected:
+    WattMeterCycle() : PollingCycle(SimOptions::deterministic(SimUnit::Watt)) {}
+};
+
+} // namespace
+
+TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
+    meter.setFault(SimFault::Silent);
+    form->CalState = 1; // a calibration requested before the status is known waits
+    tick();
+    EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
+    tick();
+    EXPECT_EQ(form->StatusKnown, 1);
+    EXPECT_EQ(form->PowerInWatts, 0) << "no status reply means mW";
+    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
+    meter.setFault(SimFault::None);
+    tick();
+    EXPECT_EQ(takeCommands(1), Strings({"?cala%"}));
+}
+
+TEST_F(WattMeterCycle, ShowsTheReadingInTheMetersUnit) {
+    passStatus();
+    EXPECT_EQ(form->PowerInWatts, 1);
+    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Watt");
+    readPower(" 12.5");
+    EXPECT_EQ(form->Edit3->text(), " P=12.5W");
+    EXPECT_EQ(form->Edit1->text(), "12.5");
+}
+
+TEST_F(PollingCycle, ShowsReadingsWithSixSignificantDigitsAndTheUsersSeparatorInTheValueField) {
+    passStatus();
+    const struct {
+        const char* reply;
+        const char* status;
+        const char* value;
+    } cases[] = {
+        {"0.5", " P=0.5mW", "0.5"},
+        {"1234.5678", " P=1234.57mW", "1234.5678"},
+        {"-0.25", " P=-0.25mW", "-0.25"},
+        {"200.00", " P=200mW", "200"},
+    };
+    for (const auto& c : cases) {
+        readPower(c.reply);
+        EXPECT_EQ(form->Edit3->text(), c.status) << c.reply;
+        EXPECT_EQ(form->Edit1->text(), c.value) << c.reply;
+    }
+    CommaLocale comma;
+    readPower("1234.5678");
+    EXPECT_EQ(form->Edit1->text(), "1234,5678");
+    EXPECT_EQ(form->Edit3->text(), " P=1234.57mW") << "the meter's own texts keep the point";
+}
+
+TEST_F(PollingCycle, AReplyWithoutANumberKeepsThePreviousReading) {
+    passStatus();
+    readPower("42.5");
+    readPower("ERR");
+    EXPECT_EQ(form->Power, 42.5);
+    EXPECT_EQ(form->Edit1->text(), "42.5");
+    EXPECT_EQ(form->Edit3->text(), " P=42.5mW");
+}
+
+TEST_F(PollingCycle, BothBoundsOfTheValidityWindowAreValidReadings) {
+    passStatus();
+    const struct {
+        const char* reply;
+        bool valid;
+    } cases[] = {
+        {"-100.0", true}, {"9999.0", true}, {"-100.01", false}, {"9999.01", false}, {"nan", false},
+    };
+    for (const auto& c : cases) {
+        form->Edit3->setText("before");
+        form->Start1->setEnabled(true);
+        form->Reading_Timer->setEnabled(true);
+        readPower(c.reply);
+        EXPECT_EQ(form->Reading_Timer->Enabled(), c.valid) << c.reply;
+        EXPECT_EQ(form->Start1->Enabled(), c.valid) << c.reply;
+        EXPECT_EQ(form->Edit3->text() == " No Connection ", !c.valid) << c.reply;
+    }
+}
+
+TEST_F(PollingCycle, ALostMeterDisablesTheWholeRunMenu) {
+    passStatus();
+    form->Pause1->setEnabled(true);
+    form->Stop1->setEnabled(true);
+    readPower("12345.6");
+    EXPECT_FALSE(form->Start1->Enabled());
+    EXPECT_FALSE(form->Pause1->Enabled());
+    EXPECT_FALSE(form->Stop1->Enabled());
+    EXPECT_EQ(form->AwaitingReply, 0);
+}
+
+TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesEndTheCycle) {
+    passStatus();
+    readPower("55.5");
+    meter.setFault(SimFault::Silent);
+    tick(4);
+    EXPECT_EQ(form->Edit3->text(), " P=55.5mW") << "the last reading is not shown again as live";
+    EXPECT_TRUE(form->Reading_Timer->Enabled());
+
+    tick(2);
+    EXPECT_EQ(form->Edit3->text(), " No Connection ");
+    EXPECT_FALSE(form->Reading_Timer->Enabled());
+    EXPECT_FALSE(form->Start1->Enabled());
+    EXPECT_EQ(form->Power, 55.5);
+}
+
+TEST_F(PollingCycle, AnAnswerInBetweenResetsTheCountOfSilentQueries) {
+    passStatus();
+    meter.setFault(SimFault::Silent);
+    tick(4);
+    meter.setFault(SimFault::None);
+    readPower("7.5");
+    meter.setFault(SimFault::Silent);
+    tick(4);
+    EXPECT_TRUE(form->Reading_Timer->Enabled());
+    EXPECT_EQ(form->Edit3->text(), " P=7.5mW");
+}
+
+TEST_F(PollingCycle, AMeterThatNeverAnsweredIsLostInsteadOfReadingZero) {
+    meter.setFault(SimFault::Silent);
+    tick(2 + 6);
+    EXPECT_EQ(form->Edit3->text(), " No Connection ");
+    EXPECT_EQ(form->Edit1->text(), "") << "no reading was ever shown";
+}
+
+TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) {
+    passStatus();
+    takeCommands(1);
+    form->CalState = 1;
+    form->PanelState = 1;
+    tick(12);
+    EXPECT_EQ(takeCommands(6),
+              Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%"}));
+    EXPECT_EQ(form->PanelState, 0);
+    EXPECT_EQ(form->CalState, 0);
+    EXPECT_EQ(form->Cala, 1.0);
+}
+
+TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
+    passStatus();
+    readPower("10.5");
+    takeCommands(2);
+    meter.clearScriptedReplies();
+    form->PanelState = 1;
+    tick(); // "?cala%" goes out
+    form->PanelState = 1;
+    tick(); // its reply is read on the power path, where it is no reading
+    EXPECT_EQ(form->Cala, 1.0);
+    EXPECT_EQ(form->Edit3->text(), " P=10.5mW");
+    tick();
+    EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
+}
+
+TEST_F(PollingCycle, AZeroCalibrationWaitsForTheGainCalibrationsQueries) {
+    passStatus();
+    takeCommands(1);
+    form->CalState = 1;
+    form->ZeroState = 1;
+    tick(6);
+    EXPECT_EQ(form->ZeroState, 1) << "only the ordinary power query moves it on";
+    tick();
+    EXPECT_EQ(form->ZeroState, 2);
+    EXPECT_EQ(takeCommands(4), Strings({"?cala%", "?calb%", "?offset%", "?pw%"}));
+}
