@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// Renders the real window against a simulated meter into PNG files, so the window can be looked
+// at on a machine without a display. The polling cycle is driven directly, tick by tick.
+#include "form1.h"
+#include "meter_simulator.h"
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void tick(TForm1& form, int count) {
+    for (int i = 0; i < count; ++i) {
+        form.Reading_Timer->OnTimer(form.Reading_Timer);
+    }
+    QApplication::processEvents();
+}
+
+bool save(TForm1& form, const QDir& out, const QString& name) {
+    QApplication::processEvents();
+    const QString path = out.filePath(name);
+    if (!form.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: laserpower-screenshots DIR\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir portsDir;
+    MeterSimulator meter;
+    meter.linkAs(portsDir.path().toStdString(), 1);
+
+    QtDialogs dialogs;
+    TApplication application(dialogs, QStringLiteral("laserpower"));
+    SteadyClock clock;
+    TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));
+    form.FormCreate(&form);
+    form.show();
+    bool saved = save(form, out, QStringLiteral("port-selection.png"));
+
+    form.BitBtn1->click();
+    // The cycle's own timer stays out of the way: every tick below is driven on purpose.
+    form.Reading_Timer->setEnabled(false);
+    tick(form, 4);
+    saved = save(form, out, QStringLiteral("measurement.png")) && saved;
+
+    // Interval 0 records a point at every reading, so a run fills the chart in a few seconds.
+    form.Edit2->setText(QStringLiteral("0"));
+    form.Edit6->setText(QStringLiteral("30"));
+    form.Start1->Click();
+    tick(form, 2 * 40);
+    saved = save(form, out, QStringLiteral("run.png")) && saved;
+
+    form.Calibration1->Click();
+    tick(form, 4);
+    saved = save(form, out, QStringLiteral("calibration.png")) && saved;
+    return saved ? 0 : 1;
+}
