@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct ShownBox {
@@ -35,6 +36,9 @@ public:
     std::optional<QString> askSaveFileName(const SaveDialogRequest& request) override {
         saveRequests.push_back(request);
         shown.push_back({ShownBox::Kind::SaveFile, request.title, request.filter});
+        if (whileSaveDialogOpen) {
+            whileSaveDialogOpen();
+        }
         if (saveAnswers.empty()) {
             return std::nullopt;
         }
@@ -59,5 +63,7 @@ public:
     std::deque<bool> confirmAnswers;                // OK = true; Cancel when empty
     std::deque<std::optional<QString>> saveAnswers; // nullopt = Cancel; Cancel when empty
     std::vector<SaveDialogRequest> saveRequests;
+    // Runs while the save dialog is open, as the events its modal loop dispatches would.
+    std::function<void()> whileSaveDialogOpen;
     std::vector<ShownBox> shown;
 };
