@@ -146,6 +146,10 @@ public:
     std::uint8_t ZeroState = 0;
 
     // --- Acquisition state -----------------------------------------------------------------
+    static constexpr std::int8_t kRunStopped = 0;
+    static constexpr std::int8_t kRunRunning = 1;
+    static constexpr std::int8_t kRunPaused = 2;
+
     std::uint16_t IntervalSec = 60;
     std::int32_t TimeValue = 60;
     std::int32_t TotalSeconds = 3600;
@@ -154,10 +158,7 @@ public:
     std::uint8_t PointsSetByUnit = 0;
     std::uint8_t PointsSetByInterval = 0;
     std::uint8_t TimeSetByPoints = 0;
-    std::uint8_t UnitSetByPoints = 0;
-    std::int8_t RunState = 0;
-    std::uint8_t Paused = 0;
-    std::int32_t ReadingCount = 0;
+    std::int8_t RunState = kRunStopped;
     std::int32_t PointsLeft = 60;
     std::unique_ptr<double[]> Samples;
     double SumPower = 0.0;
@@ -166,8 +167,8 @@ public:
     double AverPower = 0.0;
     double RmsDev = 0.0;
 
-    // The points stored since the last Start (never more than the buffer holds) and, for an
-    // interval of 0, the running time of each in seconds.
+    // The points stored since the last Start (never more than the buffer holds) and the running
+    // time of each in seconds from the first, whatever the interval.
     std::span<const double> recordedSamples() const;
     std::span<const double> recordedPointTimes() const;
 
@@ -187,10 +188,14 @@ private:
     int m_silentPowerReplies = 0;
 
     // --- Acquisition ---
+    void showRunMenu();
+    void showTimeLeft();
     std::unique_ptr<double[]> m_pointTimesSec;
-    std::int32_t m_sampleCapacity = 0;
+    std::int64_t m_sampleCapacity = 0;
     std::int32_t m_pointsStored = 0;
     RunTiming m_runTiming;
+    // The unit list's entry as last accepted, for putting back a refused choice; "Min" as built.
+    int m_timeUnitIndex = 1;
 
     // --- Calibration ---
 

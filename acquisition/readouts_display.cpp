@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The run's Max, Min, Aver and RmsDev readouts on the chart, in the meter's own unit.
+#include "form1.h"
+
+#include "readouts.h"
+#include "rms_deviation.h"
+
+namespace {
+
+PowerUnit meterUnit(std::uint8_t powerInWatts) {
+    return powerInWatts == 1 ? PowerUnit::Watt : PowerUnit::Milliwatt;
+}
+
+} // namespace
+
+void TForm1::ShowMaxMinAver() {
+    const PowerUnit unit = meterUnit(PowerInWatts);
+    max_power_text->setCaption(maxPowerText(MaxPower, unit));
+    const MinPowerReadout min = minPowerReadout(MinPower, unit);
+    // A minimum below -10 reads -9.999 and stays so: later points are compared with that.
+    MinPower = min.minPower;
+    min_power_text->setCaption(min.text);
+    aver_power_text->setCaption(averPowerText(AverPower, unit));
+}
+
+void TForm1::ShowRmsDev() {
+    const std::optional<double> deviation = rmsDeviation(recordedSamples(), AverPower);
+    if (!deviation) {
+        return; // one point or none: the readout keeps what it showed
+    }
+    const RmsDevReadout readout = rmsDevReadout(*deviation, meterUnit(PowerInWatts));
+    RmsDev = readout.rmsDev;
+    rmsdev_text->setCaption(readout.text);
+}

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+// Recording at scale: one recorded point at the 1,000,000th point of a run against one at the
+// 1,000th, measured side by side, and one full replot of the chart holding 1,000,000 points
+// against a plain min/max pass over the same values.
+#include "form1.h"
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <span>
+#include <vector>
+
+namespace {
+
+using Stopwatch = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+using Microseconds = std::chrono::duration<double, std::micro>;
+
+constexpr std::int32_t kSmallRun = 1'000;
+constexpr std::int32_t kLargeRun = 1'000'000;
+constexpr int kRounds = 200;
+constexpr int kPointsPerRound = 100;
+constexpr int kReplots = 15;
+
+// Readings as a meter gives them: a few digits around a working point, with noise and drift.
+class Readings {
+public:
+    double next() {
+        m_drift += 1e-6;
+        return std::round((200.0 + m_drift + m_noise(m_random)) * 1e3) / 1e3;
+    }
+
+private:
+    std::mt19937_64 m_random{42};
+    std::normal_distribution<double> m_noise{0.0, 0.3};
+    double m_drift = 0.0;
+};
+
+double mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double value : values) {
+        sum += value;
+    }
+    return sum / static_cast<double>(values.size());
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A window recording every reading as a point, in a run long enough for both measurements.
+class RecordingWindow {
+public:
+    RecordingWindow(TApplication& application, Clock& clock, const QString& portsDir)
+        : m_form(application, clock, PortMap::fromDirectory(portsDir)) {
+        m_form.Edit2->setText(QStringLiteral("0"));
+        m_form.Edit7->setText(QString::number(2 * kLargeRun));
+    }
+
+    void restartWith(std::int32_t points) {
+        m_form.Start1Click(&m_form);
+        for (std::int32_t i = 0; i < points; ++i) {
+            recordOne();
+        }
+    }
+    void recordOne() {
+        m_form.Power = m_readings.next();
+        m_form.RecordPoint();
+    }
+    // Microseconds per point of a burst of points.
+    double timePoints(int count) {
+        const Stopwatch::time_point begin = Stopwatch::now();
+        for (int i = 0; i < count; ++i) {
+            recordOne();
+        }
+        return Microseconds(Stopwatch::now() - begin).count() / count;
+    }
+
+    TForm1& form() { return m_form; }
+
+private:
+    TForm1 m_form;
+    Readings m_readings;
+};
+
+// One pass that finds the smallest and largest value: the least any drawing of them must do.
+double minMaxPassMs(std::span<const double> values, double& sink) {
+    const Stopwatch::time_point begin = Stopwatch::now();
+    double low = values.front();
+    double high = values.front();
+    for (const double value : values) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    sink += low + high;
+    return Milliseconds(Stopwatch::now() - begin).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qtApplication(argc, argv);
+    QtDialogs dialogs;
+    TApplication application(dialogs, QStringLiteral("recording_bench"));
+    SteadyClock clock;
+    QTemporaryDir noPorts;
+
+    RecordingWindow small(application, clock, noPorts.path());
+    RecordingWindow large(application, clock, noPorts.path());
+    large.restartWith(kLargeRun);
+    TForm1& largeForm = large.form();
+    std::printf("chart %dx%d holding %d points\n", largeForm.Chart1->width(),
+                largeForm.Chart1->height(), largeForm.Series1->Count());
+
+    // The full replot, before more points are added, against the plain pass.
+    double sink = 0.0;
+    std::vector<double> replotMs;
+    std::vector<double> pixmapMs;
+    std::vector<double> passMs;
+    for (int i = 0; i < kReplots; ++i) {
+        Stopwatch::time_point begin = Stopwatch::now();
+        largeForm.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        replotMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
+        begin = Stopwatch::now();
+        const QPixmap image = largeForm.Chart1->toPixmap(532, 318);
+        pixmapMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
+        sink += image.width();
+        passMs.push_back(minMaxPassMs(largeForm.recordedSamples(), sink));
+    }
+    const double replot = median(replotMs);
+    const double pixmap = median(pixmapMs);
+    const double pass = median(passMs);
+    std::printf("full replot: %.2f ms (toPixmap %.2f ms); min/max pass %.3f ms; replot / pass "
+                "%.1f (targets: <= 25 ms, <= 10)\n",
+                replot, pixmap, pass, replot / pass);
+
+    // One point at each size, side by side: bursts alternate between the two runs, and the small
+    // run starts again each round so that it stays near its 1,000th point.
+    std::vector<double> smallUs;
+    std::vector<double> largeUs;
+    for (int round = 0; round < kRounds; ++round) {
+        small.restartWith(kSmallRun);
+        if (round % 2 == 0) {
+            smallUs.push_back(small.timePoints(kPointsPerRound));
+            largeUs.push_back(large.timePoints(kPointsPerRound));
+        } else {
+            largeUs.push_back(large.timePoints(kPointsPerRound));
+            smallUs.push_back(small.timePoints(kPointsPerRound));
+        }
+    }
+    const double atSmall = median(smallUs);
+    const double atLarge = median(largeUs);
+    std::printf("one point, median: %.2f us at the %dth, %.2f us at the %dth; ratio %.2f (target "
+                "<= 1.5)\n",
+                atSmall, kSmallRun, atLarge, kLargeRun, atLarge / atSmall);
+    std::printf("one point, mean:   %.2f us at the %dth, %.2f us at the %dth; ratio %.2f\n",
+                mean(smallUs), kSmallRun, mean(largeUs), kLargeRun, mean(largeUs) / mean(smallUs));
+    std::printf("(checksum %.0f)\n", sink);
+    return 0;
+}
