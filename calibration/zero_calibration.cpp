@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The zero calibration: Pzero clears the meter's offsets and slows the polling cycle, and the
+// next reading goes back to the meter, sign reversed, as its zero offset.
+#include "form1.h"
+
+#include "calibration_error.h"
+#include "conversions.h"
+#include "meter_commands.h"
+
+namespace {
+
+// The zero reading is taken at one tick a second, giving the meter time to settle after its
+// offsets were cleared.
+constexpr int kZeroCalibrationTickMs = 1000;
+constexpr int kNormalTickMs = 200;
+
+} // namespace
+
+void TForm1::Button2Click(TObject* /*Sender*/) {
+    Button2->setEnabled(false);
+    SendCommand(kDeleteOffsetCommand);
+    SendCommand(kZeroOffsetResetCommand);
+    // Restarting the timer starts its period afresh, and revives a cycle that a lost meter ended.
+    Reading_Timer->setEnabled(false);
+    ZeroState = 1;
+    Reading_Timer->setInterval(kZeroCalibrationTickMs);
+    Reading_Timer->setEnabled(true);
+}
+
+void TForm1::SendNewCalb() {
+    ZeroState = 0;
+    const std::optional<std::string> command = zeroCalibrationCommand(Power, PowerInWatts == 1);
+    // The procedure is over either way: Pzero is free again and the cycle back at its pace.
+    Button2->setEnabled(true);
+    Reading_Timer->setInterval(kNormalTickMs);
+    if (!command) {
+        throw CalibrationError(QStringLiteral("The zero calibration could not be computed because "
+                                              "the reading %1 is too large for a zero-offset "
+                                              "command.")
+                                   .arg(FloatToStr(Power)));
+    }
+    SendCommand(*command);
+    Edit9->setText(QString::fromStdString(*command));
+}

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "calibration_form.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using CalibrationPanel = CalibrationForm;
+
+// A clock whose waits note the commands that had reached the meter by then, so a test can tell
+// on which side of each wait a command went out.
+class WitnessClock final : public Clock {
+public:
+    struct Wait {
+        std::chrono::milliseconds duration;
+        std::vector<std::string> commandsBefore;
+        bool operator==(const Wait&) const = default;
+    };
+
+    explicit WitnessClock(const MeterSimulator& meter) : m_meter(meter) {}
+    TimePoint now() const override { return {}; }
+    void sleep(std::chrono::milliseconds duration) override {
+        // No longer than the wait asked for, and over as soon as a command written before it
+        // has reached the meter.
+        m_meter.waitForCommands(1, duration);
+        waits.push_back({duration, m_meter.commands()});
+    }
+
+    std::vector<Wait> waits;
+
+private:
+    const MeterSimulator& m_meter;
+};
+
+void PrintTo(const WitnessClock::Wait& wait, std::ostream* out) {
+    *out << wait.duration.count() << " ms after " << ::testing::PrintToString(wait.commandsBefore);
+}
+
+// The same window, built again with waits the test can watch.
+class SaveAllPara : public CalibrationForm {
+protected:
+    SaveAllPara() {
+        form =
+            std::make_unique<TForm1>(application, witness, PortMap::fromDirectory(portsDir.path()));
+        form->FormCreate(form.get());
+    }
+    // The window goes before the clock it holds.
+    ~SaveAllPara() override { form.reset(); }
+
+    WitnessClock witness{meter};
+};
+
+const QString kNoAnswer =
+    QStringLiteral("No answer from the meter: the calibration data may not have been saved.");
+
+} // namespace
+
+TEST_F(CalibrationPanel, OpensAndShowsTheMetersParametersAsTheirCommands) {
+    // 1.001 × 1000 comes out just below 1001 in binary, so only rounding gives 1001.
+    meter.scriptReply("?cala%", "cala=1.0010");
+    meter.scriptReply("?calb%", "calb=-0.0120");
+    ASSERT_TRUE(form->Panel5->isHidden());
+    form->Calibration1->Click();
+    EXPECT_FALSE(form->Panel5->isHidden());
+
+    tick(2);
+    EXPECT_EQ(form->Edit5->text(), "cala=1001%");
+    EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
+    tick(2);
+    EXPECT_EQ(form->Edit9->text(), "calb=-0012%");
+    EXPECT_EQ(form->PanelState, 0);
+    EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?calb%"}));
+}
+
+TEST_F(CalibrationPanel, ShowsTheGainRoundedAndTheZeroOffsetTruncated) {
+    const struct {
+        double cala;
+        const char* text;
+    } gains[] = {
+        {1.0, "cala=1000%"}, {1.2346, "cala=1235%"}, {0.0, "cala=0000%"}, {9.9999, "cala=10000%"}};
+    for (const auto& g : gains) {
+        form->Cala = g.cala;
+        form->ShowCala();
+        EXPECT_EQ(form->Edit5->text(), g.text) << g.cala;
+    }
+    const struct {
+        double calb;
+        const char* text;
+    } zeroOffsets[] = {{0.0, "calb=+0000%"},
+                       {0.0379, "calb=+0037%"},
+                       {-0.012, "calb=-0012%"},
+                       {-0.0009, "calb=00000%"},
+                       {-9.5, "calb=-9500%"}};
+    for (const auto& z : zeroOffsets) {
+        form->Calb = z.calb;
+        form->ShowCalb();
+        EXPECT_EQ(form->Edit9->text(), z.text) << z.calb;
+    }
+}
+
+TEST_F(CalibrationPanel, ChoosingCalibrationAgainRestartsTheRefreshFromTheGainQuery) {
+    readPower("10.5");
+    takeCommands(1);
+    meter.scriptReply("?cala%", "cala=1.5000");
+    form->Calibration1->Click();
+    tick();
+    form->Calibration1->Click();
+    tick();
+    EXPECT_EQ(form->Edit5->text(), "cala=1000%") << "the reply due to the first refresh is dropped";
+    EXPECT_EQ(form->Edit3->text(), " P=10.5mW");
+
+    tick(4);
+    EXPECT_EQ(form->Edit5->text(), "cala=1500%");
+    EXPECT_EQ(form->PanelState, 0);
+    EXPECT_EQ(takeCommands(3), Strings({"?cala%", "?cala%", "?calb%"}));
+}
+
+TEST_F(CalibrationPanel, ClosedDuringItsRefreshItStillGetsTheParameters) {
+    meter.scriptReply("?cala%", "cala=0.9870");
+    meter.scriptReply("?calb%", "calb=+0.0250");
+    form->Calibration1->Click();
+    tick(2);
+    form->Button1->click();
+    EXPECT_TRUE(form->Panel5->isHidden());
+    tick(2);
+    EXPECT_EQ(form->Edit5->text(), "cala=0987%");
+    EXPECT_EQ(form->Edit9->text(), "calb=+0025%");
+    EXPECT_TRUE(form->Panel5->isHidden());
+}
+
+TEST_F(CalibrationPanel, SetSendsTheTextsAsTheyStand) {
+    form->Edit5->setText("cala=0950%");
+    form->Button6->click();
+    form->Edit9->setText("calb=-0042%");
+    form->Button7->click();
+    form->Edit5->setText("cala=1x%");
+    form->Button6->click();
+    EXPECT_EQ(takeCommands(3), Strings({"cala=0950%", "calb=-0042%", "cala=1x%"}));
+    EXPECT_EQ(meter.cala(), 0.95);
+    EXPECT_EQ(meter.calb(), -0.042);
+
+    form->Edit9->setText("");
+    form->Button7->click();
+    form->Button4->click();
+    meter.waitForCommands(1, 2s);
+    EXPECT_EQ(meter.received(), "zero%") << "an empty edit writes nothing";
+}
+
+TEST_F(CalibrationPanel, TempZeroZeroesTheMeter) {
+    meter.setLaserPower(0.0);
+    ASSERT_GT(meter.reading(), 0.5) << "the dark signal stays on the sensor";
+    form->Button4->click();
+    EXPECT_EQ(takeCommands(1), Strings({"zero%"}));
+    EXPECT_NEAR(meter.reading(), 0.0, 1e-3);
+}
+
+TEST_F(SaveAllPara, CancelledItSendsAndWaitsForNothing) {
+    form->Button5->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, ShownBox::Kind::Confirm);
+    EXPECT_EQ(dialogs.shown[0].title, "Warning");
+    EXPECT_EQ(dialogs.shown[0].text, "Save calibration data?");
+    EXPECT_TRUE(witness.waits.empty());
+    tick();
+    EXPECT_EQ(takeCommands(1), Strings({"?pw%"}));
+}
+
+TEST_F(SaveAllPara, ConfirmedItStoresBetweenTheTwoWaitsAndShowsTheMetersAnswer) {
+    tick(); // a power query is out; its reply is not the answer to the store
+    takeCommands(1);
+    dialogs.confirmAnswers = {true};
+    form->Button5->click();
+    const std::vector<WitnessClock::Wait> expected = {{200ms, {}}, {500ms, {"saveall%"}}};
+    EXPECT_EQ(witness.waits, expected);
+    EXPECT_EQ(dialogs.messages(), QStringList({"SAVED"}));
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().title, "laserpower");
+}
+
+TEST_F(SaveAllPara, ASilentMeterIsReportedInsteadOfAnEarlierReply) {
+    readPower("12.5");
+    meter.setFault(SimFault::Silent);
+    dialogs.confirmAnswers = {true};
+    form->Button5->click();
+    EXPECT_EQ(dialogs.messages(), QStringList({kNoAnswer}));
+    EXPECT_EQ(takeCommands(2), Strings({"?pw%", "saveall%"}));
+}
