@@ -19,11 +19,15 @@ TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
     return edit;
 }
 
-TStaticText* readout(QWidget* parent, const QString& caption, int left, int width) {
+// The readouts are 12 pt bold (16 px); where a box is too narrow for its longest text in the
+// meter's unit ("Min:9999.0mW"), its font is made just small enough to show all of it.
+TStaticText* readout(QWidget* parent, const QString& caption, int left, int width, int fontPixels) {
     auto* text = new TStaticText(caption, parent);
     place(text, left, 289, width, 24);
     setBackground(text, vcl::clYellow);
-    setLook(text, vclFont(kSansSerif, 12, FontStyle::Bold), vcl::clBlue);
+    QFont font = vclFont(kSansSerif, 12, FontStyle::Bold);
+    font.setPixelSize(fontPixels);
+    setLook(text, font, vcl::clBlue);
     return text;
 }
 
@@ -89,10 +93,10 @@ void TForm1::buildChart() {
     Chart1->legend->setVisible(false);
     Series1 = std::make_unique<TLineSeries>(*Chart1, vcl::clRed);
 
-    max_power_text = readout(Chart1, QStringLiteral(" Max: 0.000W "), 20, 116);
-    min_power_text = readout(Chart1, QStringLiteral(" Min:0.000W"), 134, 107);
-    aver_power_text = readout(Chart1, QStringLiteral(" Aver: 0.1234W"), 239, 129);
-    rmsdev_text = readout(Chart1, QStringLiteral(" RmsDev: ----- "), 366, 150);
+    max_power_text = readout(Chart1, QStringLiteral(" Max: 0.000W "), 20, 116, 14);
+    min_power_text = readout(Chart1, QStringLiteral(" Min:0.000W"), 134, 107, 13);
+    aver_power_text = readout(Chart1, QStringLiteral(" Aver: 0.1234W"), 239, 129, 14);
+    rmsdev_text = readout(Chart1, QStringLiteral(" RmsDev: ----- "), 366, 150, 15);
 
     Edit1 = new TEdit(Chart1);
     place(Edit1, 437, 11, 54, 21);

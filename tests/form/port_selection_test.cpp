@@ -3,6 +3,9 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -52,6 +55,25 @@ TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
 
     choose("COM30");
     EXPECT_TRUE(form->PortHandle.isOpen()) << "a port above 25 is not listed but can be typed";
+}
+
+TEST_F(PortSelection, ProbingAPortLeavesItsLineSettingsAsTheyWere) {
+    const int fd = ::open(meter.devicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(fd, &before), 0);
+    cfsetspeed(&before, B1200);
+    before.c_lflag |= ICANON;
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &before), 0);
+
+    form->ListSerialPorts();
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    ::close(fd);
+    EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
+    EXPECT_EQ(cfgetospeed(&after), speed_t(B1200));
+    EXPECT_TRUE(after.c_lflag & ICANON);
 }
 
 TEST_F(PortSelection, AnEmptyMappingListsNothingAndLeavesTheFieldEmpty) {
@@ -207,6 +229,13 @@ TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     EXPECT_FALSE(form->ReadReply());
     form->SendCommand("?pw%");
     EXPECT_EQ(form->LastReply, "7.25");
+}
+
+TEST_F(MeterForm, ExitClosesTheWindow) {
+    connect();
+    form->show();
+    form->Exit1->Click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MeterForm, ClosingTheWindowReleasesTheSampleBuffer) {

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The program's cost at rest: CPU time over wall time while it polls a simulated meter (in its
+// own process) for SECONDS (default 30), then the peak resident memory once a 1,000,000-point
+// run has been recorded.
+// Usage: idle_bench [SECONDS]
+#include "form1.h"
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+
+    QTemporaryDir portsDir;
+    QProcess meter;
+    meter.start(QStringLiteral(LASERPOWER_METER_SIM),
+                {QStringLiteral("--ports-dir"), portsDir.path(), QStringLiteral("--com"),
+                 QStringLiteral("1")});
+    meter.waitForReadyRead(5000);
+
+    QtDialogs dialogs;
+    TApplication application(dialogs, QStringLiteral("idle_bench"));
+    SteadyClock clock;
+    TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));
+    form.FormCreate(&form);
+    form.ComboBox1->setText(QStringLiteral("COM1"));
+    form.BitBtn1->click();
+    if (!form.PortHandle.isOpen()) {
+        std::fprintf(stderr, "the simulated meter could not be opened\n");
+        return 1;
+    }
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &qtApplication, &QApplication::quit);
+    QApplication::exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double wallSeconds = double(wall.elapsed()) / 1000.0;
+    std::printf(
+        "polling for %.1f s: CPU %.3f s, %.2f %% of one core (target <= 1 %%), reading %s\n",
+        wallSeconds, cpu, 100.0 * cpu / wallSeconds, qPrintable(form.Edit3->text()));
+
+    form.Reading_Timer->setEnabled(false);
+    form.Edit2->setText(QStringLiteral("0"));
+    form.Edit7->setText(QStringLiteral("1000000"));
+    form.Start1->Click();
+    for (int i = 0; i < 1'000'000; ++i) {
+        form.Power = 200.0 + (i % 1000) * 0.001;
+        form.RecordPoint();
+    }
+    QApplication::processEvents();
+    std::printf("points recorded %d: peak resident memory %.1f MiB\n", form.Series1->Count(),
+                double(peakResidentKiB()) / 1024.0);
+    meter.terminate();
+    meter.waitForFinished(2000);
+    return 0;
+}
