@@ -21,7 +21,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     buildMenu();
 
     Reading_Timer = new TTimer(this);
-    Reading_Timer->setInterval(200);
+    Reading_Timer->setInterval(kPollingIntervalMs);
 
     SaveDialog1->Filter = QStringLiteral("*.bmp|*.bmp");
     SaveDialog1->Title = QStringLiteral("Please input the file name");

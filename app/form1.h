@@ -12,6 +12,7 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "run_settings.h"
 #include "run_timing.h"
 #include "save_dialog.h"
 #include "serial_link.h"
@@ -178,6 +179,8 @@ public:
 
 private:
     // --- Meter link ---
+    // One tick sends a query, the next reads its reply: a reading every 400 ms.
+    static constexpr int kPollingIntervalMs = 200;
     // A meter that leaves this many power queries in a row unanswered is lost.
     static constexpr int kSilentRepliesForLostMeter = 3;
 
@@ -194,8 +197,8 @@ private:
     std::int64_t m_sampleCapacity = 0;
     std::int32_t m_pointsStored = 0;
     RunTiming m_runTiming;
-    // The unit list's entry as last accepted, for putting back a refused choice; "Min" as built.
-    int m_timeUnitIndex = 1;
+    // The unit list's entry as last accepted, for putting back a refused choice.
+    int m_timeUnitIndex = kMinutesUnit;
 
     // --- Calibration ---
 

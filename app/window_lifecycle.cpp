@@ -21,6 +21,7 @@ void TForm1::ShowMeasurementView() {
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     Samples.reset();
+    m_pointTimesSec.reset();
 }
 
 void TForm1::Exit1Click(TObject* /*Sender*/) {

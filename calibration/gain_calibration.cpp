@@ -36,11 +36,11 @@ GainCalibration calibrateGain(const GainCalibrationInput& input) {
     const double gain =
         ((input.referencePower - input.offset) - zeroOffset) * input.cala / readingSignal;
     const std::optional<std::string> command =
-        gain >= 0.0 ? gainCommand(gain) : std::optional<std::string>();
+        gain > 0.0 ? gainCommand(gain) : std::optional<std::string>();
     if (!command) {
         throw CalibrationError(QStringLiteral(
             "The power calibration could not be computed because the new gain factor would be "
-            "negative or too large for a gain command."));
+            "zero, negative or too large for a gain command."));
     }
     return {gain, *command};
 }

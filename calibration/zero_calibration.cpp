@@ -12,7 +12,6 @@ namespace {
 // The zero reading is taken at one tick a second, giving the meter time to settle after its
 // offsets were cleared.
 constexpr int kZeroCalibrationTickMs = 1000;
-constexpr int kNormalTickMs = 200;
 
 } // namespace
 
@@ -32,7 +31,7 @@ void TForm1::SendNewCalb() {
     const std::optional<std::string> command = zeroCalibrationCommand(Power, PowerInWatts == 1);
     // The procedure is over either way: Pzero is free again and the cycle back at its pace.
     Button2->setEnabled(true);
-    Reading_Timer->setInterval(kNormalTickMs);
+    Reading_Timer->setInterval(kPollingIntervalMs);
     if (!command) {
         throw CalibrationError(QStringLiteral("The zero calibration could not be computed because "
                                               "the reading %1 is too large for a zero-offset "

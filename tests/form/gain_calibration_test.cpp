@@ -11,7 +11,7 @@ const QString kReadingEqualsZeroOffset = QStringLiteral(
     "The power calibration could not be computed because the reading equals the zero offset.");
 const QString kGainNotUsable =
     QStringLiteral("The power calibration could not be computed because the new gain factor "
-                   "would be negative or too large for a gain command.");
+                   "would be zero, negative or too large for a gain command.");
 
 QString refusal(const GainCalibrationInput& input) {
     try {
@@ -75,6 +75,9 @@ TEST(GainCalibration, RefusesWhatNoGainCommandCouldCarry) {
          kReadingEqualsZeroOffset},
         {"reference below the zero offset", {0.5, 99.0, 1.0, 0.01, 0.0, false}, kGainNotUsable},
         {"reading below the zero offset", {100.0, -5.0, 1.0, 0.0, 0.0, false}, kGainNotUsable},
+        {"a reference equal to the zero offset: a gain of 0 would silence the meter",
+         {1.0, 99.0, 1.0, 0.01, 0.0, false},
+         kGainNotUsable},
         {"a gain beyond 32 bits", {9999.0, 0.001, 9.99, 0.0, 0.0, false}, kGainNotUsable},
     };
     for (const auto& c : cases) {

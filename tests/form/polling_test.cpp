@@ -147,14 +147,15 @@ TEST_F(PollingCycle, AMeterThatNeverAnsweredIsLostInsteadOfReadingZero) {
 TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) {
     passStatus();
     takeCommands(1);
-    form->CalState = 1;
-    form->PanelState = 1;
+    form->Button3->click(); // PCal against the reference 200 mW
+    form->Calibration1->Click();
     tick(12);
-    EXPECT_EQ(takeCommands(6),
-              Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%"}));
+    // The meter reads 200.80 mW with gain 1 and no offsets, so the new gain is 200 / 200.8.
+    EXPECT_EQ(takeCommands(7),
+              Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%", "cala=0996%"}));
     EXPECT_EQ(form->PanelState, 0);
     EXPECT_EQ(form->CalState, 0);
-    EXPECT_EQ(form->Cala, 1.0);
+    EXPECT_EQ(form->Edit5->text(), "cala=0996%");
 }
 
 TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
