@@ -36,6 +36,11 @@ protected:
         return pieces[pick(m_random)];
     }
 
+    QString randomUnitText() {
+        static const QString texts[] = {"Hrs", "Snd", "Min", "Mi", "hrs", "x", "9"};
+        return texts[chance(int(std::size(texts)))];
+    }
+
     int chance(int sides) { return std::uniform_int_distribution<int>(0, sides - 1)(m_random); }
 
     void actAsOperator() {
@@ -49,12 +54,17 @@ protected:
         case 2:
             form->Edit7->setText(randomText());
             break;
-        case 3: {
-            const int index = chance(3);
-            form->ComboBox3->setCurrentIndex(index);
-            emit form->ComboBox3->activated(index);
+        case 3:
+            if (chance(4) == 0) {
+                // Typed into the unit list's field, keystroke by keystroke.
+                form->ComboBox3->lineEdit()->clear();
+                QTest::keyClicks(form->ComboBox3->lineEdit(), randomUnitText());
+            } else {
+                const int index = chance(3);
+                form->ComboBox3->setCurrentIndex(index);
+                emit form->ComboBox3->activated(index);
+            }
             break;
-        }
         case 4:
             form->Edit4->setText(randomText());
             break;
