@@ -14,6 +14,8 @@ public:
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     int Interval() const { return m_timer.interval(); }
+    // Milliseconds to the next tick; -1 while disabled.
+    int RemainingMs() const { return m_timer.remainingTime(); }
     void setInterval(int milliseconds);
 
     TNotifyEvent OnTimer;

@@ -4,7 +4,6 @@
 #include "timer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,20 +65,28 @@ TEST(ComboBoxChangeEvent, IsRaisedByTheOperatorButNotBySettingTheIndexFromCode) 
 
 TEST(Timer, ChangingTheIntervalOfARunningTimerRestartsItsPeriod) {
     TTimer timer(nullptr);
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    QTest::qWait(300);
+    ASSERT_LE(timer.RemainingMs(), 800);
+
+    // Restarted, the next tick is a whole period away, however long the wait above took.
+    timer.setInterval(1000);
+    EXPECT_GT(timer.RemainingMs(), 900);
+
+    timer.setEnabled(false);
+    EXPECT_EQ(timer.RemainingMs(), -1);
+}
+
+TEST(Timer, TicksWhileEnabled) {
+    TTimer timer(nullptr);
     int ticks = 0;
     timer.OnTimer = [&](TObject*) { ++ticks; };
-    timer.setInterval(60);
+    timer.setInterval(10);
     timer.setEnabled(true);
-    QElapsedTimer clock;
-    clock.start();
-    QTest::qWait(40);
-    // Restarting here means the next tick is 60 ms from now, not 20 ms.
-    timer.setInterval(60);
-    const qint64 restartedAt = clock.elapsed();
-    while (ticks == 0 && clock.elapsed() < 1000) {
-        QTest::qWait(1);
-    }
-    EXPECT_EQ(ticks, 1);
-    EXPECT_GE(clock.elapsed() - restartedAt, 55);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 2000));
     timer.setEnabled(false);
+    const int ticksWhenDisabled = ticks;
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, ticksWhenDisabled);
 }
