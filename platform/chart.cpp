@@ -43,14 +43,6 @@ int TLineSeries::Count() const {
     return m_graph->dataCount();
 }
 
-double TLineSeries::XValue(int index) const {
-    return m_graph->data()->at(index)->key;
-}
-
-double TLineSeries::YValue(int index) const {
-    return m_graph->data()->at(index)->value;
-}
-
 void TLineSeries::widenAxesTo(double x, double y) {
     if (Count() == 1) {
         m_minX = m_maxX = x;
@@ -79,10 +71,6 @@ void TChart::setTitle(const QString& text, const QFont& font, const QColor& colo
     m_title->setText(text);
     m_title->setFont(font);
     m_title->setTextColor(color);
-}
-
-QString TChart::Title() const {
-    return m_title ? m_title->text() : QString();
 }
 
 void TChart::setBackgroundGradient(const QColor& top, const QColor& bottom) {

@@ -16,8 +16,6 @@ public:
     void AddXY(double x, double y);
     void Clear();
     int Count() const;
-    double XValue(int index) const;
-    double YValue(int index) const;
 
 private:
     void widenAxesTo(double x, double y);
@@ -35,7 +33,6 @@ public:
     explicit TChart(QWidget* parent);
 
     void setTitle(const QString& text, const QFont& font, const QColor& color);
-    QString Title() const;
     void setBackgroundGradient(const QColor& top, const QColor& bottom);
 
     // Draws the chart at its own size into a new image, whether or not it is on screen, and
