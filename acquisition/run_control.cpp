@@ -49,6 +49,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     m_pointTimesSec = std::move(pointTimes);
     m_sampleCapacity = capacity;
     m_pointsStored = 0;
+    m_lastRecordedDue = 0;
     Series1->Clear();
     MaxPower = kMaxPowerAtStart;
     MinPower = kMinPowerAtStart;
@@ -73,8 +74,7 @@ void TForm1::Pause1Click(TObject* /*Sender*/) {
 }
 
 void TForm1::Stop1Click(TObject* /*Sender*/) {
-    BackToStopped();
-    ShowRmsDev();
+    finishRun();
 }
 
 void TForm1::BackToStopped() {
@@ -84,7 +84,8 @@ void TForm1::BackToStopped() {
 
 void TForm1::showRunMenu() {
     const bool stopped = RunState == kRunStopped;
-    Start1->setEnabled(stopped);
+    // No new run without a meter; a run under way can still be paused, resumed and ended.
+    Start1->setEnabled(stopped && m_linkState == LinkState::Answering);
     Pause1->setEnabled(!stopped);
     Pause1->setCaption(RunState == kRunPaused ? QStringLiteral("&Resume")
                                               : QStringLiteral("&Pause"));

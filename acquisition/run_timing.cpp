@@ -29,10 +29,9 @@ RunTiming::Duration RunTiming::runningTime(TimePoint now) const {
     return m_paused ? m_runningBeforeStretch : m_runningBeforeStretch + (now - m_stretchStart);
 }
 
-bool RunTiming::pointDue(std::int32_t pointsRecorded, std::uint16_t intervalSec,
-                         TimePoint now) const {
-    const std::chrono::seconds dueAt{(std::int64_t{pointsRecorded} + 1) * intervalSec};
-    return runningTime(now) >= dueAt;
+std::int64_t RunTiming::duePoints(std::uint16_t intervalSec, TimePoint now) const {
+    const std::chrono::seconds interval{intervalSec};
+    return runningTime(now) / interval;
 }
 
 double RunTiming::stampPointSec(TimePoint now) {

@@ -19,12 +19,13 @@ public:
 
     Duration runningTime(TimePoint now) const;
 
-    // Point k of a run (k from 1) is due once k × intervalSec seconds of running time have
-    // passed; with interval 0 every accepted reading is a point.
-    bool pointDue(std::int32_t pointsRecorded, std::uint16_t intervalSec, TimePoint now) const;
+    // How many points have fallen due: point k of a run (k from 1) is due once k × intervalSec
+    // seconds of running time have passed. Only for an interval of 1 s or more.
+    std::int64_t duePoints(std::uint16_t intervalSec, TimePoint now) const;
 
-    // The time of a point recorded now: seconds of running time since the run's first point.
-    // The first call after start() stamps that first point and gives 0.
+    // With interval 0 every accepted reading is a point, timed by itself: seconds of running
+    // time since the run's first point. The first call after start() stamps that first point
+    // and gives 0.
     double stampPointSec(TimePoint now);
 
 private:

@@ -42,7 +42,7 @@ void TForm1::bindEvents() {
         application().dispatch([&] { FormClose(sender, action); });
     };
     BitBtn1->OnClick = handler(&TForm1::BitBtn1Click);
-    Reading_Timer->OnTimer = handler(&TForm1::Reading_TimerTimer);
+    Reading_Timer->OnTimer = tickHandler(&TForm1::Reading_TimerTimer);
     Edit2->OnChange = handler(&TForm1::Edit2Change);
     Edit6->OnChange = handler(&TForm1::Edit6Change);
     Edit7->OnChange = handler(&TForm1::Edit7Change);

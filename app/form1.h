@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -120,7 +121,6 @@ public:
     void ParseCalaReply();
     void ParseCalbReply();
     void ParseOffsetReply();
-    void DisableRunMenu();
     void BackToStopped();
     void CountReading();
     void RecordPoint();
@@ -183,16 +183,41 @@ private:
     static constexpr int kPollingIntervalMs = 200;
     // A meter that leaves this many power queries in a row unanswered is lost.
     static constexpr int kSilentRepliesForLostMeter = 3;
+    // How often a lost meter is probed, or an unplugged one looked for: a meter that answers
+    // again shows a reading within 1.5 s.
+    static constexpr std::chrono::milliseconds kLinkAttemptPeriod{800};
+
+    // The link's life: the meter answering; lost with the port open, probed with the status
+    // query; unplugged with the port closed, its device looked for again.
+    enum class LinkState : std::uint8_t { Answering, Lost, Unplugged };
 
     void sendNextQuery();
     void readQueryReply();
     void takePowerReading(bool replied);
-    void declareMeterLost();
+    void meterLost();
+    void meterUnplugged();
+    bool linkAttemptDue();
+    void probeWhenDue();
+    void readProbeReply();
+    void reopenWhenDue();
+    void refusePort(const MappedPort& device, const PortAccess& access);
+    LinkState m_linkState = LinkState::Answering;
     int m_silentPowerReplies = 0;
+    std::optional<Clock::TimePoint> m_lastLinkAttempt;
+    // The port the operator chose, kept through unplugging: its number and the identity that
+    // finds its adapter under another device name.
+    int m_portNumber = 0;
+    QString m_portIdentity;
+    // Devices that exist but that this user may not open, as found by the last listing.
+    QStringList m_refusedDevices;
 
     // --- Acquisition ---
     void showRunMenu();
     void showTimeLeft();
+    void followRunSchedule();
+    void finishRun();
+    // The due number of the last point recorded (point k is due k intervals into the run).
+    std::int64_t m_lastRecordedDue = 0;
     std::unique_ptr<double[]> m_pointTimesSec;
     std::int64_t m_sampleCapacity = 0;
     std::int32_t m_pointsStored = 0;

@@ -2,12 +2,14 @@
 // Program entry: the application object, the one window, and the message loop.
 #include "form1.h"
 #include "qt_dialogs.h"
+#include "termination_signals.h"
 
 int main(int argc, char** argv) {
     GuardedApplication qtApplication(argc, argv);
     QtDialogs dialogs;
     TApplication application(dialogs, defaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
     qtApplication.setErrorHandler(&application);
+    quitOnTerminationSignals();
     SteadyClock clock;
 
     application.dispatch([&] {

@@ -19,7 +19,7 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
     Button2->setEnabled(false);
     SendCommand(kDeleteOffsetCommand);
     SendCommand(kZeroOffsetResetCommand);
-    // Restarting the timer starts its period afresh, and revives a cycle that a lost meter ended.
+    // Restarting the timer starts its period afresh.
     Reading_Timer->setEnabled(false);
     ZeroState = 1;
     Reading_Timer->setInterval(kZeroCalibrationTickMs);

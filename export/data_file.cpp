@@ -113,17 +113,16 @@ char* put(char* out, char* limit, double value, std::chars_format format, int pr
 
 void writeDataFile(const QString& path, std::span<const double> samples,
                    std::span<const double> pointTimesSec, std::uint16_t intervalSec) {
-    if (intervalSec == 0 && pointTimesSec.size() < samples.size()) {
-        throw std::invalid_argument("a data file at every reading needs a time for each point");
+    if (pointTimesSec.size() < samples.size()) {
+        throw std::invalid_argument("a data file needs a time for each point");
     }
     ChunkedFile file(path);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         char* out = file.lineStart();
         char* const limit = file.lineLimit();
         if (intervalSec != 0) {
-            // Runs are bounded so that interval × index stays within signed 32 bits.
-            const auto seconds =
-                static_cast<std::int32_t>(static_cast<std::int64_t>(i) * intervalSec);
+            // Runs are bounded so that their times in whole seconds stay within signed 32 bits.
+            const auto seconds = static_cast<std::int32_t>(pointTimesSec[i]);
             out = std::to_chars(out, limit, seconds).ptr;
             out = put(out, kSeparator);
             out = put(out, limit, samples[i], std::chars_format::fixed, kSampleDecimals);

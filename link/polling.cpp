@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The polling cycle: one tick sends a query, the next reads its reply and hands it on.
+// The polling cycle: one tick sends a query, the next reads its reply and hands it on. It never
+// stops: a lost meter is probed until it answers, an unplugged one looked for until it is back.
 #include "form1.h"
 
 #include "c_format.h"
@@ -22,14 +23,34 @@ template <class Step> void runKeepingTheTick(std::exception_ptr& failure, Step&&
     }
 }
 
+// A stage whose query went out and whose reply will not come (11, 22, 33) goes back to asking
+// for it (1, 2, 3), so the query is sent again once the meter is back.
+std::uint8_t stageToAskAgain(std::uint8_t stage) {
+    return stage == 11 || stage == 22 || stage == 33 ? stage / 11 : stage;
+}
+
 } // namespace
 
 void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
-    if (AwaitingReply == 0) {
-        sendNextQuery();
-    } else {
-        readQueryReply();
+    // A handler's own write may have found the device gone since the last tick.
+    if (m_linkState != LinkState::Unplugged && !PortHandle.isOpen()) {
+        meterUnplugged();
     }
+    switch (m_linkState) {
+    case LinkState::Answering:
+        AwaitingReply == 0 ? sendNextQuery() : readQueryReply();
+        break;
+    case LinkState::Lost:
+        AwaitingReply == 0 ? probeWhenDue() : readProbeReply();
+        break;
+    case LinkState::Unplugged:
+        reopenWhenDue();
+        break;
+    }
+    if (m_linkState != LinkState::Unplugged && !PortHandle.isOpen()) {
+        meterUnplugged();
+    }
+    followRunSchedule();
 }
 
 void TForm1::sendNextQuery() {
@@ -57,6 +78,11 @@ void TForm1::sendNextQuery() {
 void TForm1::readQueryReply() {
     AwaitingReply = 0;
     const bool replied = ReadReply();
+    // The device has gone: no reply will come, and none is to be made up from the last one.
+    if (!PortHandle.isOpen()) {
+        meterUnplugged();
+        return;
+    }
     if (replied) {
         m_silentPowerReplies = 0;
     }
@@ -96,14 +122,14 @@ void TForm1::takePowerReading(bool replied) {
         // Silence is not a reading: the last value is neither shown as live nor recorded again.
         if (!replied) {
             if (++m_silentPowerReplies >= kSilentRepliesForLostMeter) {
-                declareMeterLost();
+                meterLost();
             }
             return;
         }
         ParsePowerReply();
     }
     if (!isValidReading(Power)) {
-        declareMeterLost();
+        meterLost();
         return;
     }
 
@@ -125,15 +151,62 @@ void TForm1::takePowerReading(bool replied) {
     }
 }
 
-void TForm1::declareMeterLost() {
+void TForm1::meterLost() {
+    m_linkState = LinkState::Lost;
+    AwaitingReply = 0;
+    PowerPending = 0;
     m_silentPowerReplies = 0;
-    Reading_Timer->setEnabled(false);
+    CalState = stageToAskAgain(CalState);
+    PanelState = stageToAskAgain(PanelState);
     Edit3->setText(QStringLiteral(" No Connection "));
-    DisableRunMenu();
+    showRunMenu();
 }
 
-void TForm1::DisableRunMenu() {
-    Start1->setEnabled(false);
-    Pause1->setEnabled(false);
-    Stop1->setEnabled(false);
+void TForm1::meterUnplugged() {
+    // Closed at once, so the system can free the device and nothing is retried on it.
+    PortHandle.close();
+    meterLost();
+    m_linkState = LinkState::Unplugged;
+}
+
+bool TForm1::linkAttemptDue() {
+    const Clock::TimePoint now = m_clock.now();
+    if (m_lastLinkAttempt && now - *m_lastLinkAttempt < kLinkAttemptPeriod) {
+        return false;
+    }
+    m_lastLinkAttempt = now;
+    return true;
+}
+
+void TForm1::probeWhenDue() {
+    if (!linkAttemptDue()) {
+        return;
+    }
+    AwaitingReply = 1;
+    SendCommand(kStatusQuery);
+}
+
+void TForm1::readProbeReply() {
+    AwaitingReply = 0;
+    if (!ReadReply()) {
+        return;
+    }
+    // Back as after opening the port: another meter may have been plugged in, so its unit is
+    // taken afresh.
+    ParseStatusReply();
+    m_linkState = LinkState::Answering;
+    showRunMenu();
+}
+
+void TForm1::reopenWhenDue() {
+    if (!linkAttemptDue()) {
+        return;
+    }
+    const std::optional<MappedPort> device = m_ports.portAgain(m_portNumber, m_portIdentity);
+    if (!device || PortHandle.open(device->devicePath).result != PortAccess::Result::Free) {
+        return;
+    }
+    m_linkState = LinkState::Lost;
+    AwaitingReply = 1;
+    SendCommand(kStatusQuery);
 }

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,15 +50,39 @@ bool ownerIsAlive(const QString& lockPath) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// A lock file of an ended program is cleared by whoever opens the port next, unless its folder
+// forbids that: not writable, or sticky (as /run/lock is) with the file owned by someone else.
+bool canRemove(const QString& lockPath) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(lockPath).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0) {
+        return false;
+    }
+    struct stat folderInfo {};
+    struct stat fileInfo {};
+    if (::stat(folder.constData(), &folderInfo) != 0 ||
+        ::stat(QFile::encodeName(lockPath).constData(), &fileInfo) != 0) {
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    return (folderInfo.st_mode & S_ISVTX) == 0 || user == 0 || fileInfo.st_uid == user ||
+           folderInfo.st_uid == user;
+}
+
 } // namespace
 
-bool portLockIsHeld(const QString& devicePath) {
+PortLock portLock(const QString& devicePath) {
     const QString name = lockFileName(devicePath);
     for (const QString& directory : lockDirectories()) {
         const QString path = QDir(directory).filePath(name);
-        if (QFileInfo::exists(path) && ownerIsAlive(path)) {
-            return true;
+        if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        if (ownerIsAlive(path)) {
+            return {PortLock::State::HeldByOther, path};
+        }
+        if (!canRemove(path)) {
+            return {PortLock::State::Stale, path};
         }
     }
-    return false;
+    return {};
 }

@@ -5,5 +5,15 @@
 
 #include <QString>
 
-// Whether a live process holds the lock file of the device (its path with links resolved).
-bool portLockIsHeld(const QString& devicePath);
+struct PortLock {
+    enum class State {
+        None,        // no lock file, or one of an ended program that can be cleared
+        HeldByOther, // a live process holds it
+        Stale,       // left by an ended program, in a place this user may not clear
+    };
+    State state = State::None;
+    QString path; // the lock file, when there is one that keeps the port
+};
+
+// The lock file of the device (its path with links resolved) and whether it keeps us out.
+PortLock portLock(const QString& devicePath);

@@ -2,10 +2,11 @@
 // Which device each port number stands for.
 #include "port_map.h"
 
+#include "system_serial_devices.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <sys/stat.h>
 #include <tuple>
@@ -30,6 +31,15 @@ bool isCharacterDevice(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
+// Only a serial device may be opened, whatever a link points at.
+std::optional<MappedPort> characterDevice(const QString& path, const QString& identity) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty() || !isCharacterDevice(target)) {
+        return std::nullopt;
+    }
+    return MappedPort{target, identity};
+}
+
 } // namespace
 
 PortMap PortMap::fromDirectory(QString directory) {
@@ -38,15 +48,10 @@ PortMap PortMap::fromDirectory(QString directory) {
     return map;
 }
 
-PortMap PortMap::fromDevices(const QStringList& devicePaths) {
-    QStringList sorted = devicePaths;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return deviceOrder(a) < deviceOrder(b); });
+PortMap PortMap::fromDevices(SerialDeviceLister lister) {
     PortMap map;
-    int number = 1;
-    for (const QString& path : sorted) {
-        map.m_devices[number++] = path;
-    }
+    map.m_lister = std::move(lister);
+    map.refresh();
     return map;
 }
 
@@ -55,31 +60,49 @@ PortMap PortMap::fromEnvironment() {
     if (!directory.isEmpty()) {
         return fromDirectory(directory);
     }
-    QStringList paths;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        paths << info.systemLocation();
-    }
-    return fromDevices(paths);
+    return fromDevices(systemSerialDevices);
 }
 
-std::optional<QString> PortMap::devicePath(int number) const {
-    QString target;
+void PortMap::refresh() {
+    if (!m_lister) {
+        return;
+    }
+    m_devices = m_lister();
+    std::stable_sort(m_devices.begin(), m_devices.end(),
+                     [](const SerialDevice& a, const SerialDevice& b) {
+                         return deviceOrder(a.path) < deviceOrder(b.path);
+                     });
+}
+
+std::optional<MappedPort> PortMap::port(int number) const {
     if (!m_directory.isEmpty()) {
         const QFileInfo link(QDir(m_directory).filePath(QStringLiteral("COM%1").arg(number)));
         if (!link.isSymLink()) {
             return std::nullopt;
         }
-        target = link.canonicalFilePath();
-    } else {
-        const auto found = m_devices.find(number);
-        if (found == m_devices.end()) {
-            return std::nullopt;
-        }
-        target = QFileInfo(found->second).canonicalFilePath();
+        return characterDevice(link.filePath(), QString());
     }
-    // Only a serial device may be opened, whatever a link points at.
-    if (target.isEmpty() || !isCharacterDevice(target)) {
+    if (number < 1 || number > m_devices.size()) {
         return std::nullopt;
     }
-    return target;
+    const SerialDevice& device = m_devices[number - 1];
+    return characterDevice(device.path, device.identity);
+}
+
+std::optional<MappedPort> PortMap::portAgain(int number, const QString& identity) {
+    // A stable link (/dev/serial/by-id/...) follows its adapter to whatever device name it gets
+    // next, without listing every device again.
+    if (identity.startsWith(QLatin1Char('/'))) {
+        return characterDevice(identity, identity);
+    }
+    refresh();
+    if (identity.isEmpty()) {
+        return port(number);
+    }
+    const auto same = std::find_if(m_devices.begin(), m_devices.end(),
+                                   [&](const SerialDevice& d) { return d.identity == identity; });
+    if (same == m_devices.end()) {
+        return std::nullopt;
+    }
+    return characterDevice(same->path, same->identity);
 }

@@ -4,33 +4,80 @@
 
 #include "conversions.h"
 #include "port_names.h"
+#include "port_refusal.h"
+
+#include <cstdio>
 
 void TForm1::ListSerialPorts() {
     ComboBox1->Clear();
+    m_refusedDevices.clear();
+    // Adapters plugged in since the program started are listed too.
+    m_ports.refresh();
     for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
-        const std::optional<QString> device = m_ports.devicePath(number);
-        if (device && SerialLink::probe(*device)) {
+        const std::optional<MappedPort> device = m_ports.port(number);
+        if (!device) {
+            continue;
+        }
+        const PortAccess access = SerialLink::probe(device->devicePath);
+        if (access.result == PortAccess::Result::Free) {
             ComboBox1->addItem(portListName(number));
+        } else if (access.result == PortAccess::Result::PermissionDenied) {
+            m_refusedDevices << device->devicePath;
         }
     }
     if (ComboBox1->count() > 0) {
         ComboBox1->setItemIndex(0);
     }
+    if (!m_refusedDevices.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(permissionAdvice(m_refusedDevices) + "."));
+    }
 }
 
 void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     const QString chosen = ComboBox1->Text();
+    // With nothing listed because every device refused this user, the reason is worth more than
+    // the empty number's conversion error.
+    if (chosen.isEmpty() && ComboBox1->count() == 0 && !m_refusedDevices.isEmpty()) {
+        application().dialogs().showError(application().Title(),
+                                          errorBoxText(permissionAdvice(m_refusedDevices)));
+        return;
+    }
     const int number = StrToInt(portNumberPart(chosen));
     // Only a device the port mapping resolves is ever opened, whatever was typed.
     const std::optional<int> port = portNumberOfDeviceName(portDeviceName(number, chosen));
-    const std::optional<QString> device = port ? m_ports.devicePath(*port) : std::nullopt;
-    if (!device || !PortHandle.open(*device)) {
+    m_ports.refresh();
+    const std::optional<MappedPort> device = port ? m_ports.port(*port) : std::nullopt;
+    if (!device) {
         application().dialogs().showMessage(application().Title(),
                                             QStringLiteral("Failed to open port!"));
         return;
     }
+    const PortAccess access = PortHandle.open(device->devicePath);
+    if (access.result != PortAccess::Result::Free) {
+        refusePort(*device, access);
+        return;
+    }
+    m_portNumber = *port;
+    m_portIdentity = device->identity;
     setCaption(QStringLiteral("Connecting the port..."));
     ShowMeasurementView();
+}
+
+void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
+    Dialogs& dialogs = application().dialogs();
+    switch (access.result) {
+    case PortAccess::Result::PermissionDenied:
+        dialogs.showError(application().Title(),
+                          errorBoxText(permissionAdvice({device.devicePath})));
+        break;
+    case PortAccess::Result::StaleLock:
+        dialogs.showError(application().Title(),
+                          errorBoxText(staleLockAdvice(device.devicePath, access.lockFile)));
+        break;
+    default:
+        dialogs.showMessage(application().Title(), QStringLiteral("Failed to open port!"));
+        break;
+    }
 }
 
 void TForm1::SendCommand(std::string_view text) {

@@ -10,30 +10,87 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
-bool SerialLink::probe(const QString& devicePath) {
-    if (portLockIsHeld(devicePath)) {
+namespace {
+
+using Result = PortAccess::Result;
+
+bool deviceFailed(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        return true;
+    default:
         return false;
     }
-    // Non-blocking, no controlling terminal, no termios call: the probe changes nothing.
+}
+
+// Another program's exclusive claim on an open descriptor of the device.
+bool flockHeldElsewhere(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+} // namespace
+
+SerialLink::SerialLink() {
+    // A device can also fail while no call of ours is waiting on it, when the event loop's
+    // notifier finds the line hung up.
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) {
+                         if (deviceFailed(error) && isOpen()) {
+                             close();
+                         }
+                     });
+}
+
+PortAccess SerialLink::probe(const QString& devicePath) {
+    const PortLock lock = portLock(devicePath);
+    if (lock.state == PortLock::State::HeldByOther) {
+        return {Result::Busy, {}};
+    }
+    if (lock.state == PortLock::State::Stale) {
+        return {Result::StaleLock, lock.path};
+    }
     const int fd = ::open(QFile::encodeName(devicePath).constData(),
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        if (errno == EACCES || errno == EPERM) {
+            return {Result::PermissionDenied, {}};
+        }
+        return {errno == EBUSY ? Result::Busy : Result::Unavailable, {}};
     }
-    const bool isTerminal = ::isatty(fd) == 1;
+    PortAccess access{Result::Free, {}};
+    if (::isatty(fd) != 1) {
+        access = {Result::Unavailable, {}};
+    } else if (flockHeldElsewhere(fd)) {
+        access = {Result::Busy, {}};
+    }
     ::close(fd);
-    return isTerminal;
+    return access;
 }
 
-bool SerialLink::open(const QString& devicePath) {
-    if (!probe(devicePath)) {
-        return false;
+PortAccess SerialLink::open(const QString& devicePath) {
+    const PortAccess access = probe(devicePath);
+    if (access.result != Result::Free) {
+        return access;
     }
     m_port.setPortName(devicePath);
     if (!m_port.open(QIODevice::ReadWrite)) {
-        return false;
+        m_port.clearError();
+        return {Result::Busy, {}};
+    }
+    // Held for as long as the port is open, so programs that claim ports by flock keep out too.
+    if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
+        m_port.close();
+        return {Result::Busy, {}};
     }
     // A pty refuses the handshake-line calls; those results are not a failure to open.
     m_port.setBaudRate(QSerialPort::Baud9600);
@@ -41,7 +98,20 @@ bool SerialLink::open(const QString& devicePath) {
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.clearError();
-    return true;
+    return access;
+}
+
+void SerialLink::close() {
+    m_port.close();
+    m_port.clearError();
+}
+
+void SerialLink::closeIfDeviceFailed() {
+    const bool failed = deviceFailed(m_port.error());
+    m_port.clearError();
+    if (failed) {
+        close();
+    }
 }
 
 void SerialLink::write(std::string_view bytes) {
@@ -50,7 +120,7 @@ void SerialLink::write(std::string_view bytes) {
     }
     m_port.write(bytes.data(), qint64(bytes.size()));
     m_port.waitForBytesWritten(int(10 * bytes.size() + 50));
-    m_port.clearError();
+    closeIfDeviceFailed();
 }
 
 std::string SerialLink::read() {
@@ -78,12 +148,10 @@ std::string SerialLink::read() {
         if (waitMs <= 0) {
             break;
         }
+        // A time-out is the normal end of a short reply.
         if (!m_port.waitForReadyRead(int(waitMs))) {
-            // A time-out is the normal end of a short reply; a vanished device reads nothing.
-            const bool deviceFailed = m_port.error() != QSerialPort::TimeoutError &&
-                                      m_port.error() != QSerialPort::NoError;
-            m_port.clearError();
-            if (deviceFailed) {
+            closeIfDeviceFailed();
+            if (!isOpen()) {
                 break;
             }
         }

@@ -15,16 +15,33 @@ inline constexpr std::chrono::milliseconds kReplyGapTimeout{50};
 // ...and at the latest this long after the read began (10 ms a byte plus 50 ms).
 inline constexpr std::chrono::milliseconds kReadTotalTimeout{10 * kMaxReplyBytes + 50};
 
+// Whether a port can be had now, and if not, why.
+struct PortAccess {
+    enum class Result {
+        Free,
+        Busy,             // another program holds it: a lock file, an exclusive open, a flock
+        StaleLock,        // a lock file left by an ended program that this user may not remove
+        PermissionDenied, // the device exists but this user may not open it
+        Unavailable,      // gone, or not a terminal
+    };
+    Result result = Result::Unavailable;
+    QString lockFile; // for StaleLock
+};
+
 class SerialLink {
 public:
-    // Whether the device could be opened now: it is a terminal, no other program holds its lock
-    // file, and an exclusive open would not be refused. Its line settings are left as they are.
-    static bool probe(const QString& devicePath);
+    SerialLink();
 
-    // Opens the terminal device exclusively and sets 9600 baud, 8 data bits, no parity, one stop
-    // bit, raw mode. False when it cannot be had.
-    bool open(const QString& devicePath);
+    // Whether the device could be opened now. Opens it without a controlling terminal and without
+    // any termios call, so its line settings are left as they are.
+    static PortAccess probe(const QString& devicePath);
+
+    // Opens the terminal device exclusively (lock file, TIOCEXCL and flock, as other serial
+    // programs expect) and sets 9600 baud, 8 data bits, no parity, one stop bit, raw mode.
+    PortAccess open(const QString& devicePath);
     bool isOpen() const { return m_port.isOpen(); }
+    // Frees the device and its lock file.
+    void close();
 
     // Writes the bytes as they are, giving up after 10 ms a byte plus 50 ms.
     void write(std::string_view bytes);
@@ -33,6 +50,11 @@ public:
     // the latest 180 ms after it began. Empty when nothing arrived or the device failed.
     std::string read();
 
+    // A device that has gone (unplugged, hung up) fails every call at once; the port is closed
+    // then, so nothing retries in a loop and the system can free the device.
+
 private:
+    void closeIfDeviceFailed();
+
     QSerialPort m_port;
 };

@@ -95,6 +95,11 @@ void TForm::applyGeometry() {
     resize(clientWidth, clientHeight);
 }
 
+void TForm::reportAfterThisEvent(std::exception_ptr error) {
+    QMetaObject::invokeMethod(
+        this, [this, error] { m_application.HandleException(error); }, Qt::QueuedConnection);
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = TCloseAction::caHide;
     if (OnClose) {

@@ -51,9 +51,22 @@ protected:
         };
     }
 
+    // Binds a timer handler. What it throws is shown in the error box after the tick has
+    // returned, so the box's own loop lets the timer go on ticking while it is open.
+    template <class Form> TNotifyEvent tickHandler(void (Form::*member)(TObject*)) {
+        return [this, member](TObject* sender) {
+            try {
+                (static_cast<Form*>(this)->*member)(sender);
+            } catch (...) {
+                reportAfterThisEvent(std::current_exception());
+            }
+        };
+    }
+
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void reportAfterThisEvent(std::exception_ptr error);
     void applyGeometry();
     int frameWidth() const;
 

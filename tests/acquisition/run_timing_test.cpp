@@ -14,14 +14,16 @@ const RunTiming::TimePoint kStart{std::chrono::hours(100)};
 constexpr Ms kReadingPeriod{400};
 
 // Feeds one accepted reading every 400 ms to the timing, as the polling cycle does, skipping
-// readings while paused, and gives the moments (since Start) at which points were recorded.
+// readings while paused or while the meter is lost, and gives the moments (since Start) at which
+// points were recorded: a reading is a point when a point has fallen due since the last one.
 struct PausedSpan {
     Ms from;
     Ms to;
 };
-std::vector<Ms> recordedAt(std::uint16_t intervalSec, Ms until,
-                           std::vector<PausedSpan> pauses = {}) {
+std::vector<Ms> recordedAt(std::uint16_t intervalSec, Ms until, std::vector<PausedSpan> pauses = {},
+                           std::vector<PausedSpan> outages = {}) {
     RunTiming timing;
+    std::int64_t lastDue = 0;
     timing.start(kStart);
     std::vector<Ms> points;
     for (Ms t = kReadingPeriod; t <= until; t += kReadingPeriod) {
@@ -35,8 +37,17 @@ std::vector<Ms> recordedAt(std::uint16_t intervalSec, Ms until,
             }
             paused = paused || (t >= pause.from && t < pause.to);
         }
-        if (!paused &&
-            timing.pointDue(static_cast<std::int32_t>(points.size()), intervalSec, kStart + t)) {
+        bool lost = false;
+        for (const PausedSpan& outage : outages) {
+            lost = lost || (t >= outage.from && t < outage.to);
+        }
+        if (paused || lost) {
+            continue;
+        }
+        const std::int64_t due =
+            intervalSec == 0 ? lastDue + 1 : timing.duePoints(intervalSec, kStart + t);
+        if (due > lastDue) {
+            lastDue = due;
             points.push_back(t);
         }
     }
@@ -46,11 +57,18 @@ std::vector<Ms> recordedAt(std::uint16_t intervalSec, Ms until,
 TEST(RunTiming, FirstPointIsDueOneIntervalAfterStart) {
     RunTiming timing;
     timing.start(kStart);
-    EXPECT_FALSE(timing.pointDue(0, 60, kStart));
-    EXPECT_FALSE(timing.pointDue(0, 60, kStart + 60s - 1ns));
-    EXPECT_TRUE(timing.pointDue(0, 60, kStart + 60s));
-    EXPECT_FALSE(timing.pointDue(1, 60, kStart + 60s));
-    EXPECT_TRUE(timing.pointDue(1, 60, kStart + 120s));
+    EXPECT_EQ(timing.duePoints(60, kStart), 0);
+    EXPECT_EQ(timing.duePoints(60, kStart + 60s - 1ns), 0);
+    EXPECT_EQ(timing.duePoints(60, kStart + 60s), 1);
+    EXPECT_EQ(timing.duePoints(60, kStart + 120s - 1ns), 1);
+    EXPECT_EQ(timing.duePoints(60, kStart + 120s), 2);
+}
+
+TEST(RunTiming, PointsDueDuringAnOutageAreNotMadeUpAfterIt) {
+    // Lost from 2.5 s to 6.5 s at an interval of 1 s: the points due at 3, 4, 5 and 6 s are
+    // missing, and the first reading after the outage is the point due at 6 s, not the one at 3 s.
+    const std::vector<Ms> points = recordedAt(1, Ms{8000}, {}, {{Ms{2500}, Ms{6500}}});
+    EXPECT_EQ(points, (std::vector<Ms>{Ms{1200}, Ms{2000}, Ms{6800}, Ms{7200}, Ms{8000}}));
 }
 
 TEST(RunTiming, PointsFollowRealSecondsAtTheFirstReadingDue) {

@@ -31,11 +31,28 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// The times of points recorded one interval apart with none missing.
+std::vector<double> everyInterval(std::size_t count, std::uint16_t intervalSec) {
+    std::vector<double> times;
+    for (std::size_t i = 0; i < count; ++i) {
+        times.push_back(static_cast<double>(i * intervalSec));
+    }
+    return times;
+}
+
 TEST_F(DataFile, WritesWholeSecondsWithSixDecimalsForAnInterval) {
     const QString file = path("run1.txt");
     const std::vector<double> samples{1.5, 1.25};
-    writeDataFile(file, samples, {}, 60);
+    writeDataFile(file, samples, everyInterval(2, 60), 60);
     EXPECT_EQ(contents(file), "0    1.500000 \r\n60    1.250000 \r\n");
+}
+
+TEST_F(DataFile, AGapInThePointsShowsAsAGapInTheTimes) {
+    const QString file = path("run1.txt");
+    const std::vector<double> samples{1.5, 1.25, 2.0};
+    const std::vector<double> times{0.0, 60.0, 240.0};
+    writeDataFile(file, samples, times, 60);
+    EXPECT_EQ(contents(file), "0    1.500000 \r\n60    1.250000 \r\n240    2.000000 \r\n");
 }
 
 TEST_F(DataFile, WritesEachPointsOwnTimeAtEveryReading) {
@@ -49,7 +66,7 @@ TEST_F(DataFile, WritesEachPointsOwnTimeAtEveryReading) {
 TEST_F(DataFile, GivesOneLinePerPoint) {
     const QString file = path("run1.txt");
     const std::vector<double> samples(1000, 3.25);
-    writeDataFile(file, samples, {}, 5);
+    writeDataFile(file, samples, everyInterval(samples.size(), 5), 5);
     const std::string text = contents(file);
     std::size_t lines = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos;
@@ -120,7 +137,7 @@ TEST_F(DataFile, FormatsAsTheCLibraryDoes) {
     }
 
     const QString file = path("run1.txt");
-    writeDataFile(file, samples, {}, 7);
+    writeDataFile(file, samples, everyInterval(samples.size(), 7), 7);
     EXPECT_TRUE(contents(file) == withInterval) << "lines with an interval differ from printf";
     writeDataFile(file, samples, times, 0);
     EXPECT_TRUE(contents(file) == everyReading) << "lines at every reading differ from printf";
@@ -131,7 +148,7 @@ TEST_F(DataFile, KeepsTheDecimalPointInACommaLocale) {
     const QString file = path("run1.txt");
     const std::vector<double> samples{0.000123, 12.5};
     const std::vector<double> times{0.0, 0.4};
-    writeDataFile(file, samples, {}, 60);
+    writeDataFile(file, samples, everyInterval(2, 60), 60);
     EXPECT_EQ(contents(file), "0    0.000123 \r\n60    12.500000 \r\n");
     writeDataFile(file, samples, times, 0);
     EXPECT_EQ(contents(file), "0.00    0.000123 \r\n0.40    12.5 \r\n");
@@ -141,7 +158,7 @@ TEST_F(DataFile, MissingFolderCannotBeCreated) {
     const QString file = path("no such folder/run1.txt");
     const std::vector<double> samples{1.5};
     try {
-        writeDataFile(file, samples, {}, 60);
+        writeDataFile(file, samples, everyInterval(1, 60), 60);
         FAIL() << "no error";
     } catch (const EFCreateError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Cannot create file ") + file);
@@ -152,7 +169,7 @@ TEST_F(DataFile, FullDiskIsAWriteErrorThatKeepsThePoints) {
     for (const std::size_t points : {std::size_t{1}, std::size_t{200'000}}) {
         const std::vector<double> samples(points, 1.5);
         try {
-            writeDataFile(QStringLiteral("/dev/full"), samples, {}, 60);
+            writeDataFile(QStringLiteral("/dev/full"), samples, everyInterval(points, 60), 60);
             FAIL() << "no error for " << points << " points";
         } catch (const EWriteError& error) {
             EXPECT_TRUE(error.Message().contains(QStringLiteral("/dev/full")));
@@ -161,12 +178,14 @@ TEST_F(DataFile, FullDiskIsAWriteErrorThatKeepsThePoints) {
     }
 }
 
-TEST_F(DataFile, EveryReadingNeedsATimePerPoint) {
+TEST_F(DataFile, EveryPointNeedsATime) {
     const QString file = path("run1.txt");
     const std::vector<double> samples{1.5, 2.5};
     const std::vector<double> times{0.0};
-    EXPECT_THROW(writeDataFile(file, samples, times, 0), std::invalid_argument);
-    EXPECT_FALSE(QFile::exists(file));
+    for (const std::uint16_t intervalSec : {0, 60}) {
+        EXPECT_THROW(writeDataFile(file, samples, times, intervalSec), std::invalid_argument);
+        EXPECT_FALSE(QFile::exists(file));
+    }
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(MeterFaultDuringRun, ASilentMeterEndsTheCycleAndRecordsNothingStale) {
+TEST_F(MeterFaultDuringRun, ASilentMeterIsLostAndRecordsNothingStale) {
     meter.setFault(SimFault::Silent);
     tickWhileRunning(20);
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
@@ -77,13 +77,13 @@ TEST_F(MeterFaultDuringRun, ASilentMeterEndsTheCycleAndRecordsNothingStale) {
 TEST_F(MeterFaultDuringRun, AnUnpluggedAdapterIsALostMeterNotAHang) {
     meter.setFault(SimFault::HangUp);
     tickWhileRunning(20);
-    EXPECT_FALSE(form->Reading_Timer->Enabled());
+    EXPECT_FALSE(form->PortHandle.isOpen()) << "the vanished device is closed";
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     EXPECT_EQ(recorded().size(), 3u);
     expectFirstPointsIntactAndSaved();
 }
 
-TEST_F(MeterFaultDuringRun, AReadingOutsideTheWindowStopsTheCycleWithoutRecordingIt) {
+TEST_F(MeterFaultDuringRun, AReadingOutsideTheWindowLosesTheMeterWithoutRecordingIt) {
     meter.setFault(SimFault::OutOfWindow);
     tickWhileRunning(2);
     EXPECT_EQ(form->Edit3->text(), " No Connection ");

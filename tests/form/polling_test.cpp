@@ -90,12 +90,16 @@ TEST_F(PollingCycle, BothBoundsOfTheValidityWindowAreValidReadings) {
     };
     for (const auto& c : cases) {
         form->Edit3->setText("before");
-        form->Start1->setEnabled(true);
-        form->Reading_Timer->setEnabled(true);
         readPower(c.reply);
-        EXPECT_EQ(form->Reading_Timer->Enabled(), c.valid) << c.reply;
+        EXPECT_TRUE(form->Reading_Timer->Enabled()) << c.reply;
         EXPECT_EQ(form->Start1->Enabled(), c.valid) << c.reply;
         EXPECT_EQ(form->Edit3->text() == " No Connection ", !c.valid) << c.reply;
+        if (!c.valid) {
+            // The meter answers the next probe, which brings the readings back.
+            clock.advance(std::chrono::seconds(1));
+            tick(2);
+            EXPECT_TRUE(form->Start1->Enabled()) << c.reply;
+        }
     }
 }
 
@@ -110,7 +114,7 @@ TEST_F(PollingCycle, ALostMeterDisablesTheWholeRunMenu) {
     EXPECT_EQ(form->AwaitingReply, 0);
 }
 
-TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesEndTheCycle) {
+TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter) {
     passStatus();
     readPower("55.5");
     meter.setFault(SimFault::Silent);
@@ -120,7 +124,7 @@ TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesEndTheCycle) 
 
     tick(2);
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
-    EXPECT_FALSE(form->Reading_Timer->Enabled());
+    EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the cycle goes on probing";
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_EQ(form->Power, 55.5);
 }

@@ -87,15 +87,18 @@ TEST_F(ZeroCalibration, DuringAGainCalibrationTheGainCommandGoesFirst) {
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
 }
 
-TEST_F(ZeroCalibration, PzeroRestartsACycleThatALostMeterStopped) {
+TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterItIsBack) {
     readPower("20000");
     ASSERT_EQ(form->Edit3->text(), " No Connection ");
-    ASSERT_FALSE(form->Reading_Timer->Enabled());
     meter.scriptReply("?pw%", "0.50");
+    takeCommands(2);
     form->Button2->click();
     EXPECT_TRUE(form->Reading_Timer->Enabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
+    tick(2); // the probe, which the meter answers
+    EXPECT_EQ(form->Edit3->text(), " No Connection ");
     tick(2);
+    EXPECT_EQ(takeCommands(5), Strings({"deloft%", "calb=+0000%", "?ST%", "?pw%", "calb=-0005%"}));
     EXPECT_EQ(form->Edit3->text(), " P=0.5mW");
     EXPECT_EQ(form->Edit9->text(), "calb=-0005%");
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);

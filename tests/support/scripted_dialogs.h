@@ -32,6 +32,9 @@ public:
     }
     void showError(const QString& title, const QString& text) override {
         shown.push_back({ShownBox::Kind::Error, title, text});
+        if (whileErrorOpen) {
+            whileErrorOpen();
+        }
     }
     std::optional<QString> askSaveFileName(const SaveDialogRequest& request) override {
         saveRequests.push_back(request);
@@ -63,7 +66,9 @@ public:
     std::deque<bool> confirmAnswers;                // OK = true; Cancel when empty
     std::deque<std::optional<QString>> saveAnswers; // nullopt = Cancel; Cancel when empty
     std::vector<SaveDialogRequest> saveRequests;
-    // Runs while the save dialog is open, as the events its modal loop dispatches would.
+    // Run while the save dialog or an error box is open, as the events their modal loops
+    // dispatch would.
     std::function<void()> whileSaveDialogOpen;
+    std::function<void()> whileErrorOpen;
     std::vector<ShownBox> shown;
 };
