@@ -77,11 +77,13 @@ PortLock portLock(const QString& devicePath) {
         if (!QFileInfo::exists(path)) {
             continue;
         }
-        if (ownerIsAlive(path)) {
-            return {PortLock::State::HeldByOther, path};
+        // /var/lock is commonly a link to /run/lock; the operator is told the real place.
+        const QString realPath = QFileInfo(path).canonicalFilePath();
+        if (ownerIsAlive(realPath)) {
+            return {PortLock::State::HeldByOther, realPath};
         }
-        if (!canRemove(path)) {
-            return {PortLock::State::Stale, path};
+        if (!canRemove(realPath)) {
+            return {PortLock::State::Stale, realPath};
         }
     }
     return {};

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// Ports that exist but cannot be had: held by another program's flock, refused to this user, or
+// locked by a file that an ended program left behind; and devices that appear after start.
+#include "fake_clock.h"
+#include "form1.h"
+#include "pseudo_terminal.h"
+#include "scripted_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A bare pseudo-terminal stands for the device: no simulator thread runs, so a child process
+// forked from the test can run the window's code safely.
+class PortAccessTest : public testing::Test {
+protected:
+    PortAccessTest() {
+        QFile::setPermissions(portsDir.path(), QFile::permissions(portsDir.path()) |
+                                                   QFileDevice::ExeOther | QFileDevice::ReadOther);
+        QFile::link(QString::fromStdString(terminal.slavePath()), portsDir.filePath("COM1"));
+        form =
+            std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
+    }
+
+    void choose(const QString& text) {
+        form->ComboBox1->setText(text);
+        form->BitBtn1->click();
+    }
+
+    QString device() const { return QString::fromStdString(terminal.slavePath()); }
+
+    // Runs `check` in a child process as the unprivileged user nobody and returns what it
+    // printed. Root may open every device, so only another user meets these refusals.
+    static std::string asNobody(const std::function<std::string()>& check) {
+        int output[2];
+        if (::pipe(output) != 0) {
+            return "no pipe";
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(output[0]);
+            std::string result = "could not become nobody";
+            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                result = check();
+            }
+            [[maybe_unused]] const auto written = ::write(output[1], result.data(), result.size());
+            ::_exit(0);
+        }
+        ::close(output[1]);
+        std::string result;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+            result.append(buffer, std::size_t(got));
+        }
+        ::close(output[0]);
+        ::waitpid(child, nullptr, 0);
+        return result;
+    }
+
+    std::string listedAndShown() const {
+        std::string text = "listed:" + std::to_string(form->ComboBox1->count()) +
+                           " open:" + (form->PortHandle.isOpen() ? "yes" : "no");
+        for (const ShownBox& box : dialogs.shown) {
+            text += "\n" + box.text.toStdString();
+        }
+        return text;
+    }
+
+    PseudoTerminal terminal;
+    QTemporaryDir portsDir;
+    ScriptedDialogs dialogs;
+    TApplication application{dialogs, QStringLiteral("laserpower")};
+    FakeClock clock;
+    std::unique_ptr<TForm1> form;
+};
+
+// A lock file of a process that has ended, as a crashed serial program leaves it.
+class StaleLockFile {
+public:
+    explicit StaleLockFile(const QString& devicePath)
+        : m_path(QStringLiteral("/run/lock/LCK..") + devicePath.mid(5).replace('/', '_')) {
+        const pid_t ended = ::fork();
+        if (ended == 0) {
+            ::_exit(0);
+        }
+        ::waitpid(ended, nullptr, 0);
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray::number(ended).rightJustified(10, ' ') + "\n");
+        }
+    }
+    ~StaleLockFile() { QFile::remove(m_path); }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) {
+    const int other = ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    form->FormCreate(form.get());
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+    choose("COM1");
+    EXPECT_FALSE(form->PortHandle.isOpen());
+    EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
+
+    ::flock(other, LOCK_UN);
+    choose("COM1");
+    ASSERT_TRUE(form->PortHandle.isOpen());
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the program holds the port by flock too";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(other);
+}
+
+TEST_F(PortAccessTest, ADeviceThatAppearsAfterStartCanBeOpenedByItsNumber) {
+    QList<SerialDevice> devices;
+    form =
+        std::make_unique<TForm1>(application, clock, PortMap::fromDevices([&] { return devices; }));
+    form->FormCreate(form.get());
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+
+    devices = {{device(), QString()}};
+    choose("COM1");
+    EXPECT_TRUE(form->PortHandle.isOpen()) << dialogs.messages().join(" ").toStdString();
+}
+
+TEST_F(PortAccessTest, ADeviceThisUserMayNotOpenIsExplainedWithTheFix) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a check as another user";
+    }
+    const std::string shown = asNobody([this] {
+        form->FormCreate(form.get());
+        choose(QString()); // nothing listed, nothing typed
+        choose("COM1");
+        return listedAndShown();
+    });
+    const std::string advice = "You may not use the serial device " + device().toStdString() +
+                               ". Add yourself to the dialout group (sudo usermod -aG dialout "
+                               "$USER), then log out and in again.";
+    EXPECT_EQ(shown, "listed:0 open:no\n" + advice + "\n" + advice);
+}
+
+TEST_F(PortAccessTest, ALockFileLeftByAnEndedProgramThatCannotBeRemovedIsNamed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to leave a lock file another user may not remove";
+    }
+    const StaleLockFile lock(device());
+    ASSERT_TRUE(QFile::exists(lock.path()));
+    ::chmod(terminal.slavePath().c_str(), 0666); // so only the lock file stands in the way
+    const std::string shown = asNobody([this] {
+        form->FormCreate(form.get());
+        choose("COM1");
+        return listedAndShown();
+    });
+    EXPECT_EQ(shown, "listed:0 open:no\n" + device().toStdString() + " is locked by " +
+                         lock.path().toStdString() +
+                         ", which a program that has ended left behind and which you may not "
+                         "remove. Remove it as its owner or administrator (sudo rm " +
+                         lock.path().toStdString() + ") and try again.");
+    EXPECT_TRUE(QFile::exists(lock.path()));
+}
