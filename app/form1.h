@@ -183,9 +183,9 @@ private:
     static constexpr int kPollingIntervalMs = 200;
     // A meter that leaves this many power queries in a row unanswered is lost.
     static constexpr int kSilentRepliesForLostMeter = 3;
-    // How often a lost meter is probed, or an unplugged one looked for: a meter that answers
-    // again shows a reading within 1.5 s.
-    static constexpr std::chrono::milliseconds kLinkAttemptPeriod{800};
+    // How often a lost meter is probed, or an unplugged one looked for: every fourth tick, with
+    // room for the timer's jitter. A meter that answers again shows a reading within 1.5 s.
+    static constexpr std::chrono::milliseconds kLinkAttemptPeriod{700};
 
     // The link's life: the meter answering; lost with the port open, probed with the status
     // query; unplugged with the port closed, its device looked for again.

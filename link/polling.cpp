@@ -196,6 +196,8 @@ void TForm1::readProbeReply() {
     ParseStatusReply();
     m_linkState = LinkState::Answering;
     showRunMenu();
+    // The first query goes out at once: the meter has been missed long enough.
+    sendNextQuery();
 }
 
 void TForm1::reopenWhenDue() {

@@ -84,7 +84,7 @@ TEST_F(LinkRecovery, ALostMeterIsProbedOnlyWithTheStatusQueryAndResumesByItself)
         }
 
         cause.comeBack(meter);
-        EXPECT_LE(untilAReadingShows(), 1600ms);
+        EXPECT_LE(untilAReadingShows(), 1200ms);
         EXPECT_EQ(form->Edit3->text(), " P=200.8mW");
         EXPECT_EQ(meter.commands().back(), "?pw%");
         readingsFor(2s);
@@ -104,7 +104,7 @@ TEST_F(LinkRecovery, AnUnpluggedDeviceIsClosedAndReopenedWhenItIsLinkedAgain) {
 
     MeterSimulator replugged(SimOptions::deterministic(SimUnit::Watt));
     replugged.linkAs(portsDir.path().toStdString(), 1);
-    EXPECT_LE(untilAReadingShows(), 2000ms);
+    EXPECT_LE(untilAReadingShows(), 1200ms);
     EXPECT_EQ(replugged.commands(), Strings({"?ST%", "?pw%"}));
     EXPECT_EQ(form->PowerInWatts, 1) << "the unit of the meter now plugged in";
     EXPECT_EQ(form->Edit3->text().right(1), "W");

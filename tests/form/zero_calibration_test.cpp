@@ -95,9 +95,9 @@ TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterI
     form->Button2->click();
     EXPECT_TRUE(form->Reading_Timer->Enabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
-    tick(2); // the probe, which the meter answers
+    tick(2); // the probe, which the meter answers, and at once the power query
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
-    tick(2);
+    tick();
     EXPECT_EQ(takeCommands(5), Strings({"deloft%", "calb=+0000%", "?ST%", "?pw%", "calb=-0005%"}));
     EXPECT_EQ(form->Edit3->text(), " P=0.5mW");
     EXPECT_EQ(form->Edit9->text(), "calb=-0005%");
