@@ -105,7 +105,7 @@ void TForm1::buildChart() {
     Edit3->setText(QStringLiteral("No Connection"));
     place(Edit3, 16, 9, 109, 22);
     Edit3->setFrame(false);
-    setBackground(Edit3, vcl::clYellow);
+    setFieldColor(Edit3, vcl::clYellow);
     setLook(Edit3, vclFont(kSansSerif, 10, FontStyle::Bold), vcl::clRed);
 }
 
@@ -143,7 +143,6 @@ void TForm1::buildCalibrationPanel() {
 void TForm1::buildSettingsBar() {
     Panel1 = new TPanel(ClientArea());
     place(Panel1, 315, 319, 532, 76);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     setBackground(Panel1, vcl::fromColorValue(4227327));
 
     const QFont heading = vclFont(kSansSerif, 10, FontStyle::Bold);
