@@ -72,8 +72,7 @@ void TForm1::buildChart() {
                      vcl::clRed);
     Chart1->setBackgroundGradient(vcl::clSilver, vcl::clWhite);
     Chart1->axisRect()->setBackground(Qt::NoBrush);
-    Chart1->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msRight | QCP::msBottom);
-    Chart1->axisRect()->setMinimumMargins(QMargins(0, 5, 5, 18));
+    Chart1->setMarginsPercent(QMargins(0, 5, 5, 18));
 
     const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
     const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);

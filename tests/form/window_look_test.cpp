@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// How the measurement window looks to the operator: white fields on the coloured panels.
+// How the measurement window looks to the operator: white fields on the coloured panels, and the
+// chart's plot clear of the readouts below it.
 #include "meter_form.h"
 
 #include "colors.h"
@@ -76,4 +77,16 @@ TEST_F(WindowLook, TheCalibrationPanelHasARaisedOnePixelBevel) {
     EXPECT_EQ(form->Panel5->frameShadow(), QFrame::Raised);
     EXPECT_EQ(form->Panel5->lineWidth(), 1);
     EXPECT_EQ(form->Panel5->contentsRect(), QRect(1, 1, 293, 233));
+}
+
+TEST_F(WindowLook, ThePlotWithItsAxisLabelsAndTitlesEndsAboveTheReadouts) {
+    form->Chart1->replot();
+    // The margins are percentages of the chart: 5 % of 318 px above, 5 % of 532 px on the right,
+    // 18 % of 318 px below.
+    EXPECT_EQ(form->Chart1->plotLayout()->rect(), QRect(0, 15, 532 - 26, 318 - 15 - 57));
+    const QRect plot = form->Chart1->axisRect()->outerRect();
+    for (const QWidget* readout :
+         {form->max_power_text, form->min_power_text, form->aver_power_text, form->rmsdev_text}) {
+        EXPECT_LT(plot.bottom(), readout->y()) << "the bottom axis runs under the readouts";
+    }
 }
