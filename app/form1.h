@@ -209,6 +209,7 @@ private:
     void buildCalibrationPanel();
     void buildSettingsBar();
     void buildMenu();
+    void orderTabStops();
     void bindEvents();
 
     Clock& m_clock;

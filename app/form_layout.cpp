@@ -164,6 +164,8 @@ void TForm1::buildSettingsBar() {
     Edit7 = settingsEdit(Panel1, QStringLiteral(" 60"), 303, 63);
     Edit8 = settingsEdit(Panel1, QStringLiteral("  ----"), 428, 56);
     Edit8->setReadOnly(true);
+    // Nothing can be typed into the time left, so Tab passes it by; a click still selects it.
+    Edit8->setFocusPolicy(Qt::ClickFocus);
 
     ComboBox3 = new TComboBox(Panel1);
     ComboBox3->addItems({QStringLiteral("Snd"), QStringLiteral("Min"), QStringLiteral("Hrs")});
@@ -191,4 +193,15 @@ void TForm1::buildMenu() {
     Stop1 = MainMenu1->addItem(QStringLiteral("S&top"));
     Stop1->setEnabled(false);
     setMenu(MainMenu1);
+}
+
+void TForm1::orderTabStops() {
+    // The order of the window's design: the chart's fields and the calibration panel, the
+    // settings bar from left to right, then the port selection.
+    QWidget* const order[] = {Edit1,   Edit3, Button1,   Button2, Button3,   Button4,
+                              Button5, Edit4, Edit5,     Edit9,   Button6,   Button7,
+                              Edit2,   Edit6, ComboBox3, Edit7,   ComboBox1, BitBtn1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
 }
