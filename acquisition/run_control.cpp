@@ -49,6 +49,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     m_pointTimesSec = std::move(pointTimes);
     m_sampleCapacity = capacity;
     m_pointsStored = 0;
+    m_pointsSaved = 0;
     Series1->Clear();
     MaxPower = kMaxPowerAtStart;
     MinPower = kMinPowerAtStart;

@@ -41,6 +41,9 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
 }
 
 void TForm1::bindEvents() {
+    OnCloseQuery = [this](TObject* sender, bool& canClose) {
+        application().dispatch([&] { FormCloseQuery(sender, canClose); });
+    };
     OnClose = [this](TObject* sender, TCloseAction& action) {
         application().dispatch([&] { FormClose(sender, action); });
     };
