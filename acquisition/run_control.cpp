@@ -50,6 +50,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     m_sampleCapacity = capacity;
     m_pointsStored = 0;
     m_lastRecordedDue = 0;
+    m_pointsSaved = 0;
     Series1->Clear();
     MaxPower = kMaxPowerAtStart;
     MinPower = kMinPowerAtStart;

@@ -19,6 +19,9 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     buildCalibrationPanel();
     buildSettingsBar();
     buildMenu();
+    orderTabStops();
+    // The port is chosen from the keyboard too: the list has the focus, Tab reaches OK.
+    ComboBox1->setFocus();
 
     Reading_Timer = new TTimer(this);
     Reading_Timer->setInterval(kPollingIntervalMs);
@@ -38,6 +41,9 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
 }
 
 void TForm1::bindEvents() {
+    OnCloseQuery = [this](TObject* sender, bool& canClose) {
+        application().dispatch([&] { FormCloseQuery(sender, canClose); });
+    };
     OnClose = [this](TObject* sender, TCloseAction& action) {
         application().dispatch([&] { FormClose(sender, action); });
     };

@@ -89,6 +89,7 @@ public:
 
     // --- Event handlers --------------------------------------------------------------------
     void FormCreate(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void BitBtn1Click(TObject* Sender);
     void Reading_TimerTimer(TObject* Sender);
@@ -172,6 +173,8 @@ public:
     // time of each in seconds from the first, whatever the interval.
     std::span<const double> recordedSamples() const;
     std::span<const double> recordedPointTimes() const;
+    // The stored points that no data file has taken since they were recorded.
+    std::int32_t unsavedPointCount() const;
 
     // --- Calibration state -----------------------------------------------------------------
     double RefPower = 100.0;
@@ -221,6 +224,7 @@ private:
     std::unique_ptr<double[]> m_pointTimesSec;
     std::int64_t m_sampleCapacity = 0;
     std::int32_t m_pointsStored = 0;
+    std::int32_t m_pointsSaved = 0;
     RunTiming m_runTiming;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
@@ -234,6 +238,7 @@ private:
     void buildCalibrationPanel();
     void buildSettingsBar();
     void buildMenu();
+    void orderTabStops();
     void bindEvents();
 
     Clock& m_clock;

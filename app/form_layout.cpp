@@ -72,8 +72,7 @@ void TForm1::buildChart() {
                      vcl::clRed);
     Chart1->setBackgroundGradient(vcl::clSilver, vcl::clWhite);
     Chart1->axisRect()->setBackground(Qt::NoBrush);
-    Chart1->axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msRight | QCP::msBottom);
-    Chart1->axisRect()->setMinimumMargins(QMargins(0, 5, 5, 18));
+    Chart1->setMarginsPercent(QMargins(0, 5, 5, 18));
 
     const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
     const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);
@@ -105,7 +104,7 @@ void TForm1::buildChart() {
     Edit3->setText(QStringLiteral("No Connection"));
     place(Edit3, 16, 9, 109, 22);
     Edit3->setFrame(false);
-    setBackground(Edit3, vcl::clYellow);
+    setFieldColor(Edit3, vcl::clYellow);
     setLook(Edit3, vclFont(kSansSerif, 10, FontStyle::Bold), vcl::clRed);
 }
 
@@ -143,7 +142,6 @@ void TForm1::buildCalibrationPanel() {
 void TForm1::buildSettingsBar() {
     Panel1 = new TPanel(ClientArea());
     place(Panel1, 315, 319, 532, 76);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     setBackground(Panel1, vcl::fromColorValue(4227327));
 
     const QFont heading = vclFont(kSansSerif, 10, FontStyle::Bold);
@@ -166,6 +164,8 @@ void TForm1::buildSettingsBar() {
     Edit7 = settingsEdit(Panel1, QStringLiteral(" 60"), 303, 63);
     Edit8 = settingsEdit(Panel1, QStringLiteral("  ----"), 428, 56);
     Edit8->setReadOnly(true);
+    // Nothing can be typed into the time left, so Tab passes it by; a click still selects it.
+    Edit8->setFocusPolicy(Qt::ClickFocus);
 
     ComboBox3 = new TComboBox(Panel1);
     ComboBox3->addItems({QStringLiteral("Snd"), QStringLiteral("Min"), QStringLiteral("Hrs")});
@@ -193,4 +193,15 @@ void TForm1::buildMenu() {
     Stop1 = MainMenu1->addItem(QStringLiteral("S&top"));
     Stop1->setEnabled(false);
     setMenu(MainMenu1);
+}
+
+void TForm1::orderTabStops() {
+    // The order of the window's design: the chart's fields and the calibration panel, the
+    // settings bar from left to right, then the port selection.
+    QWidget* const order[] = {Edit1,   Edit3, Button1,   Button2, Button3,   Button4,
+                              Button5, Edit4, Edit5,     Edit9,   Button6,   Button7,
+                              Edit2,   Edit6, ComboBox3, Edit7,   ComboBox1, BitBtn1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
 }

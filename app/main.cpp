@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
     GuardedApplication qtApplication(argc, argv);
     QtDialogs dialogs;
-    TApplication application(dialogs, defaultApplicationTitle(QString::fromLocal8Bit(argv[0])));
+    TApplication application(dialogs,
+                             defaultApplicationTitle(QCoreApplication::applicationFilePath()));
     qtApplication.setErrorHandler(&application);
     quitOnTerminationSignals();
     SteadyClock clock;

@@ -10,12 +10,19 @@ inline void place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(left, top, width, height);
 }
 
+// Only the component's own background: a panel's colour passes down to its children, and the
+// fields among them keep their own white.
 inline void setBackground(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::Base, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+inline void setFieldColor(QWidget* field, const QColor& color) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, color);
+    field->setPalette(palette);
 }
 
 inline void setTextColor(QWidget* widget, const QColor& color) {

@@ -19,6 +19,15 @@ void TForm1::ShowMeasurementView() {
     Reading_Timer->setEnabled(true);
 }
 
+void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
+    const std::int32_t unsaved = unsavedPointCount();
+    if (unsaved > 0) {
+        CanClose = application().dialogs().confirm(
+            application().Title(),
+            QStringLiteral("The run's %1 points have not been saved. Close anyway?").arg(unsaved));
+    }
+}
+
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     Samples.reset();
     m_pointTimesSec.reset();

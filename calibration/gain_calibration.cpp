@@ -6,6 +6,7 @@
 #include "meter_commands.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -35,12 +36,13 @@ GainCalibration calibrateGain(const GainCalibrationInput& input) {
     }
     const double gain =
         ((input.referencePower - input.offset) - zeroOffset) * input.cala / readingSignal;
-    const std::optional<std::string> command =
-        gain > 0.0 ? gainCommand(gain) : std::optional<std::string>();
-    if (!command) {
+    // A gain whose command integer rounds to 0 is as bad as a negative one: the meter would read 0
+    // whatever the laser does.
+    const std::optional<std::int32_t> scaled = roundedCommandInteger(gain * 1000.0);
+    if (!scaled || *scaled <= 0) {
         throw CalibrationError(QStringLiteral(
             "The power calibration could not be computed because the new gain factor would be "
             "zero, negative or too large for a gain command."));
     }
-    return {gain, *command};
+    return {gain, gainForm(*scaled)};
 }

@@ -22,6 +22,6 @@ struct GainCalibration {
 // The meter reads offset + zero offset + gain × signal, where the zero offset is calb × 100 on a
 // mW meter and calb itself on a W meter. The new gain scales the signal part of the reading to
 // the signal part of the reference. Throws CalibrationError when the reading has no signal part
-// (it equals the zero offset), or when the gain would be negative, not a number, or too large for
-// a gain command.
+// (it equals the zero offset), or when the gain would be negative, not a number, too large for a
+// gain command, or so small that its command would carry 0.
 GainCalibration calibrateGain(const GainCalibrationInput& input);

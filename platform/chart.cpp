@@ -60,6 +60,7 @@ void TLineSeries::widenAxesTo(double x, double y) {
 
 TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
     setNoAntialiasingOnDrag(true);
+    plotLayout()->setAutoMargins(QCP::msNone);
 }
 
 void TChart::setTitle(const QString& text, const QFont& font, const QColor& color) {
@@ -79,6 +80,22 @@ void TChart::setBackgroundGradient(const QColor& top, const QColor& bottom) {
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     setBackground(QBrush(gradient));
+}
+
+void TChart::setMarginsPercent(const QMargins& percent) {
+    m_marginsPercent = percent;
+    applyMargins();
+}
+
+void TChart::resizeEvent(QResizeEvent* event) {
+    applyMargins();
+    QCustomPlot::resizeEvent(event);
+}
+
+void TChart::applyMargins() {
+    plotLayout()->setMargins(QMargins(
+        width() * m_marginsPercent.left() / 100, height() * m_marginsPercent.top() / 100,
+        width() * m_marginsPercent.right() / 100, height() * m_marginsPercent.bottom() / 100));
 }
 
 void TChart::SaveToBitmapFile(const QString& fileName) {

@@ -35,10 +35,20 @@ public:
     void setTitle(const QString& text, const QFont& font, const QColor& color);
     void setBackgroundGradient(const QColor& top, const QColor& bottom);
 
+    // Room kept free around the title, the axes and their labels, in percent of the chart's
+    // width (left, right) or height (top, bottom), so that it grows and shrinks with the chart.
+    void setMarginsPercent(const QMargins& percent);
+
     // Draws the chart at its own size into a new image, whether or not it is on screen, and
     // writes it as a Windows bitmap. Throws EFCreateError when the file cannot be created.
     void SaveToBitmapFile(const QString& fileName);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applyMargins();
+
     QCPTextElement* m_title = nullptr;
+    QMargins m_marginsPercent;
 };

@@ -23,6 +23,7 @@ TForm::TForm(TApplication& application)
     : m_application(application), m_clientArea(new QWidget(this)) {
     m_clientArea->setAutoFillBackground(true);
     setCentralWidget(m_clientArea);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void TForm::setWidth(int width) {
@@ -101,6 +102,14 @@ void TForm::reportAfterThisEvent(std::exception_ptr error) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (OnCloseQuery && !m_applicationQuitting) {
+        OnCloseQuery(this, canClose);
+    }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     TCloseAction action = TCloseAction::caHide;
     if (OnClose) {
         OnClose(this, action);
@@ -110,4 +119,12 @@ void TForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    // The application takes its quit event before it closes the windows.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_applicationQuitting = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

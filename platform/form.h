@@ -39,6 +39,9 @@ public:
     void setMenu(TMainMenu* menu);
     bool MenuVisible() const;
 
+    // Asked first when the window is closed, by the operator or from code; CanClose false keeps
+    // it open. An application that is quitting closes its windows without asking.
+    std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
     std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
 
 protected:
@@ -64,6 +67,7 @@ protected:
     }
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reportAfterThisEvent(std::exception_ptr error);
@@ -78,4 +82,7 @@ private:
     int m_height = 0;
     int m_maxWidth = 0;
     int m_maxHeight = 0;
+    // Quitting (QApplication::quit, as on a signal) closes every window; nobody may be there to
+    // answer a question then.
+    bool m_applicationQuitting = false;
 };

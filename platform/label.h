@@ -22,7 +22,11 @@ public:
     }
 };
 
+// A panel has a raised one-pixel bevel unless it is given another.
 class TPanel : public QFrame {
 public:
-    explicit TPanel(QWidget* parent) : QFrame(parent) { setAutoFillBackground(true); }
+    explicit TPanel(QWidget* parent) : QFrame(parent) {
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        setAutoFillBackground(true);
+    }
 };

@@ -47,6 +47,10 @@ TEST(GainCalibration, MakesTheReadingMatchTheReferenceInTheMetersUnit) {
          {-2.0, -1.0, 1.0, 0.0, 0.0, false},
          2.0,
          "cala=2000%"},
+        {"the smallest gain a command carries",
+         {1.0, 1000.0, 1.0, 0.0, 0.0, false},
+         0.001,
+         "cala=0001%"},
     };
     for (const auto& c : cases) {
         const GainCalibration calibration = calibrateGain(c.input);
@@ -77,6 +81,9 @@ TEST(GainCalibration, RefusesWhatNoGainCommandCouldCarry) {
         {"reading below the zero offset", {100.0, -5.0, 1.0, 0.0, 0.0, false}, kGainNotUsable},
         {"a reference equal to the zero offset: a gain of 0 would silence the meter",
          {1.0, 99.0, 1.0, 0.01, 0.0, false},
+         kGainNotUsable},
+        {"a positive gain whose command would be cala=0000%",
+         {0.05, 200.0, 1.0, 0.0, 0.0, false},
          kGainNotUsable},
         {"a gain beyond 32 bits", {9999.0, 0.001, 9.99, 0.0, 0.0, false}, kGainNotUsable},
     };

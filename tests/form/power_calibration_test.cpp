@@ -62,24 +62,44 @@ TEST_F(WattPowerCalibration, CountsTheZeroOffsetInWattsOnAWattMeter) {
     EXPECT_EQ(form->Edit5->text(), "cala=1174%");
 }
 
-TEST_F(PowerCalibration, AReadingThatEqualsTheZeroOffsetSendsNothingAndSaysWhy) {
-    scriptParameters("cala=1.0000", "calb=+0.0100", "offset=0.0000");
-    meter.scriptReply("?pw%", "1.00");
-    form->Edit5->setText("cala=0950%");
-    form->NewCala = 0.95;
-    form->Button3->click();
-    tick(8);
-    EXPECT_EQ(dialogs.errors(),
-              QStringList({"The power calibration could not be computed because the reading "
-                           "equals the zero offset."}));
-    EXPECT_EQ(form->Edit5->text(), "cala=0950%");
-    EXPECT_EQ(form->NewCala, 0.95);
-    EXPECT_EQ(form->CalState, 0);
-    EXPECT_TRUE(form->Button3->isEnabled());
-    EXPECT_EQ(form->Edit3->text(), " P=1mW") << "the reading is shown all the same";
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
+TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
+    const struct {
+        const char* what;
+        const char* calb;
+        const char* reading;
+        const char* reference;
+        const char* shownReading;
+        const char* message;
+    } cases[] = {
+        {"a reading that equals the zero offset", "calb=+0.0100", "1.00", "200", " P=1mW",
+         "The power calibration could not be computed because the reading equals the zero "
+         "offset."},
+        // 0.05 mW against 200 mW is a gain of 0.00025: "cala=0000%" would make the meter read 0.
+        {"a gain whose command would carry 0", "calb=+0.0000", "200.00", "0.05", " P=200mW",
+         "The power calibration could not be computed because the new gain factor would be "
+         "zero, negative or too large for a gain command."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        scriptParameters("cala=1.0000", c.calb, "offset=0.0000");
+        meter.scriptReply("?pw%", c.reading);
+        form->Edit4->setText(c.reference);
+        form->Edit5->setText("cala=0950%");
+        form->NewCala = 0.95;
+        form->Button3->click();
+        tick(8);
+        EXPECT_EQ(dialogs.errors(), QStringList({c.message}));
+        EXPECT_EQ(form->Edit5->text(), "cala=0950%");
+        EXPECT_EQ(form->NewCala, 0.95);
+        EXPECT_EQ(form->CalState, 0);
+        EXPECT_TRUE(form->Button3->isEnabled());
+        EXPECT_EQ(form->Edit3->text(), c.shownReading) << "the reading is shown all the same";
+        EXPECT_TRUE(form->Reading_Timer->Enabled());
 
-    tick();
-    EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", "?pw%"}));
-    EXPECT_EQ(meter.cala(), 1.0);
+        tick();
+        EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", "?pw%"}));
+        EXPECT_EQ(meter.cala(), 1.0);
+        tick(); // the last query's reply, so that the next case starts on a sending tick
+    }
 }

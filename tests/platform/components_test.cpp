@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "button.h"
 #include "combo_box.h"
 #include "edit.h"
 #include "timer.h"
@@ -37,6 +38,19 @@ TEST(EditChangeEvent, FiresForEveryKeystrokeWithTheWholeText) {
     edit.OnChange = [&](TObject*) { seen << edit.text(); };
     QTest::keyClicks(&edit, "120");
     EXPECT_EQ(seen, QStringList({"1", "12", "120"}));
+}
+
+TEST(ButtonKeys, EnterAsWellAsSpaceClicksTheButtonOnceUnlessItIsDisabled) {
+    for (const bool enabled : {true, false}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            TButton button(QStringLiteral("OK"), nullptr);
+            button.setEnabled(enabled);
+            int clicks = 0;
+            button.OnClick = [&](TObject*) { ++clicks; };
+            QTest::keyClick(&button, key);
+            EXPECT_EQ(clicks, enabled ? 1 : 0) << QKeySequence(key).toString().toStdString();
+        }
+    }
 }
 
 TEST(ComboBoxChangeEvent, IsRaisedByTheOperatorButNotBySettingTheIndexFromCode) {
