@@ -195,13 +195,19 @@ private:
     enum class LinkState : std::uint8_t { Answering, Lost, Unplugged };
 
     void sendNextQuery();
+    // Starts reading the reply; the step runs with it once it is in.
+    void readReplyThen(void (TForm1::*step)(bool replied));
+    // LastReply from what one read brought; false when nothing came.
+    bool takeReply(const std::string& received);
     void readQueryReply();
+    void takeQueryReply(bool replied);
     void takePowerReading(bool replied);
     void meterLost();
     void meterUnplugged();
     bool linkAttemptDue();
     void probeWhenDue();
     void readProbeReply();
+    void takeProbeReply(bool replied);
     void reopenWhenDue();
     void refusePort(const MappedPort& device, const PortAccess& access);
     LinkState m_linkState = LinkState::Answering;

@@ -32,6 +32,11 @@ std::uint8_t stageToAskAgain(std::uint8_t stage) {
 } // namespace
 
 void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
+    // The tick that started a read goes on when the reply is in; until then nothing else goes
+    // out, so the dialogue keeps its order.
+    if (PortHandle.readPending()) {
+        return;
+    }
     // A handler's own write may have found the device gone since the last tick.
     if (m_linkState != LinkState::Unplugged && !PortHandle.isOpen()) {
         meterUnplugged();
@@ -75,9 +80,18 @@ void TForm1::sendNextQuery() {
     }
 }
 
+void TForm1::readReplyThen(void (TForm1::*step)(bool replied)) {
+    PortHandle.startRead([this, step](const std::string& received) {
+        continueTick([&] { (this->*step)(takeReply(received)); });
+    });
+}
+
 void TForm1::readQueryReply() {
     AwaitingReply = 0;
-    const bool replied = ReadReply();
+    readReplyThen(&TForm1::takeQueryReply);
+}
+
+void TForm1::takeQueryReply(bool replied) {
     // The device has gone: no reply will come, and none is to be made up from the last one.
     if (!PortHandle.isOpen()) {
         meterUnplugged();
@@ -188,7 +202,11 @@ void TForm1::probeWhenDue() {
 
 void TForm1::readProbeReply() {
     AwaitingReply = 0;
-    if (!ReadReply()) {
+    readReplyThen(&TForm1::takeProbeReply);
+}
+
+void TForm1::takeProbeReply(bool replied) {
+    if (!replied) {
         return;
     }
     // Back as after opening the port: another meter may have been plugged in, so its unit is

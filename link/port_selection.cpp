@@ -85,7 +85,10 @@ void TForm1::SendCommand(std::string_view text) {
 }
 
 bool TForm1::ReadReply() {
-    const std::string received = PortHandle.read();
+    return takeReply(PortHandle.read());
+}
+
+bool TForm1::takeReply(const std::string& received) {
     if (received.empty()) {
         return false;
     }

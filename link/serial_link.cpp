@@ -49,6 +49,24 @@ SerialLink::SerialLink() {
                              close();
                          }
                      });
+    m_readDeadline.setSingleShot(true);
+    m_readDeadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
+        if (m_pending) {
+            takeArrivedBytes();
+            finishReadWhenDone();
+        }
+    });
+    QObject::connect(&m_readDeadline, &QTimer::timeout, &m_port, [this] {
+        if (m_pending) {
+            finishReadWhenDone();
+        }
+    });
+}
+
+SerialLink::~SerialLink() {
+    // Whoever waited for the reply is going away with us.
+    m_pending.reset();
 }
 
 PortAccess SerialLink::probe(const QString& devicePath) {
@@ -104,6 +122,10 @@ PortAccess SerialLink::open(const QString& devicePath) {
 void SerialLink::close() {
     m_port.close();
     m_port.clearError();
+    // A read under way ends with what it has: nothing more can come.
+    if (m_pending) {
+        finishRead();
+    }
 }
 
 void SerialLink::closeIfDeviceFailed() {
@@ -123,38 +145,75 @@ void SerialLink::write(std::string_view bytes) {
     closeIfDeviceFailed();
 }
 
+void SerialLink::startRead(ReplyHandler onReply) {
+    completePendingRead();
+    m_pending.emplace();
+    m_pending->onReply = std::move(onReply);
+    m_pending->sinceStart.start();
+    if (!isOpen()) {
+        finishRead();
+        return;
+    }
+    takeArrivedBytes();
+    finishReadWhenDone();
+}
+
+void SerialLink::completePendingRead() {
+    while (m_pending) {
+        const qint64 waitMs = msUntilReadEnds();
+        // A time-out is the normal end of a short reply.
+        if (waitMs > 0 && !m_port.waitForReadyRead(int(waitMs))) {
+            closeIfDeviceFailed();
+        }
+        if (m_pending) {
+            takeArrivedBytes();
+            finishReadWhenDone();
+        }
+    }
+}
+
 std::string SerialLink::read() {
     std::string reply;
-    if (!isOpen()) {
-        return reply;
-    }
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    QElapsedTimer sinceLastByte;
-    for (;;) {
-        const auto wanted = qint64(kMaxReplyBytes - reply.size());
-        const qint64 available = std::min(wanted, m_port.bytesAvailable());
-        if (available > 0) {
-            reply += m_port.read(available).toStdString();
-            sinceLastByte.start();
-        }
-        if (reply.size() >= kMaxReplyBytes) {
-            break;
-        }
-        qint64 waitMs = kReadTotalTimeout.count() - sinceStart.elapsed();
-        if (!reply.empty()) {
-            waitMs = std::min(waitMs, kReplyGapTimeout.count() - sinceLastByte.elapsed());
-        }
-        if (waitMs <= 0) {
-            break;
-        }
-        // A time-out is the normal end of a short reply.
-        if (!m_port.waitForReadyRead(int(waitMs))) {
-            closeIfDeviceFailed();
-            if (!isOpen()) {
-                break;
-            }
-        }
-    }
+    startRead([&reply](const std::string& received) { reply = received; });
+    completePendingRead();
     return reply;
+}
+
+void SerialLink::takeArrivedBytes() {
+    if (!m_pending || !isOpen()) {
+        return;
+    }
+    const auto wanted = qint64(kMaxReplyBytes - m_pending->reply.size());
+    const qint64 available = std::min(wanted, m_port.bytesAvailable());
+    if (available > 0) {
+        m_pending->reply += m_port.read(available).toStdString();
+        m_pending->sinceLastByte.start();
+    }
+}
+
+qint64 SerialLink::msUntilReadEnds() const {
+    if (!isOpen() || m_pending->reply.size() >= kMaxReplyBytes) {
+        return 0;
+    }
+    qint64 waitMs = kReadTotalTimeout.count() - m_pending->sinceStart.elapsed();
+    if (!m_pending->reply.empty()) {
+        waitMs = std::min(waitMs, kReplyGapTimeout.count() - m_pending->sinceLastByte.elapsed());
+    }
+    return std::max<qint64>(waitMs, 0);
+}
+
+void SerialLink::finishReadWhenDone() {
+    const qint64 waitMs = msUntilReadEnds();
+    if (waitMs == 0) {
+        finishRead();
+        return;
+    }
+    m_readDeadline.start(int(waitMs));
+}
+
+void SerialLink::finishRead() {
+    m_readDeadline.stop();
+    PendingRead done = std::move(*m_pending);
+    m_pending.reset();
+    done.onReply(done.reply);
 }

@@ -3,8 +3,12 @@
 // the meter's time-outs.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <QTimer>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +35,9 @@ struct PortAccess {
 class SerialLink {
 public:
     SerialLink();
+    ~SerialLink();
+    SerialLink(const SerialLink&) = delete;
+    SerialLink& operator=(const SerialLink&) = delete;
 
     // Whether the device could be opened now. Opens it without a controlling terminal and without
     // any termios call, so its line settings are left as they are.
@@ -46,15 +53,39 @@ public:
     // Writes the bytes as they are, giving up after 10 ms a byte plus 50 ms.
     void write(std::string_view bytes);
 
-    // Reads one reply: returns as soon as 13 bytes are in, or 50 ms after the last byte, and at
-    // the latest 180 ms after it began. Empty when nothing arrived or the device failed.
+    // One reply, complete as soon as 13 bytes are in, or 50 ms after the last byte, and at the
+    // latest 180 ms after it began; empty when nothing arrived or the device failed. Bytes beyond
+    // the reply stay queued for the next read. Only one read is outstanding at a time.
+    using ReplyHandler = std::function<void(const std::string& reply)>;
+
+    // Starts a read and returns at once; the event loop completes it and hands the reply over,
+    // so the window stays responsive while the line is quiet.
+    void startRead(ReplyHandler onReply);
+    bool readPending() const { return m_pending.has_value(); }
+    // Blocks until the outstanding read is complete, by the same rule, and hands its reply over.
+    void completePendingRead();
+    // Reads one reply, blocking; an outstanding read is completed first.
     std::string read();
 
     // A device that has gone (unplugged, hung up) fails every call at once; the port is closed
     // then, so nothing retries in a loop and the system can free the device.
 
 private:
+    struct PendingRead {
+        std::string reply;
+        QElapsedTimer sinceStart;
+        QElapsedTimer sinceLastByte;
+        ReplyHandler onReply;
+    };
+
     void closeIfDeviceFailed();
+    void takeArrivedBytes();
+    // Milliseconds until the outstanding read is over by its time-outs; 0 when it is.
+    qint64 msUntilReadEnds() const;
+    void finishReadWhenDone();
+    void finishRead();
 
     QSerialPort m_port;
+    std::optional<PendingRead> m_pending;
+    QTimer m_readDeadline;
 };

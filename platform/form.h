@@ -58,12 +58,17 @@ protected:
     // returned, so the box's own loop lets the timer go on ticking while it is open.
     template <class Form> TNotifyEvent tickHandler(void (Form::*member)(TObject*)) {
         return [this, member](TObject* sender) {
-            try {
-                (static_cast<Form*>(this)->*member)(sender);
-            } catch (...) {
-                reportAfterThisEvent(std::current_exception());
-            }
+            continueTick([&] { (static_cast<Form*>(this)->*member)(sender); });
         };
+    }
+
+    // Runs the rest of a tick that waited for the line (a reply being read) under the same rule.
+    template <class Step> void continueTick(Step&& step) {
+        try {
+            step();
+        } catch (...) {
+            reportAfterThisEvent(std::current_exception());
+        }
     }
 
     void closeEvent(QCloseEvent* event) override;

@@ -31,11 +31,12 @@ protected:
         ASSERT_TRUE(form->PortHandle.isOpen()) << dialogs.messages().join(" | ").toStdString();
     }
 
-    // One timer event, through the same error guard as the real timer's; an error box it raised
-    // is shown right after it, as the event loop would.
+    // One timer event, through the same error guard as the real timer's, with the reply it
+    // reads taken in; an error box it raised is shown right after it, as the event loop would.
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Reading_Timer->OnTimer(form->Reading_Timer);
+            form->PortHandle.completePendingRead();
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }
     }
