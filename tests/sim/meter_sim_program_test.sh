@@ -9,10 +9,10 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$program" --help >"$dir/out" 2>"$dir/err"
+"$program" --help >"$dir/help" 2>"$dir/err"
 status=$?
 [ "$status" -eq 0 ] || fail "--help gave exit code $status"
-head -n 1 "$dir/out" | grep -q '^Usage: .* --ports-dir DIR' || fail "--help printed: $(cat "$dir/out")"
+head -n 1 "$dir/help" | grep -q '^Usage: .* --ports-dir DIR' || fail "--help printed: $(cat "$dir/help")"
 [ ! -s "$dir/err" ] || fail "--help wrote to stderr: $(cat "$dir/err")"
 
 "$program" --ports-dir "$dir" --com 0 >/dev/null 2>"$dir/err"
