@@ -28,7 +28,7 @@ for program in laserpower laserpower-meter-sim; do
     ldd "$prefix/bin/$program" >/dev/null 2>&1 || fail "ldd cannot read bin/$program"
     missing=$(ldd "$prefix/bin/$program" | grep 'not found')
     [ -z "$missing" ] || fail "bin/$program misses libraries: $missing"
-    grep -q "^\.TH $(echo "$program" | tr a-z A-Z) 1 " "$prefix/share/man/man1/$program.1" ||
+    grep -q "^\.TH $(echo "$program" | tr '[:lower:]' '[:upper:]') 1 " "$prefix/share/man/man1/$program.1" ||
         fail "$program.1 is no manual page of section 1"
 done
 
