@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Program entry: the application object, the one window, and the message loop.
+#include "command_line.h"
+#include "desktop_identity.h"
 #include "form1.h"
 #include "qt_dialogs.h"
 #include "termination_signals.h"
 
 int main(int argc, char** argv) {
+    if (const auto exitCode = answerCommandLine(argc, argv)) {
+        return *exitCode;
+    }
     GuardedApplication qtApplication(argc, argv);
+    setDesktopIdentity(qtApplication);
     QtDialogs dialogs;
     TApplication application(dialogs,
                              defaultApplicationTitle(QCoreApplication::applicationFilePath()));

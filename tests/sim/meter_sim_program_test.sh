@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# laserpower-meter-sim as a person runs it: bad arguments refused, the link announced and served,
+# laserpower-meter-sim as a person runs it: its help, bad arguments refused, the link announced and served,
 # and removed again on a stop.
 set -u
 program=$1
@@ -8,6 +8,12 @@ dir=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$program" --help >"$dir/help" 2>"$dir/err"
+status=$?
+[ "$status" -eq 0 ] || fail "--help gave exit code $status"
+head -n 1 "$dir/help" | grep -q '^Usage: .* --ports-dir DIR' || fail "--help printed: $(cat "$dir/help")"
+[ ! -s "$dir/err" ] || fail "--help wrote to stderr: $(cat "$dir/err")"
 
 "$program" --ports-dir "$dir" --com 0 >/dev/null 2>"$dir/err"
 status=$?
