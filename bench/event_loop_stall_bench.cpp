@@ -4,10 +4,9 @@
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
 // reads each reply with the blocking read.
 // Usage: event_loop_stall_bench [SECONDS]
-#include "form1.h"
+#include "connected_window.h"
 #include "meter_commands.h"
 #include "meter_simulator.h"
-#include "qt_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,13 +44,7 @@ double pollingCycleStallMs(SimFault fault, int seconds) {
     QTemporaryDir portsDir;
     MeterSimulator meter(SimOptions::deterministic());
     meter.linkAs(portsDir.path().toStdString(), 1);
-    QtDialogs dialogs;
-    TApplication application(dialogs, QStringLiteral("event_loop_stall_bench"));
-    SteadyClock clock;
-    TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));
-    form.FormCreate(&form);
-    form.ComboBox1->setText(QStringLiteral("COM1"));
-    form.BitBtn1->click();
+    const ConnectedWindow window(portsDir.path());
     meter.setFault(fault);
     return longestStallMs(seconds);
 }

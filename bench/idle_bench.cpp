@@ -3,8 +3,7 @@
 // own process) for SECONDS (default 30), then the peak resident memory once a 1,000,000-point
 // run has been recorded.
 // Usage: idle_bench [SECONDS]
-#include "form1.h"
-#include "qt_dialogs.h"
+#include "connected_window.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -49,14 +48,9 @@ int main(int argc, char** argv) {
                  QStringLiteral("1")});
     meter.waitForReadyRead(5000);
 
-    QtDialogs dialogs;
-    TApplication application(dialogs, QStringLiteral("idle_bench"));
-    SteadyClock clock;
-    TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));
-    form.FormCreate(&form);
-    form.ComboBox1->setText(QStringLiteral("COM1"));
-    form.BitBtn1->click();
-    if (!form.PortHandle.isOpen()) {
+    ConnectedWindow window(portsDir.path());
+    TForm1& form = window.form();
+    if (!window.connected()) {
         std::fprintf(stderr, "the simulated meter could not be opened\n");
         return 1;
     }

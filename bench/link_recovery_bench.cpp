@@ -2,9 +2,8 @@
 // How fast a lost meter comes back, under the real event loop and timer: from the meter
 // answering again to the first reading shown, from an unplugged device being linked again to the
 // first reading, and the processor time spent while the meter is lost and while it is unplugged.
-#include "form1.h"
+#include "connected_window.h"
 #include "meter_simulator.h"
-#include "qt_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,14 +68,9 @@ int main(int argc, char** argv) {
     auto meter = std::make_unique<MeterSimulator>(SimOptions::deterministic());
     meter->linkAs(portsDir.path().toStdString(), 1);
 
-    QtDialogs dialogs;
-    TApplication application(dialogs, QStringLiteral("link_recovery_bench"));
-    SteadyClock clock;
-    TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));
-    form.FormCreate(&form);
-    form.ComboBox1->setText(QStringLiteral("COM1"));
-    form.BitBtn1->click();
-    if (!form.PortHandle.isOpen()) {
+    ConnectedWindow window(portsDir.path());
+    TForm1& form = window.form();
+    if (!window.connected()) {
         std::fprintf(stderr, "the simulated meter could not be opened\n");
         return 1;
     }
@@ -84,34 +78,36 @@ int main(int argc, char** argv) {
     const auto lost = [&] { return form.Edit3->text() == QStringLiteral(" No Connection "); };
     runUntil(readingShown);
 
-    // The meter falls silent and answers again at moments spread over the probing period.
-    std::vector<double> answering;
+    // Loses the meter `times` times and brings it back at moments spread over the probing period;
+    // the times to the first reading, and the CPU share while the meter was lost the first time.
+    const auto comebacks = [&](int times, const std::function<void()>& lose,
+                               const std::function<void()>& bringBack, double& cpuWhileLost) {
+        std::vector<double> ms;
+        for (int i = 0; i < times; ++i) {
+            lose();
+            runUntil(lost);
+            if (i == 0) {
+                cpuWhileLost = cpuPercentOver(10'000);
+            }
+            runFor(300 + 137 * i);
+            bringBack();
+            ms.push_back(runUntil(readingShown));
+        }
+        return ms;
+    };
     double lostCpu = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        meter->setFault(SimFault::Silent);
-        runUntil(lost);
-        if (i == 0) {
-            lostCpu = cpuPercentOver(10'000);
-        }
-        runFor(300 + 137 * i);
-        meter->setFault(SimFault::None);
-        answering.push_back(runUntil(readingShown));
-    }
-
+    const std::vector<double> answering = comebacks(
+        8, [&] { meter->setFault(SimFault::Silent); }, [&] { meter->setFault(SimFault::None); },
+        lostCpu);
     // The device vanishes and another one is linked as the same port.
-    std::vector<double> replugged;
     double unpluggedCpu = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        meter->setFault(SimFault::HangUp);
-        runUntil(lost);
-        if (i == 0) {
-            unpluggedCpu = cpuPercentOver(10'000);
-        }
-        runFor(300 + 157 * i);
-        meter = std::make_unique<MeterSimulator>(SimOptions::deterministic());
-        meter->linkAs(portsDir.path().toStdString(), 1);
-        replugged.push_back(runUntil(readingShown));
-    }
+    const std::vector<double> replugged = comebacks(
+        5, [&] { meter->setFault(SimFault::HangUp); },
+        [&] {
+            meter = std::make_unique<MeterSimulator>(SimOptions::deterministic());
+            meter->linkAs(portsDir.path().toStdString(), 1);
+        },
+        unpluggedCpu);
 
     printSpread("meter answers again -> reading shown", answering, 1500);
     printSpread("device linked again -> reading shown", replugged, 2500);

@@ -37,6 +37,16 @@ protected:
         }
     }
 
+    // A run of the given points, started now, whose meter falls silent 2.6 s in and is lost for
+    // the given time (the third silent query makes it lost 1.2 s later).
+    void runThenLoseTheMeter(int points, std::chrono::milliseconds silence) {
+        startRun(points);
+        runFor(2600ms);
+        meter.setFault(SimFault::Silent);
+        runFor(silence);
+        ASSERT_EQ(form->Edit3->text(), " No Connection ");
+    }
+
     std::vector<double> pointTimes() const {
         const auto times = form->recordedPointTimes();
         return {times.begin(), times.end()};
@@ -57,11 +67,7 @@ protected:
 } // namespace
 
 TEST_F(RunAcrossOutage, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterReading) {
-    startRun(10);
-    runFor(2600ms);
-    meter.setFault(SimFault::Silent);
-    runFor(4000ms);
-    ASSERT_EQ(form->Edit3->text(), " No Connection ");
+    runThenLoseTheMeter(10, 4000ms);
     EXPECT_FALSE(form->Start1->Enabled()) << "no new run without a meter";
     EXPECT_TRUE(form->Pause1->Enabled());
     EXPECT_TRUE(form->Stop1->Enabled()) << "the run under way can be ended";
@@ -99,11 +105,7 @@ TEST_F(RunAcrossOutage, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterRea
 }
 
 TEST_F(RunAcrossOutage, ARunEndsOnTimeWhileTheMeterIsLost) {
-    startRun(5);
-    runFor(2600ms);
-    meter.setFault(SimFault::Silent);
-    runFor(3000ms);
-    ASSERT_EQ(form->Edit3->text(), " No Connection ");
+    runThenLoseTheMeter(5, 3000ms);
     EXPECT_EQ(form->RunState, TForm1::kRunStopped);
     EXPECT_EQ(form->Edit8->text(), "0");
     EXPECT_EQ(form->Label4->Caption(), "Snd ");
@@ -118,11 +120,7 @@ TEST_F(RunAcrossOutage, ARunEndsOnTimeWhileTheMeterIsLost) {
 }
 
 TEST_F(RunAcrossOutage, StopEndsARunWhileTheMeterIsLost) {
-    startRun(100);
-    runFor(2600ms);
-    meter.setFault(SimFault::Silent);
-    runFor(2000ms);
-    ASSERT_EQ(form->Edit3->text(), " No Connection ");
+    runThenLoseTheMeter(100, 2000ms);
     form->Stop1->Click();
     EXPECT_EQ(form->RunState, TForm1::kRunStopped);
     EXPECT_FALSE(form->Start1->Enabled());
