@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // How long the window's thread stays away from its event loop while the meter is polled: the
-// longest lateness of a 1 ms timer over SECONDS (default 30) of polling a simulated meter, with a
+// longest single event dispatch over SECONDS (default 30) of polling a simulated meter, with a
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
-// reads each reply with the blocking read.
+// reads each reply with the blocking read. Timing the dispatches rather than a timer's lateness
+// keeps other programs on a busy machine out of the figure.
 // Usage: event_loop_stall_bench [SECONDS]
 #include "connected_window.h"
 #include "meter_commands.h"
@@ -18,39 +19,53 @@
 
 namespace {
 
-// The longest gap between two ticks of a 1 ms timer, less the millisecond itself, while the
-// event loop runs for the given time.
-double longestStallMs(int seconds) {
-    QElapsedTimer sinceLast;
-    qint64 longestNs = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (sinceLast.isValid()) {
-            longestNs = std::max(longestNs, sinceLast.nsecsElapsed());
+// An application that times every event it dispatches from its loop.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
         }
-        sinceLast.start();
-    });
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    probe.start();
-    loop.exec();
-    return std::max(0.0, double(longestNs) / 1e6 - 1.0);
-}
+        QElapsedTimer dispatch;
+        dispatch.start();
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        m_longestNs = std::max(m_longestNs, dispatch.nsecsElapsed());
+        return handled;
+    }
+
+    // The longest dispatch while the event loop runs for the given time.
+    double longestDispatchMs(int seconds) {
+        m_longestNs = 0;
+        QEventLoop loop;
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    int m_depth = 0;
+    qint64 m_longestNs = 0;
+};
 
 // The window's own polling cycle against the meter.
-double pollingCycleStallMs(SimFault fault, int seconds) {
+double pollingCycleStallMs(TimedApplication& application, SimFault fault, int seconds) {
     QTemporaryDir portsDir;
     MeterSimulator meter(SimOptions::deterministic());
     meter.linkAs(portsDir.path().toStdString(), 1);
     const ConnectedWindow window(portsDir.path());
     meter.setFault(fault);
-    return longestStallMs(seconds);
+    // The window's first layout and chart drawing happen once, at start, not while polling.
+    application.longestDispatchMs(1);
+    return application.longestDispatchMs(seconds);
 }
 
 // One query and its reply every 400 ms, the reply read with the blocking read on the GUI thread.
-double blockingReadStallMs(SimFault fault, int seconds) {
+double blockingReadStallMs(TimedApplication& application, SimFault fault, int seconds) {
     MeterSimulator meter(SimOptions::deterministic());
     SerialLink link;
     link.open(QString::fromStdString(meter.devicePath()));
@@ -68,18 +83,19 @@ double blockingReadStallMs(SimFault fault, int seconds) {
         awaitingReply = !awaitingReply;
     });
     cycle.start();
-    return longestStallMs(seconds);
+    application.longestDispatchMs(1);
+    return application.longestDispatchMs(seconds);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication qtApplication(argc, argv);
+    TimedApplication application(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     for (const auto& [name, fault] : {std::pair{"meter answering", SimFault::None},
                                       std::pair{"silent meter", SimFault::Silent}}) {
-        const double cycle = pollingCycleStallMs(fault, seconds);
-        const double blocking = blockingReadStallMs(fault, seconds);
+        const double cycle = pollingCycleStallMs(application, fault, seconds);
+        const double blocking = blockingReadStallMs(application, fault, seconds);
         std::printf("%s, %d s: longest time away from the event loop %.1f ms (target <= 5 ms); "
                     "with the blocking read %.1f ms; ratio %.3f\n",
                     name, seconds, cycle, blocking, cycle / blocking);
