@@ -235,6 +235,7 @@ private:
     // --- Export ---
     // Each run's points go to a journal as they are recorded (export/journal_commands.cpp).
     static constexpr int kJournalsKept = 10;
+    void putJournalAside();
     void startJournal();
     void journalPoint(std::int32_t index);
     void syncJournal();

@@ -36,11 +36,7 @@ void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     // Closed without asking (the session ending, a signal), unsaved points stay in the journal
     // and its mark, to be told at the next start.
-    if (unsavedPointCount() == 0) {
-        m_journal.remove();
-    } else {
-        m_journal.close();
-    }
+    putJournalAside();
     Samples.reset();
     m_pointTimesSec.reset();
 }

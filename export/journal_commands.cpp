@@ -8,14 +8,18 @@
 
 #include <QDir>
 
-void TForm1::startJournal() {
-    // The last run's points are given up by the new run; its journal keeps them unless it holds
-    // nothing that is not in a data file.
+void TForm1::putJournalAside() {
+    // A journal is worth keeping only for points that no data file holds.
     if (unsavedPointCount() == 0) {
         m_journal.remove();
     } else {
         m_journal.close();
     }
+}
+
+void TForm1::startJournal() {
+    // The last run's points are given up by the new run, but not its unsaved ones' journal.
+    putJournalAside();
     const QString folder = journalFolder();
     try {
         m_journal.open(QDir(folder).filePath(journalFileName(m_clock.wallTime())), m_clock.now());
