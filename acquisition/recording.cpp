@@ -40,6 +40,7 @@ void TForm1::RecordPoint() {
                                  ? m_runTiming.stampPointSec(m_clock.now())
                                  : static_cast<double>((m_lastRecordedDue - 1) * IntervalSec);
     m_pointsStored = index + 1;
+    journalPoint(index);
     Series1->AddXY(index, Power);
 
     if (IntervalSec == 0) {
@@ -78,6 +79,7 @@ void TForm1::followRunSchedule() {
 
 void TForm1::finishRun() {
     BackToStopped();
+    syncJournal();
     ShowRmsDev();
 }
 

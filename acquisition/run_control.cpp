@@ -41,6 +41,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     const std::int64_t capacity = std::max<std::int64_t>(TotalPoints, 0) + kSpareSamples;
     std::unique_ptr<double[]> samples = allocateValues(capacity);
     std::unique_ptr<double[]> pointTimes = allocateValues(capacity);
+    startJournal();
 
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1(timeUnitLabel(ComboBox3->ItemIndex())));

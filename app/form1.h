@@ -12,6 +12,7 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "run_journal.h"
 #include "run_settings.h"
 #include "run_timing.h"
 #include "save_dialog.h"
@@ -236,6 +237,18 @@ private:
     int m_timeUnitIndex = kMinutesUnit;
 
     // --- Calibration ---
+
+    // --- Export ---
+    // Each run's points go to a journal as they are recorded (export/journal_commands.cpp).
+    static constexpr int kJournalsKept = 10;
+    void putJournalAside();
+    void startJournal();
+    void journalPoint(std::int32_t index);
+    void syncJournal();
+    void journalSaved();
+    void stopJournal();
+    void tellAbandonedJournals();
+    RunJournal m_journal;
 
     // --- Window ---
 

@@ -17,6 +17,7 @@ void TForm1::ShowMeasurementView() {
     Panel1->move(1, Panel1->y());
     Panel6->hide();
     Reading_Timer->setEnabled(true);
+    tellAbandonedJournals();
 }
 
 void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
@@ -25,10 +26,17 @@ void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
         CanClose = application().dialogs().confirm(
             application().Title(),
             QStringLiteral("The run's %1 points have not been saved. Close anyway?").arg(unsaved));
+        if (CanClose) {
+            // Given up knowingly: the journal stays, but is not told as lost at the next start.
+            m_journal.endNormally();
+        }
     }
 }
 
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+    // Closed without asking (the session ending, a signal), unsaved points stay in the journal
+    // and its mark, to be told at the next start.
+    putJournalAside();
     Samples.reset();
     m_pointTimesSec.reset();
 }

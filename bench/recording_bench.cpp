@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Recording at scale: one recorded point at the 1,000,000th point of a run against one at the
-// 1,000th, measured side by side, and one full replot of the chart holding 1,000,000 points
-// against a plain min/max pass over the same values.
+// 1,000th, measured side by side with each point journaled, one full replot of the chart holding
+// 1,000,000 points against a plain min/max pass over the same values, and what the journal adds
+// to each point.
 #include "form1.h"
 #include "qt_dialogs.h"
+#include "run_journal.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -103,6 +105,21 @@ double minMaxPassMs(std::span<const double> values, double& sink) {
     return Milliseconds(Stopwatch::now() - begin).count();
 }
 
+// Microseconds one point's journal line costs, alone.
+double journalLineUs(const QString& folder) {
+    RunJournal journal;
+    journal.open(folder + QStringLiteral("/alone.txt"), Stopwatch::now());
+    Readings readings;
+    constexpr int kLines = 100'000;
+    const Stopwatch::time_point begin = Stopwatch::now();
+    for (int i = 0; i < kLines; ++i) {
+        journal.append(readings.next(), i * 0.4, 0, Stopwatch::now());
+    }
+    const double perLine = Microseconds(Stopwatch::now() - begin).count() / kLines;
+    journal.remove();
+    return perLine;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +131,9 @@ int main(int argc, char** argv) {
     TApplication application(dialogs, QStringLiteral("recording_bench"));
     SteadyClock clock;
     QTemporaryDir noPorts;
+    // The runs' journals go here, not to the user's state folder.
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
 
     RecordingWindow small(application, clock, noPorts.path());
     RecordingWindow large(application, clock, noPorts.path());
@@ -165,6 +185,8 @@ int main(int argc, char** argv) {
                 atSmall, kSmallRun, atLarge, kLargeRun, atLarge / atSmall);
     std::printf("one point, mean:   %.2f us at the %dth, %.2f us at the %dth; ratio %.2f\n",
                 mean(smallUs), kSmallRun, mean(largeUs), kLargeRun, mean(largeUs) / mean(smallUs));
+    std::printf("journal line alone: %.2f us per point (in the points above)\n",
+                journalLineUs(stateHome.path()));
     std::printf("(checksum %.0f)\n", sink);
     return 0;
 }

@@ -21,10 +21,9 @@ namespace {
 // parsing a format or consulting the locale for every number, so a million lines cost little.
 constexpr std::string_view kSeparator = "    ";
 constexpr std::string_view kLineEnd = " \r\n";
-constexpr int kSampleDecimals = 6;           // "%lf"
-constexpr int kSampleDigits = 6;             // "%g"
-constexpr int kTimeDecimals = 2;             // "%.2f"
-constexpr std::size_t kMaxLineLength = 1024; // the widest double in fixed notation has 309 digits
+constexpr int kSampleDecimals = 6; // "%lf"
+constexpr int kSampleDigits = 6;   // "%g"
+constexpr int kTimeDecimals = 2;   // "%.2f"
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 QString systemReason(int error) {
@@ -52,12 +51,11 @@ public:
 
     // Room for one line; commit() then says where it ended.
     char* lineStart() {
-        if (kBufferSize - m_used < kMaxLineLength) {
+        if (kBufferSize - m_used < kDataLineMaxLength) {
             flush();
         }
         return m_buffer.get() + m_used;
     }
-    char* lineLimit() const { return m_buffer.get() + kBufferSize; }
     void commit(const char* lineEnd) {
         m_used = static_cast<std::size_t>(lineEnd - m_buffer.get());
     }
@@ -111,6 +109,22 @@ char* put(char* out, char* limit, double value, std::chars_format format, int pr
 
 } // namespace
 
+char* formatDataLine(char* out, double sample, double timeSec, std::uint16_t intervalSec) {
+    char* const limit = out + kDataLineMaxLength;
+    if (intervalSec != 0) {
+        // Runs are bounded so that their times in whole seconds stay within signed 32 bits.
+        const auto seconds = static_cast<std::int32_t>(timeSec);
+        out = std::to_chars(out, limit, seconds).ptr;
+        out = put(out, kSeparator);
+        out = put(out, limit, sample, std::chars_format::fixed, kSampleDecimals);
+    } else {
+        out = put(out, limit, timeSec, std::chars_format::fixed, kTimeDecimals);
+        out = put(out, kSeparator);
+        out = put(out, limit, sample, std::chars_format::general, kSampleDigits);
+    }
+    return put(out, kLineEnd);
+}
+
 void writeDataFile(const QString& path, std::span<const double> samples,
                    std::span<const double> pointTimesSec, std::uint16_t intervalSec) {
     if (pointTimesSec.size() < samples.size()) {
@@ -118,20 +132,7 @@ void writeDataFile(const QString& path, std::span<const double> samples,
     }
     ChunkedFile file(path);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        char* out = file.lineStart();
-        char* const limit = file.lineLimit();
-        if (intervalSec != 0) {
-            // Runs are bounded so that their times in whole seconds stay within signed 32 bits.
-            const auto seconds = static_cast<std::int32_t>(pointTimesSec[i]);
-            out = std::to_chars(out, limit, seconds).ptr;
-            out = put(out, kSeparator);
-            out = put(out, limit, samples[i], std::chars_format::fixed, kSampleDecimals);
-        } else {
-            out = put(out, limit, pointTimesSec[i], std::chars_format::fixed, kTimeDecimals);
-            out = put(out, kSeparator);
-            out = put(out, limit, samples[i], std::chars_format::general, kSampleDigits);
-        }
-        file.commit(put(out, kLineEnd));
+        file.commit(formatDataLine(file.lineStart(), samples[i], pointTimesSec[i], intervalSec));
     }
     file.close();
 }

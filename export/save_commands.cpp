@@ -47,6 +47,7 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     const std::span<const double> samples = recordedSamples();
     writeDataFile(*target, samples, recordedPointTimes(), IntervalSec);
     m_pointsSaved = static_cast<std::int32_t>(samples.size());
+    journalSaved();
 }
 
 std::int32_t TForm1::unsavedPointCount() const {

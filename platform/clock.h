@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The clock seam: running time for the acquisition and the blocking waits of the meter dialogue.
+// The clock seam: running time for the acquisition, the blocking waits of the meter dialogue,
+// and the local time of day that names a run's journal.
 #pragma once
 
+#include <QDateTime>
 #include <chrono>
 
 class Clock {
@@ -11,10 +13,13 @@ public:
     virtual TimePoint now() const = 0;
     // Blocks the calling (GUI) thread, as the meter's store command needs.
     virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // The local date and time, which may jump; never used to measure time.
+    virtual QDateTime wallTime() const = 0;
 };
 
 class SteadyClock final : public Clock {
 public:
     TimePoint now() const override;
     void sleep(std::chrono::milliseconds duration) override;
+    QDateTime wallTime() const override;
 };

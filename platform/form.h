@@ -74,8 +74,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+    // Shows the error in the error box once the current event has returned.
     void reportAfterThisEvent(std::exception_ptr error);
+
+private:
     void applyGeometry();
     int frameWidth() const;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The real clock: the monotonic system clock and a plain thread sleep.
+// The real clock: the monotonic system clock, a plain thread sleep, and the local time of day.
 #include "clock.h"
 
 #include <thread>
@@ -10,4 +10,8 @@ Clock::TimePoint SteadyClock::now() const {
 
 void SteadyClock::sleep(std::chrono::milliseconds duration) {
     std::this_thread::sleep_for(duration);
+}
+
+QDateTime SteadyClock::wallTime() const {
+    return QDateTime::currentDateTime();
 }

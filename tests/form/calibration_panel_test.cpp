@@ -19,6 +19,7 @@ public:
 
     explicit WitnessClock(const MeterSimulator& meter) : m_meter(meter) {}
     TimePoint now() const override { return {}; }
+    QDateTime wallTime() const override { return {}; }
     void sleep(std::chrono::milliseconds duration) override {
         // No longer than the wait asked for, and over as soon as a command written before it
         // has reached the meter.

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The program as started for real, with the port COM1 of the folder DIR opened as the operator
-// would; it prints "open" and runs until it is ended. Tests end it by signals.
-// Usage: port_holder DIR
+// would; it prints "open" and runs until it is ended. Tests end it by signals. With "record" it
+// also starts a run at interval 0, where every reading is a point, and prints each point once it
+// is recorded: "<count> <time> <value>", both numbers exact.
+// Usage: port_holder DIR [record]
 #include "form1.h"
 #include "qt_dialogs.h"
 #include "termination_signals.h"
 
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     GuardedApplication qtApplication(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: port_holder DIR\n");
+    const bool record = argc == 3 && std::strcmp(argv[2], "record") == 0;
+    if (argc != 2 && !record) {
+        std::fprintf(stderr, "usage: port_holder DIR [record]\n");
         return 2;
     }
     QtDialogs dialogs;
@@ -28,6 +33,23 @@ int main(int argc, char** argv) {
     }
     std::printf("open\n");
     std::fflush(stdout);
+
+    // Looks after the window's ticks, which record the points.
+    std::size_t printed = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::span<const double> samples = form.recordedSamples();
+        const std::span<const double> times = form.recordedPointTimes();
+        for (; printed < samples.size(); ++printed) {
+            std::printf("%zu %.17g %.17g\n", printed + 1, times[printed], samples[printed]);
+        }
+        std::fflush(stdout);
+    });
+    if (record) {
+        form.Edit2->setText(QStringLiteral("0"));
+        form.Start1Click(&form);
+        watch.start(20);
+    }
     QApplication::exec();
     return 0;
 }

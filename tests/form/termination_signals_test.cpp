@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Ended by a signal, the program closes its port and removes its lock file, asking nothing.
+#include "headless_program.h"
 #include "meter_simulator.h"
 #include "serial_link.h"
 
@@ -36,10 +37,7 @@ TEST(TerminationSignals, EndTheProgramCleanlyAndFreeThePort) {
         meter.linkAs(portsDir.path().toStdString(), 1);
 
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(LASERPOWER_PORT_HOLDER), {portsDir.path()});
+        startHeadless(program, QStringLiteral(LASERPOWER_PORT_HOLDER), {portsDir.path()});
         ASSERT_TRUE(program.waitForReadyRead(10'000)) << program.readAllStandardError().data();
         ASSERT_EQ(program.readAllStandardOutput().trimmed(), "open");
         ASSERT_FALSE(lockFilesOf(meter.devicePath()).isEmpty()) << "the port is locked while held";

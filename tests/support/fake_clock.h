@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A clock that moves only when the test says so; its waits advance it instead of blocking.
+// A clock that moves only when the test says so; its waits advance it instead of blocking. Its
+// time of day starts at a fixed local time and moves with it.
 #pragma once
 
 #include "clock.h"
@@ -13,10 +14,17 @@ public:
         sleeps.push_back(duration);
         m_now += duration;
     }
+    QDateTime wallTime() const override {
+        return kWallStart.addMSecs(
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_now - kStart).count());
+    }
     void advance(std::chrono::milliseconds duration) { m_now += duration; }
+
+    static inline const QDateTime kWallStart{QDate(2026, 3, 14), QTime(9, 26, 53)};
 
     std::vector<std::chrono::milliseconds> sleeps;
 
 private:
-    TimePoint m_now{std::chrono::hours(1)};
+    static constexpr TimePoint kStart{std::chrono::hours(1)};
+    TimePoint m_now = kStart;
 };

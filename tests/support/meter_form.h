@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A main window wired to a simulated meter on a real pseudo-terminal, linked as COM1, with
-// scripted dialogs and a fake clock. The polling cycle is driven by calling its tick, never by
-// waiting for the timer.
+// scripted dialogs and a fake clock, keeping its run journals in a folder of its own. The polling
+// cycle is driven by calling its tick, never by waiting for the timer.
 #pragma once
 
 #include "fake_clock.h"
@@ -18,6 +18,7 @@ protected:
     // A deterministic meter in mW unless a test asks for another before it connects.
     explicit MeterForm(SimOptions options = SimOptions::deterministic())
         : meter(std::move(options)) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
         meter.linkAs(portsDir.path().toStdString(), 1);
         form =
             std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
@@ -52,6 +53,10 @@ protected:
         return commands;
     }
 
+    // The journals of this window: journalFolder() while the test runs.
+    QString journalDir() const { return stateHome.path() + QStringLiteral("/laserpower"); }
+
+    QTemporaryDir stateHome;
     QTemporaryDir portsDir;
     MeterSimulator meter;
     ScriptedDialogs dialogs;

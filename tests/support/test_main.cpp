@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Test entry: one QApplication for the whole program, headless unless a platform is asked for.
+// Test entry: one QApplication for the whole program, headless unless a platform is asked for,
+// with its run journals in a folder of its own rather than the user's.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    const QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// The run's journal: opened at Start, a line per recorded point, deleted once nothing in it is
+// unsaved, and the journals of runs that were lost told after the port is chosen.
+#include "form1.h"
+
+#include "exceptions.h"
+#include "journal_folder.h"
+
+#include <QDir>
+
+void TForm1::putJournalAside() {
+    // A journal is worth keeping only for points that no data file holds.
+    if (unsavedPointCount() == 0) {
+        m_journal.remove();
+    } else {
+        m_journal.close();
+    }
+}
+
+void TForm1::startJournal() {
+    // The last run's points are given up by the new run, but not its unsaved ones' journal.
+    putJournalAside();
+    const QString folder = journalFolder();
+    try {
+        m_journal.open(QDir(folder).filePath(journalFileName(m_clock.wallTime())), m_clock.now());
+        keepNewestJournals(folder, kJournalsKept);
+    } catch (const Exception&) {
+        stopJournal();
+    }
+}
+
+void TForm1::journalPoint(std::int32_t index) {
+    try {
+        m_journal.append(Samples[index], m_pointTimesSec[index], IntervalSec, m_clock.now());
+    } catch (const Exception&) {
+        stopJournal();
+    }
+}
+
+void TForm1::syncJournal() {
+    try {
+        m_journal.sync();
+    } catch (const Exception&) {
+        stopJournal();
+    }
+}
+
+void TForm1::journalSaved() {
+    if (RunState == kRunStopped && unsavedPointCount() == 0) {
+        m_journal.remove();
+    }
+}
+
+void TForm1::stopJournal() {
+    // Called inside a catch: the journal has closed itself, and its message waits for the tick
+    // or the command to return, so that recording never waits on the box.
+    reportAfterThisEvent(std::current_exception());
+}
+
+void TForm1::tellAbandonedJournals() {
+    for (const AbandonedJournal& journal : takeAbandonedJournals(journalFolder())) {
+        application().dialogs().showMessage(application().Title(), abandonedJournalNotice(journal));
+    }
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The folder of the run journals: where it is, the journals' names, the journals left behind by
+// a program that did not end normally, and the limit on how many are kept.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+// $XDG_STATE_HOME/laserpower, or ~/.local/state/laserpower when that is unset or not absolute.
+QString journalFolder();
+
+// "run-YYYYMMDD-HHMMSS.txt" from the run's local start time.
+QString journalFileName(const QDateTime& start);
+
+struct AbandonedJournal {
+    QString path;
+    QDateTime start;
+    qint64 points = 0;
+};
+
+// The journals in `folder` still marked open whose program is gone, oldest first. Their marks
+// are removed, so each is reported once.
+std::vector<AbandonedJournal> takeAbandonedJournals(const QString& folder);
+
+// "The run started at … ended without being saved; its N points are in <path>."
+QString abandonedJournalNotice(const AbandonedJournal& journal);
+
+// Deletes all but the `count` newest journals in `folder`, with their marks.
+void keepNewestJournals(const QString& folder, int count);

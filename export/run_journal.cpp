@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// A run's journal: each point's data-file line appended as it is recorded.
+#include "run_journal.h"
+
+#include "exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error) {
+    return QString::fromStdString(std::error_code(error, std::generic_category()).message());
+}
+
+} // namespace
+
+QString journalMarkPath(const QString& journalPath) {
+    return journalPath + QStringLiteral(".open");
+}
+
+RunJournal::~RunJournal() {
+    close();
+}
+
+void RunJournal::open(const QString& path, Clock::TimePoint now) {
+    close();
+    m_path = path;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw EFCreateError(QStringLiteral("Cannot create the journal folder %1; the run goes on "
+                                           "without a journal.")
+                                .arg(folder));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        fail(QStringLiteral("Cannot create the journal %1"), errno);
+    }
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    const QByteArray markName = QFile::encodeName(journalMarkPath(path));
+    const int mark = ::open(markName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (mark < 0) {
+        fail(QStringLiteral("Cannot create the journal %1"), errno);
+    }
+    ::close(mark);
+    m_lastSync = now;
+}
+
+void RunJournal::append(double sample, double timeSec, std::uint16_t intervalSec,
+                        Clock::TimePoint now) {
+    if (m_fd < 0) {
+        return;
+    }
+    const char* next = m_line.data();
+    const char* const end = formatDataLine(m_line.data(), sample, timeSec, intervalSec);
+    while (next < end) {
+        const ssize_t written = ::write(m_fd, next, static_cast<std::size_t>(end - next));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(QStringLiteral("Cannot write the journal %1"), errno);
+        }
+        next += written;
+    }
+    if (now - m_lastSync >= kSyncPeriod) {
+        m_lastSync = now;
+        sync();
+    }
+}
+
+void RunJournal::sync() {
+    if (m_fd >= 0 && ::fdatasync(m_fd) != 0) {
+        fail(QStringLiteral("Cannot write the journal %1"), errno);
+    }
+}
+
+void RunJournal::close() noexcept {
+    if (m_fd >= 0) {
+        ::fdatasync(m_fd);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void RunJournal::endNormally() noexcept {
+    if (!m_path.isEmpty()) {
+        QFile::remove(journalMarkPath(m_path));
+    }
+}
+
+void RunJournal::remove() noexcept {
+    close();
+    if (!m_path.isEmpty()) {
+        QFile::remove(m_path);
+        QFile::remove(journalMarkPath(m_path));
+        m_path.clear();
+    }
+}
+
+void RunJournal::fail(const QString& what, int error) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    throw EWriteError(what.arg(m_path) + QStringLiteral(": %1. The run goes on without a journal; "
+                                                        "its points are kept in memory.")
+                                             .arg(systemReason(error)));
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// A run's journal: each point's data-file line appended as it is recorded, so a run outlives the
+// program. Beside it, an empty mark file (the journal's name plus ".open") says that the program
+// writing it has not ended normally yet.
+#pragma once
+
+#include "clock.h"
+#include "data_file.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class RunJournal {
+public:
+    RunJournal() = default;
+    ~RunJournal();
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // Creates the folder, the journal (emptied if it exists) and its mark, and holds the journal
+    // locked so that another instance never takes it for abandoned. Throws EFCreateError when
+    // any of them cannot be had; the journal is then closed.
+    void open(const QString& path, Clock::TimePoint now);
+    bool isOpen() const { return m_fd >= 0; }
+    const QString& path() const { return m_path; }
+
+    // Writes the point's line at once and syncs it to the disk at most every kSyncPeriod. Throws
+    // EWriteError when the line cannot be written whole; the journal is then closed.
+    void append(double sample, double timeSec, std::uint16_t intervalSec, Clock::TimePoint now);
+    // Syncs what was written to the disk, as at the end of a run. Throws EWriteError.
+    void sync();
+    // Syncs and closes the journal, keeping it and its mark. Never throws.
+    void close() noexcept;
+    // Removes the mark: the points left in the journal were given up by the operator.
+    void endNormally() noexcept;
+    // Closes the journal and deletes it with its mark.
+    void remove() noexcept;
+
+    static constexpr std::chrono::seconds kSyncPeriod{10};
+
+private:
+    [[noreturn]] void fail(const QString& what, int error);
+
+    QString m_path;
+    int m_fd = -1;
+    Clock::TimePoint m_lastSync{};
+    std::array<char, kDataLineMaxLength> m_line{};
+};
+
+// The mark of the journal at `journalPath`.
+QString journalMarkPath(const QString& journalPath);

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The journal folder: where it is, the journals' names, the notice of a lost run, and the ten
+// newest kept.
+#include "journal_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(JournalFolder, IsTheStateHomeOrItsDefault) {
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    const QString fallback = QDir::homePath() + QStringLiteral("/.local/state/laserpower");
+    const struct {
+        const char* stateHome;
+        QString folder;
+    } cases[] = {
+        {"/var/tmp/state", QStringLiteral("/var/tmp/state/laserpower")},
+        {"", fallback},
+        {"relative/state", fallback}, // only an absolute path counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stateHome);
+        qputenv("XDG_STATE_HOME", c.stateHome);
+        EXPECT_EQ(journalFolder(), c.folder);
+    }
+    qputenv("XDG_STATE_HOME", saved);
+}
+
+TEST(JournalFolder, NamesAJournalByItsRunsLocalStart) {
+    EXPECT_EQ(journalFileName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+              "run-20260102-030405.txt");
+}
+
+TEST(JournalFolder, TellsWhereALostRunsPointsAre) {
+    const AbandonedJournal journal{QStringLiteral("/home/op/.local/state/laserpower/run-1.txt"),
+                                   QDateTime(QDate(2026, 1, 2), QTime(13, 4, 5)), 4321};
+    EXPECT_EQ(abandonedJournalNotice(journal),
+              "The run started at 2026-01-02 13:04:05 ended without being saved; its 4321 points "
+              "are in /home/op/.local/state/laserpower/run-1.txt.");
+}
+
+TEST(JournalFolder, FindsOnlyMarkedJournalsAndCountsTheirLines) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& content) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    put("run-20260102-030405.txt", "0.00    1 \r\n0.40    2 \r\n");
+    put("run-20260102-030405.txt.open", "");
+    put("run-20260101-000000.txt", "0.00    1 \r\n"); // ended normally: no mark
+    put("run-20260103-000000.txt.open", "");          // a mark without its journal
+    const std::vector<AbandonedJournal> found = takeAbandonedJournals(dir.path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, dir.filePath("run-20260102-030405.txt"));
+    EXPECT_EQ(found[0].points, 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"run-20260101-000000.txt", "run-20260102-030405.txt",
+                           "run-20260103-000000.txt.open"}));
+}
+
+TEST(JournalFolder, KeepsTheNewestJournalsAndTheirMarks) {
+    QTemporaryDir dir;
+    for (int hour = 10; hour < 14; ++hour) {
+        const QString name = QStringLiteral("run-20260102-%1.txt").arg(hour * 10000);
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+        QFile(dir.filePath(name + ".open")).open(QIODevice::WriteOnly);
+    }
+    QFile(dir.filePath("notes.txt")).open(QIODevice::WriteOnly);
+    keepNewestJournals(dir.path(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"notes.txt", "run-20260102-120000.txt", "run-20260102-120000.txt.open",
+                           "run-20260102-130000.txt", "run-20260102-130000.txt.open"}));
+}

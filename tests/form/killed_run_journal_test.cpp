@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// A run killed part-way: its journal holds every point recorded up to a second before the kill,
+// byte for byte as Save Data writes them.
+#include "data_file.h"
+#include "headless_program.h"
+#include "meter_simulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct PrintedPoint {
+    double timeSec;
+    double value;
+    qint64 seenAtMs; // when the test read it
+};
+
+QByteArray dataFileOf(const std::vector<PrintedPoint>& points, const QString& path) {
+    std::vector<double> samples;
+    std::vector<double> times;
+    for (const PrintedPoint& point : points) {
+        samples.push_back(point.value);
+        times.push_back(point.timeSec);
+    }
+    writeDataFile(path, samples, times, 0);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
+    QTemporaryDir portsDir;
+    QTemporaryDir stateHome;
+    QTemporaryDir out;
+    MeterSimulator meter(SimOptions::deterministic());
+    meter.linkAs(portsDir.path().toStdString(), 1);
+
+    QProcess program;
+    QProcessEnvironment stateFolder;
+    stateFolder.insert(QStringLiteral("XDG_STATE_HOME"), stateHome.path());
+    startHeadless(program, QStringLiteral(LASERPOWER_PORT_HOLDER),
+                  {portsDir.path(), QStringLiteral("record")}, stateFolder);
+    ASSERT_TRUE(program.waitForReadyRead(10'000)) << program.readAllStandardError().data();
+    ASSERT_EQ(program.readLine().trimmed(), "open");
+
+    // Points come every 400 ms; the kill comes more than a second after the fifth.
+    std::vector<PrintedPoint> printed;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 killAtMs = -1;
+    while (killAtMs < 0 || elapsed.elapsed() < killAtMs) {
+        ASSERT_TRUE(program.waitForReadyRead(5'000)) << program.readAllStandardError().data();
+        while (program.canReadLine()) {
+            const QList<QByteArray> fields = program.readLine().trimmed().split(' ');
+            ASSERT_EQ(fields.size(), 3);
+            ASSERT_EQ(fields[0].toULongLong(), printed.size() + 1);
+            printed.push_back({fields[1].toDouble(), fields[2].toDouble(), elapsed.elapsed()});
+        }
+        if (killAtMs < 0 && printed.size() >= 5) {
+            killAtMs = printed.back().seenAtMs + 1'200;
+        }
+    }
+    ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit);
+    const qint64 killedAtMs = elapsed.elapsed();
+
+    const QStringList journals = QDir(stateHome.path() + QStringLiteral("/laserpower"))
+                                     .entryList({QStringLiteral("run-*.txt")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    ASSERT_TRUE(QFile::exists(stateHome.path() + "/laserpower/" + journals.front() + ".open"))
+        << "a killed run is marked as lost";
+    QFile journalFile(stateHome.path() + "/laserpower/" + journals.front());
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    const QByteArray journal = journalFile.readAll();
+
+    std::vector<PrintedPoint> early;
+    for (const PrintedPoint& point : printed) {
+        if (point.seenAtMs <= killedAtMs - 1'000) {
+            early.push_back(point);
+        }
+    }
+    ASSERT_GE(early.size(), 5u);
+    EXPECT_EQ(early.front().value, 200.8) << "the simulated meter's reading";
+    const QByteArray earlyLines = dataFileOf(early, out.filePath(QStringLiteral("early.txt")));
+    EXPECT_TRUE(journal.startsWith(earlyLines)) << journal.toStdString();
+    // A point is written before it is printed; at most the one being printed may follow.
+    const QByteArray allLines = dataFileOf(printed, out.filePath(QStringLiteral("all.txt")));
+    EXPECT_TRUE(journal.startsWith(allLines)) << journal.toStdString();
+    EXPECT_TRUE(journal.endsWith("\r\n"));
+    EXPECT_LE(journal.count('\n'), qsizetype(printed.size()) + 1);
+}

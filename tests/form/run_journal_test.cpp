@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+// The run's journal through the window: its lines as Save Data writes them, when it goes away,
+// the lost run told at the next start, and a journal that cannot be written costing no point.
+#include "run_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RunJournalForm : public RunForm {
+protected:
+    // A new run at `interval` seconds with `points` readings, each a point `every` apart.
+    void recordRun(const QString& interval, int points, std::chrono::milliseconds every) {
+        form->Stop1->Click();
+        type(form->Edit2, interval);
+        form->Start1->Click();
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+        for (int i = 0; i < points; ++i) {
+            readAfter(every, 200.0 + 0.125 * i);
+        }
+    }
+
+    void saveData(const QString& path) {
+        dialogs.saveAnswers.push_back(path);
+        form->Data1->Click();
+        ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    }
+
+    // The program started again in the same folders, with its port chosen.
+    void startAgain() {
+        form =
+            std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
+        form->FormCreate(form.get());
+        connect();
+    }
+
+    QStringList journalFiles() const {
+        return QDir(journalDir()).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
+    static QByteArray contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+    QString journalPath(const QString& name) const { return journalDir() + '/' + name; }
+
+    QTemporaryDir out;
+};
+
+} // namespace
+
+TEST_F(RunJournalForm, HoldsEachPointAsSaveDataWritesItAtBothIntervals) {
+    const struct {
+        const char* interval;
+        std::chrono::milliseconds every;
+        const char* journal;
+    } runs[] = {
+        {"0", 400ms, "run-20260314-092653.txt"},
+        {"1", 1s, "run-20260314-092654.txt"}, // 1.6 s later
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.interval);
+        recordRun(QString::fromLatin1(run.interval), 4, run.every);
+        const QString saved = out.filePath(QStringLiteral("saved.txt"));
+        saveData(saved);
+        ASSERT_TRUE(journalFiles().contains(run.journal)) << journalFiles().join(' ').toStdString();
+        EXPECT_EQ(contentOf(journalPath(run.journal)), contentOf(saved));
+        EXPECT_EQ(contentOf(saved).count("\r\n"), 4);
+    }
+}
+
+TEST_F(RunJournalForm, GoesAwayOnceEveryPointOfTheEndedRunIsSaved) {
+    recordRun("0", 3, 400ms);
+    saveData(out.filePath(QStringLiteral("early.txt")));
+    readAfter(400ms);
+    EXPECT_EQ(journalFiles(),
+              QStringList({"run-20260314-092653.txt", "run-20260314-092653.txt.open"}))
+        << "the run goes on after a save";
+    form->Stop1->Click();
+    EXPECT_EQ(journalFiles().size(), 2) << "one point is not in a data file";
+    saveData(out.filePath(QStringLiteral("all.txt")));
+    EXPECT_EQ(journalFiles(), QStringList());
+}
+
+TEST_F(RunJournalForm, ClosingWithNothingUnsavedDeletesIt) {
+    recordRun("0", 2, 400ms);
+    saveData(out.filePath(QStringLiteral("all.txt")));
+    form->Exit1->Click();
+    EXPECT_EQ(journalFiles(), QStringList());
+    EXPECT_TRUE(dialogs.texts(ShownBox::Kind::Confirm).isEmpty());
+}
+
+TEST_F(RunJournalForm, ALostRunIsToldOnceAfterThePortIsChosenAtTheNextStart) {
+    recordRun("0", 3, 400ms);
+    form.reset(); // the program ends without closing its window, as when killed
+    EXPECT_EQ(journalFiles().size(), 2) << "the journal and its mark stay";
+
+    startAgain();
+    const QString path = journalPath(QStringLiteral("run-20260314-092653.txt"));
+    EXPECT_EQ(dialogs.messages(),
+              QStringList({"The run started at 2026-03-14 09:26:53 ended without being saved; its "
+                           "3 points are in " +
+                           path + "."}));
+    EXPECT_EQ(dialogs.shown.back().title, "laserpower");
+    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.txt"})) << "kept, told once";
+
+    form.reset();
+    startAgain();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(RunJournalForm, ARunGivenUpByTheOperatorIsKeptButNotTold) {
+    recordRun("0", 3, 400ms);
+    dialogs.confirmAnswers.push_back(true); // "Close anyway?"
+    form->Exit1->Click();
+    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.txt"}));
+    form.reset();
+    startAgain();
+    EXPECT_EQ(dialogs.messages(), QStringList());
+}
+
+TEST_F(RunJournalForm, ARunEndedByASignalIsToldAtTheNextStart) {
+    recordRun("0", 2, 400ms);
+    form->show();
+    // Quitting, as on SIGTERM, closes the window without asking.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    ASSERT_EQ(QApplication::exec(), 0);
+    ASSERT_EQ(form->Samples, nullptr) << "the window was closed";
+    EXPECT_EQ(journalFiles().size(), 2);
+    form.reset();
+    startAgain();
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(RunJournalForm, AJournalThatCannotBeWrittenStopsWithOneMessageAndTheRunGoesOn) {
+    QTemporaryDir stateFile;
+    const QString notAFolder = stateFile.filePath(QStringLiteral("file"));
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        QString error;
+    } cases[] = {
+        {"a full disk",
+         [&] {
+             QDir().mkpath(journalDir());
+             QFile::link(QStringLiteral("/dev/full"),
+                         journalPath(QStringLiteral("run-20260314-092653.txt")));
+         },
+         "Cannot write the journal " + journalPath(QStringLiteral("run-20260314-092653.txt")) +
+             ": No space left on device. The run goes on without a journal; its points are kept "
+             "in memory."},
+        {"a folder that cannot be made",
+         [&] { qputenv("XDG_STATE_HOME", QFile::encodeName(notAFolder)); },
+         "Cannot create the journal folder " + notAFolder +
+             "/laserpower; the run goes on without a journal."},
+    };
+    for (const auto& trouble : cases) {
+        SCOPED_TRACE(trouble.name);
+        trouble.prepare();
+        dialogs.shown.clear();
+        form->Stop1->Click();
+        recordRun("0", 5, 400ms);
+        EXPECT_EQ(dialogs.errors(), QStringList({trouble.error}));
+        EXPECT_EQ(pointsStored(), 5u);
+        EXPECT_FALSE(form->Start1->Enabled()) << "the run goes on";
+        clock.advance(1s); // the next run is named by another second
+    }
+}
+
+TEST_F(RunJournalForm, OnlyTheTenNewestJournalsAreKept) {
+    QDir().mkpath(journalDir());
+    for (int day = 1; day <= 12; ++day) {
+        const QString old =
+            journalPath(QStringLiteral("run-202601%1-120000.txt").arg(day, 2, 10, QChar('0')));
+        QFile(old).open(QIODevice::WriteOnly);
+        QFile(old + ".open").open(QIODevice::WriteOnly);
+    }
+    recordRun("0", 1, 400ms);
+    QStringList kept = journalFiles().filter(QRegularExpression("txt$"));
+    ASSERT_EQ(kept.size(), 10);
+    EXPECT_EQ(kept.front(), "run-20260104-120000.txt");
+    EXPECT_EQ(kept.back(), "run-20260314-092653.txt");
+    EXPECT_FALSE(QFile::exists(journalPath("run-20260103-120000.txt.open")));
+}
