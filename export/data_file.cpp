@@ -3,6 +3,7 @@
 #include "data_file.h"
 
 #include "exceptions.h"
+#include "system_error_text.h"
 
 #include <QFile>
 #include <algorithm>
@@ -25,10 +26,6 @@ constexpr int kSampleDecimals = 6; // "%lf"
 constexpr int kSampleDigits = 6;   // "%g"
 constexpr int kTimeDecimals = 2;   // "%.2f"
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-QString systemReason(int error) {
-    return QString::fromStdString(std::error_code(error, std::generic_category()).message());
-}
 
 // Collects lines in a large buffer and hands it to the system in big writes.
 class ChunkedFile {
@@ -90,7 +87,7 @@ private:
     [[noreturn]] void failWrite(int error) const {
         throw EWriteError(QStringLiteral("Cannot write file %1: %2. The recorded points are kept "
                                          "and can be saved to another place.")
-                              .arg(m_path, systemReason(error)));
+                              .arg(m_path, systemErrorText(error)));
     }
 
     QString m_path;

@@ -3,6 +3,7 @@
 #include "run_journal.h"
 
 #include "exceptions.h"
+#include "system_error_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
-
-namespace {
-
-QString systemReason(int error) {
-    return QString::fromStdString(std::error_code(error, std::generic_category()).message());
-}
-
-} // namespace
 
 QString journalMarkPath(const QString& journalPath) {
     return journalPath + QStringLiteral(".open");
@@ -112,5 +105,5 @@ void RunJournal::fail(const QString& what, int error) {
     }
     throw EWriteError(what.arg(m_path) + QStringLiteral(": %1. The run goes on without a journal; "
                                                         "its points are kept in memory.")
-                                             .arg(systemReason(error)));
+                                             .arg(systemErrorText(error)));
 }
