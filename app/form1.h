@@ -239,7 +239,7 @@ private:
     // --- Calibration ---
 
     // --- Export ---
-    // Each run's points go to a journal as they are recorded (export/journal_commands.cpp).
+    // Each run's points go to a journal as they are recorded (export/form_journal.cpp).
     static constexpr int kJournalsKept = 10;
     void putJournalAside();
     void startJournal();
