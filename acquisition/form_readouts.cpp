@@ -24,7 +24,7 @@ void TForm1::ShowMaxMinAver() {
 }
 
 void TForm1::ShowRmsDev() {
-    const std::optional<double> deviation = rmsDeviation(recordedSamples(), AverPower);
+    const std::optional<double> deviation = rmsDeviation(Samples.values(), AverPower);
     if (!deviation) {
         return; // one point or none: the readout keeps what it showed
     }

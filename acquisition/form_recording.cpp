@@ -25,23 +25,21 @@ void TForm1::CountReading() {
 
 void TForm1::RecordPoint() {
     // Nothing is ever written past the buffer, nor after closing the window has released it.
-    if (!Samples || m_pointsStored >= m_sampleCapacity) {
+    if (Samples.full()) {
         return;
     }
-    const std::int32_t index = m_pointsStored;
     SumPower += Power;
     MaxPower = std::max(MaxPower, Power);
     MinPower = std::min(MinPower, Power);
-    AverPower = SumPower / (index + 1);
+    AverPower = SumPower / static_cast<double>(Samples.count() + 1);
     ShowMaxMinAver();
-    Samples[index] = Power;
     // Each point keeps the time it was due, so a gap in the points shows as a gap in the times.
-    m_pointTimesSec[index] = IntervalSec == 0
-                                 ? m_runTiming.stampPointSec(m_clock.now())
-                                 : static_cast<double>((m_lastRecordedDue - 1) * IntervalSec);
-    m_pointsStored = index + 1;
-    journalPoint(index);
-    Series1->AddXY(index, Power);
+    const double timeSec = IntervalSec == 0
+                               ? m_runTiming.stampPointSec(m_clock.now())
+                               : static_cast<double>((m_lastRecordedDue - 1) * IntervalSec);
+    Samples.append(Power, timeSec);
+    journalNewestPoint();
+    Series1->AddXY(static_cast<double>(Samples.count() - 1), Power);
 
     if (IntervalSec == 0) {
         --PointsLeft;
@@ -49,7 +47,7 @@ void TForm1::RecordPoint() {
         PointsLeft = static_cast<std::int32_t>(TotalPoints - m_lastRecordedDue);
     }
     // A run without an end of its own ends as its buffer fills.
-    if (PointsLeft == 0 || m_pointsStored == m_sampleCapacity) {
+    if (PointsLeft == 0 || Samples.full()) {
         finishRun();
     }
     showTimeLeft();
@@ -81,18 +79,4 @@ void TForm1::finishRun() {
     BackToStopped();
     syncJournal();
     ShowRmsDev();
-}
-
-std::span<const double> TForm1::recordedSamples() const {
-    if (!Samples) {
-        return {};
-    }
-    return {Samples.get(), static_cast<std::size_t>(m_pointsStored)};
-}
-
-std::span<const double> TForm1::recordedPointTimes() const {
-    if (!m_pointTimesSec) {
-        return {};
-    }
-    return {m_pointTimesSec.get(), static_cast<std::size_t>(m_pointsStored)};
 }

@@ -6,7 +6,7 @@
 #include "time_left.h"
 
 #include <algorithm>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -18,17 +18,6 @@ constexpr std::int64_t kSpareSamples = 1000;
 constexpr double kMaxPowerAtStart = -1000.0;
 constexpr double kMinPowerAtStart = 10000.0;
 
-std::unique_ptr<double[]> allocateValues(std::int64_t count) {
-    std::unique_ptr<double[]> values(new (std::nothrow) double[static_cast<std::size_t>(count)]);
-    if (!values) {
-        throw EOutOfMemory(
-            QStringLiteral(
-                "Not enough memory to record a run of %1 points; the run was not started")
-                .arg(count - kSpareSamples));
-    }
-    return values;
-}
-
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -38,18 +27,20 @@ QString latin1(std::string_view text) {
 void TForm1::Start1Click(TObject* /*Sender*/) {
     // Everything the run needs is had before anything changes, so a run that cannot be held leaves
     // the last run's points, the menu and the state as they were.
-    const std::int64_t capacity = std::max<std::int64_t>(TotalPoints, 0) + kSpareSamples;
-    std::unique_ptr<double[]> samples = allocateValues(capacity);
-    std::unique_ptr<double[]> pointTimes = allocateValues(capacity);
+    const std::int64_t points = std::max<std::int64_t>(TotalPoints, 0);
+    std::optional<RunBuffer> buffer = RunBuffer::allocate(points + kSpareSamples);
+    if (!buffer) {
+        throw EOutOfMemory(
+            QStringLiteral(
+                "Not enough memory to record a run of %1 points; the run was not started")
+                .arg(points));
+    }
     startJournal();
 
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1(timeUnitLabel(ComboBox3->ItemIndex())));
     PointsLeft = TotalPoints;
-    Samples = std::move(samples);
-    m_pointTimesSec = std::move(pointTimes);
-    m_sampleCapacity = capacity;
-    m_pointsStored = 0;
+    Samples = std::move(*buffer);
     m_lastRecordedDue = 0;
     m_pointsSaved = 0;
     Series1->Clear();

@@ -12,6 +12,7 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "run_buffer.h"
 #include "run_journal.h"
 #include "run_settings.h"
 #include "run_timing.h"
@@ -22,7 +23,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 class TForm1 : public TForm {
@@ -163,34 +163,25 @@ public:
     std::uint8_t TimeSetByPoints = 0;
     std::int8_t RunState = kRunStopped;
     std::int32_t PointsLeft = 60;
-    std::unique_ptr<double[]> Samples;
+    // The run's points and the running time of each in seconds from the first, whatever the
+    // interval; closing the window releases them.
+    RunBuffer Samples;
     double SumPower = 0.0;
     double MaxPower = 0.0;
     double MinPower = 0.0;
     double AverPower = 0.0;
     double RmsDev = 0.0;
 
-    // The points stored since the last Start (never more than the buffer holds) and the running
-    // time of each in seconds from the first, whatever the interval.
-    std::span<const double> recordedSamples() const;
-    std::span<const double> recordedPointTimes() const;
-    // The stored points that no data file has taken since they were recorded.
-    std::int32_t unsavedPointCount() const;
-
     // --- Calibration state -----------------------------------------------------------------
     double RefPower = 100.0;
     double NewCala = 1.0;
 
-private:
-    // --- Meter link ---
-    // One tick sends a query, the next reads its reply: a reading every 400 ms.
-    static constexpr int kPollingIntervalMs = 200;
-    // A meter that leaves this many power queries in a row unanswered is lost.
-    static constexpr int kSilentRepliesForLostMeter = 3;
-    // How often a lost meter is probed, or an unplugged one looked for: every fourth tick, with
-    // room for the timer's jitter. A meter that answers again shows a reading within 1.5 s.
-    static constexpr std::chrono::milliseconds kLinkAttemptPeriod{700};
+    // --- Export ----------------------------------------------------------------------------
+    // The stored points that no data file has taken since they were recorded.
+    std::int64_t unsavedPointCount() const;
 
+private:
+    // --- Meter link (link/form_*.cpp) ---
     // The link's life: the meter answering; lost with the port open, probed with the status
     // query; unplugged with the port closed, its device looked for again.
     enum class LinkState : std::uint8_t { Answering, Lost, Unplugged };
@@ -211,6 +202,7 @@ private:
     void takeProbeReply(bool replied);
     void reopenWhenDue();
     void refusePort(const MappedPort& device, const PortAccess& access);
+    PortMap m_ports;
     LinkState m_linkState = LinkState::Answering;
     int m_silentPowerReplies = 0;
     std::optional<Clock::TimePoint> m_lastLinkAttempt;
@@ -221,37 +213,30 @@ private:
     // Devices that exist but that this user may not open, as found by the last listing.
     QStringList m_refusedDevices;
 
-    // --- Acquisition ---
+    // --- Acquisition (acquisition/form_*.cpp) ---
     void showRunMenu();
     void showTimeLeft();
     void followRunSchedule();
     void finishRun();
     // The due number of the last point recorded (point k is due k intervals into the run).
     std::int64_t m_lastRecordedDue = 0;
-    std::unique_ptr<double[]> m_pointTimesSec;
-    std::int64_t m_sampleCapacity = 0;
-    std::int32_t m_pointsStored = 0;
-    std::int32_t m_pointsSaved = 0;
     RunTiming m_runTiming;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
 
-    // --- Calibration ---
-
-    // --- Export ---
-    // Each run's points go to a journal as they are recorded (export/form_journal.cpp).
-    static constexpr int kJournalsKept = 10;
+    // --- Export (export/form_*.cpp) ---
+    // Each run's points go to a journal as they are recorded.
     void putJournalAside();
     void startJournal();
-    void journalPoint(std::int32_t index);
+    void journalNewestPoint();
     void syncJournal();
     void journalSaved();
     void stopJournal();
     void tellAbandonedJournals();
     RunJournal m_journal;
+    std::int64_t m_pointsSaved = 0;
 
-    // --- Window ---
-
+    // --- Window (app/form_*.cpp) ---
     void buildPortSelection();
     void buildChart();
     void buildCalibrationPanel();
@@ -259,7 +244,5 @@ private:
     void buildMenu();
     void orderTabStops();
     void bindEvents();
-
     Clock& m_clock;
-    PortMap m_ports;
 };

@@ -4,12 +4,13 @@
 
 #include "colors.h"
 #include "fonts.h"
+#include "polling_pace.h"
 
 #include <QDir>
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      m_clock(clock), m_ports(std::move(ports)) {
+      m_ports(std::move(ports)), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);

@@ -21,7 +21,7 @@ void TForm1::ShowMeasurementView() {
 }
 
 void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
-    const std::int32_t unsaved = unsavedPointCount();
+    const std::int64_t unsaved = unsavedPointCount();
     if (unsaved > 0) {
         CanClose = application().dialogs().confirm(
             application().Title(),
@@ -37,8 +37,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     // Closed without asking (the session ending, a signal), unsaved points stay in the journal
     // and its mark, to be told at the next start.
     putJournalAside();
-    Samples.reset();
-    m_pointTimesSec.reset();
+    Samples = RunBuffer();
 }
 
 void TForm1::Exit1Click(TObject* /*Sender*/) {

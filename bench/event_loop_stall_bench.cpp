@@ -8,6 +8,7 @@
 #include "connected_window.h"
 #include "meter_commands.h"
 #include "meter_simulator.h"
+#include "polling_pace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ double blockingReadStallMs(TimedApplication& application, SimFault fault, int se
     bool awaitingReply = false;
     QTimer cycle;
     cycle.setTimerType(Qt::PreciseTimer);
-    cycle.setInterval(200);
+    cycle.setInterval(kPollingIntervalMs);
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (awaitingReply) {
             link.read();

@@ -6,6 +6,7 @@
 #include "calibration_error.h"
 #include "conversions.h"
 #include "meter_commands.h"
+#include "polling_pace.h"
 
 namespace {
 

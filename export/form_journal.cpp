@@ -8,6 +8,12 @@
 
 #include <QDir>
 
+namespace {
+
+constexpr int kJournalsKept = 10;
+
+} // namespace
+
 void TForm1::putJournalAside() {
     // A journal is worth keeping only for points that no data file holds.
     if (unsavedPointCount() == 0) {
@@ -29,9 +35,10 @@ void TForm1::startJournal() {
     }
 }
 
-void TForm1::journalPoint(std::int32_t index) {
+void TForm1::journalNewestPoint() {
     try {
-        m_journal.append(Samples[index], m_pointTimesSec[index], IntervalSec, m_clock.now());
+        m_journal.append(Samples.values().back(), Samples.timesSec().back(), IntervalSec,
+                         m_clock.now());
     } catch (const Exception&) {
         stopJournal();
     }

@@ -6,6 +6,7 @@
 #include "file_name.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -44,15 +45,14 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     }
     // The points are those stored when the dialog closed; the run goes on after the write. A file
     // that cannot be created or written throws to the error box and leaves the points as they are.
-    const std::span<const double> samples = recordedSamples();
-    writeDataFile(*target, samples, recordedPointTimes(), IntervalSec);
-    m_pointsSaved = static_cast<std::int32_t>(samples.size());
+    writeDataFile(*target, Samples.values(), Samples.timesSec(), IntervalSec);
+    m_pointsSaved = Samples.count();
     journalSaved();
 }
 
-std::int32_t TForm1::unsavedPointCount() const {
+std::int64_t TForm1::unsavedPointCount() const {
     // Once closing has released the buffer, its points are gone and nothing is left to save.
-    return Samples ? m_pointsStored - m_pointsSaved : 0;
+    return std::max<std::int64_t>(Samples.count() - m_pointsSaved, 0);
 }
 
 void TForm1::Curve1Click(TObject* /*Sender*/) {

@@ -8,6 +8,12 @@
 
 namespace {
 
+// A meter that leaves this many power queries in a row unanswered is lost.
+constexpr int kSilentRepliesForLostMeter = 3;
+// How often a lost meter is probed, or an unplugged one looked for: every fourth tick, with room
+// for the timer's jitter. A meter that answers again shows a reading within 1.5 s.
+constexpr std::chrono::milliseconds kLinkAttemptPeriod{700};
+
 // Readings the meter may report; anything outside (or NaN) means the line carries no meter.
 bool isValidReading(double power) {
     return power >= -100.0 && power <= 9999.0;

@@ -241,8 +241,8 @@ TEST_F(MeterForm, ExitClosesTheWindow) {
 TEST_F(MeterForm, ClosingTheWindowReleasesTheSampleBuffer) {
     connect();
     form->show();
-    form->Samples = std::make_unique<double[]>(10);
+    form->Samples = *RunBuffer::allocate(10);
     form->close();
-    EXPECT_EQ(form->Samples, nullptr);
+    EXPECT_EQ(form->Samples.capacity(), 0);
     form->close();
 }

@@ -48,7 +48,7 @@ protected:
     }
 
     std::vector<double> pointTimes() const {
-        const auto times = form->recordedPointTimes();
+        const auto times = form->Samples.timesSec();
         return {times.begin(), times.end()};
     }
 
@@ -79,7 +79,7 @@ TEST_F(RunAcrossOutage, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterRea
     EXPECT_EQ(form->PointsLeft, 0);
     EXPECT_TRUE(form->Start1->Enabled());
 
-    const auto samples = form->recordedSamples();
+    const auto samples = form->Samples.values();
     const std::vector<double> times = pointTimes();
     ASSERT_EQ(samples.size(), times.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {

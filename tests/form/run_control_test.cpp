@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Starting, pausing, resuming and stopping runs against the simulated meter, with the points
 // timed by the fake clock: when points come, how runs end, and what a run's buffer holds.
+#include "address_space_cap.h"
 #include "run_form.h"
 
 #include "run_settings.h"
 
 #include <functional>
 #include <limits>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -17,32 +16,6 @@ namespace {
 using Ms = std::chrono::milliseconds;
 
 class RunControl : public RunForm {};
-
-// Caps the process's address space a little above what it uses now, so a large buffer cannot be
-// had whatever memory the machine has; the previous limit comes back at the end of the scope.
-class AddressSpaceCap {
-public:
-    AddressSpaceCap() {
-        getrlimit(RLIMIT_AS, &m_saved);
-        long pages = 0;
-        std::FILE* statm = std::fopen("/proc/self/statm", "r");
-        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
-            ADD_FAILURE() << "cannot read the process's size";
-        }
-        if (statm != nullptr) {
-            std::fclose(statm);
-        }
-        rlimit capped = m_saved;
-        capped.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
-        setrlimit(RLIMIT_AS, &capped);
-    }
-    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &m_saved); }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-
-private:
-    rlimit m_saved{};
-};
 
 } // namespace
 
@@ -122,7 +95,7 @@ TEST_F(RunControl, PauseAndResumeNeitherLoseNorAddAPoint) {
     EXPECT_EQ(pointsStored(), 2u) << "59.6 s of running since the second point";
     readAfter(400ms);
     ASSERT_EQ(pointsStored(), 3u);
-    const std::span<const double> times = form->recordedPointTimes();
+    const std::span<const double> times = form->Samples.timesSec();
     EXPECT_EQ(std::vector<double>(times.begin(), times.end()), (std::vector<double>{0, 60, 120}));
 }
 
@@ -168,7 +141,7 @@ TEST_F(RunControl, AtIntervalZeroEveryReadingIsAPointWithItsRunningTime) {
     clock.advance(10s);
     form->Pause1->Click();
     readAfter(400ms);
-    const std::span<const double> times = form->recordedPointTimes();
+    const std::span<const double> times = form->Samples.timesSec();
     ASSERT_EQ(times.size(), 4u);
     EXPECT_DOUBLE_EQ(times[0], 0.0);
     EXPECT_DOUBLE_EQ(times[1], 0.4);

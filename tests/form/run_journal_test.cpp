@@ -131,7 +131,7 @@ TEST_F(RunJournalForm, ARunEndedByASignalIsToldAtTheNextStart) {
     // Quitting, as on SIGTERM, closes the window without asking.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     ASSERT_EQ(QApplication::exec(), 0);
-    ASSERT_EQ(form->Samples, nullptr) << "the window was closed";
+    ASSERT_EQ(form->Samples.capacity(), 0) << "the window was closed";
     EXPECT_EQ(journalFiles().size(), 2);
     form.reset();
     startAgain();

@@ -265,7 +265,7 @@ TEST_F(SaveCommands, DataWritesWholeSecondsAndSixDecimalsForARunWithAnInterval) 
     readPower("1.5", seconds(5));
     readPower("1.25", seconds(5));
     readPower("0.000123", seconds(5));
-    ASSERT_EQ(form->recordedSamples().size(), 3u);
+    ASSERT_EQ(form->Samples.values().size(), 3u);
     save(form->Data1, path("run1"));
     EXPECT_EQ(contents(path("run1.txt")),
               "0    1.500000 \r\n5    1.250000 \r\n10    0.000123 \r\n");
@@ -312,7 +312,7 @@ TEST_F(SaveCommands, SavingDuringARunNeitherPausesNorStopsIt) {
     EXPECT_TRUE(form->Pause1->Enabled());
     EXPECT_TRUE(form->Stop1->Enabled());
     readPower("3.5", milliseconds(400));
-    EXPECT_EQ(form->recordedSamples().size(), 4u);
+    EXPECT_EQ(form->Samples.values().size(), 4u);
     EXPECT_EQ(form->Series1->Count(), 4);
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
@@ -335,7 +335,7 @@ TEST_F(SaveCommands, AFullDiskIsReportedAndThePointsCanBeSavedElsewhere) {
         << errors[1].toStdString();
 
     EXPECT_EQ(form->RunState, 1);
-    const std::vector<double> kept(form->recordedSamples().begin(), form->recordedSamples().end());
+    const std::vector<double> kept(form->Samples.values().begin(), form->Samples.values().end());
     EXPECT_EQ(kept, (std::vector<double>{1.5, 2.5}));
     save(form->Data1, path("elsewhere"));
     EXPECT_EQ(contents(path("elsewhere.txt")), "0.00    1.5 \r\n0.40    2.5 \r\n");

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The run's buffer: points kept in order with their times, nothing past its room, and a buffer
+// that memory cannot hold refused whole.
+#include "address_space_cap.h"
+#include "run_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::vector<double> asVector(std::span<const double> values) {
+    return {values.begin(), values.end()};
+}
+
+} // namespace
+
+TEST(RunBuffer, KeepsEachPointWithItsTimeUntilFull) {
+    std::optional<RunBuffer> buffer = RunBuffer::allocate(3);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->capacity(), 3);
+    EXPECT_TRUE(buffer->values().empty());
+
+    EXPECT_TRUE(buffer->append(1.5, 0.0));
+    EXPECT_TRUE(buffer->append(-2.0, 60.0));
+    EXPECT_FALSE(buffer->full());
+    EXPECT_TRUE(buffer->append(3.25, 180.0));
+    EXPECT_TRUE(buffer->full());
+
+    EXPECT_FALSE(buffer->append(9.0, 240.0)) << "no room past the last point";
+    EXPECT_EQ(buffer->count(), 3);
+    EXPECT_EQ(asVector(buffer->values()), std::vector<double>({1.5, -2.0, 3.25}));
+    EXPECT_EQ(asVector(buffer->timesSec()), std::vector<double>({0.0, 60.0, 180.0}));
+}
+
+TEST(RunBuffer, ABufferWithoutRoomTakesNothing) {
+    // A default buffer is what closing the window leaves.
+    RunBuffer released;
+    std::optional<RunBuffer> empty = RunBuffer::allocate(0);
+    ASSERT_TRUE(empty);
+    for (RunBuffer* buffer : {&released, &*empty}) {
+        EXPECT_TRUE(buffer->full());
+        EXPECT_FALSE(buffer->append(1.0, 0.0));
+        EXPECT_EQ(buffer->count(), 0);
+        EXPECT_TRUE(buffer->values().empty());
+        EXPECT_TRUE(buffer->timesSec().empty());
+    }
+}
+
+TEST(RunBuffer, IsRefusedWholeWhenMemoryIsShort) {
+    // Beyond the cap for its values; and within it for the values but not for their times too.
+    for (const std::int64_t capacity : {std::int64_t{1} << 31, std::int64_t{100'000'000}}) {
+        SCOPED_TRACE(capacity);
+        std::optional<RunBuffer> buffer;
+        {
+            AddressSpaceCap cap;
+            buffer = RunBuffer::allocate(capacity);
+        }
+        EXPECT_FALSE(buffer);
+    }
+}
