@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir portsDir;
+    // The run recorded here keeps its journal away from the operator's, whose next start would
+    // otherwise tell of it as a lost run.
+    QTemporaryDir stateDir;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateDir.path()));
     MeterSimulator meter;
     meter.linkAs(portsDir.path().toStdString(), 1);
 
