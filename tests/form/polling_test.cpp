@@ -32,7 +32,7 @@ TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
     EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
     tick();
     EXPECT_EQ(form->StatusKnown, 1);
-    EXPECT_EQ(form->PowerInWatts, 0) << "no status reply means mW";
+    EXPECT_EQ(form->PowerInWatts, PowerUnit::Milliwatt) << "no status reply means mW";
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
     meter.setFault(SimFault::None);
     tick();
@@ -41,7 +41,7 @@ TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
 
 TEST_F(WattMeterCycle, ShowsTheReadingInTheMetersUnit) {
     passStatus();
-    EXPECT_EQ(form->PowerInWatts, 1);
+    EXPECT_EQ(form->PowerInWatts, PowerUnit::Watt);
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Watt");
     readPower(" 12.5");
     EXPECT_EQ(form->Edit3->text(), " P=12.5W");

@@ -82,7 +82,7 @@ TEST_F(WattReadouts, ShowTheRunInWattsForAWattMeter) {
 TEST_F(WattReadouts, KeepTheirTextsUntilSomethingIsRecorded) {
     const QStringList designed = {" Max: 0.000W ", " Min:0.000W", " Aver: 0.1234W",
                                   kDesignedRmsDev};
-    ASSERT_EQ(form->PowerInWatts, 1);
+    ASSERT_EQ(form->PowerInWatts, PowerUnit::Watt);
     EXPECT_EQ(shown(), designed) << "learning the unit rewrites no readout";
     startRecordingEveryReading();
     EXPECT_EQ(shown(), designed);

@@ -110,7 +110,7 @@ TEST_F(ZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
     form->Button2->click();
     takeCommands(2);
     form->ZeroState = 2;
-    form->PowerInWatts = 1;
+    form->PowerInWatts = PowerUnit::Watt;
     form->Power = 3e6;
     try {
         form->SendNewCalb();

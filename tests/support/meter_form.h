@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "form1.h"
 #include "meter_simulator.h"
+#include "power_unit_printer.h"
 #include "scripted_dialogs.h"
 
 #include <QTemporaryDir>
