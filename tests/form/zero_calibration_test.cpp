@@ -15,13 +15,11 @@ struct ZeroReadingCase {
 };
 
 void PrintTo(const ZeroReadingCase& c, std::ostream* out) {
-    *out << c.reply << (c.unit == SimUnit::Watt ? " W" : " mW");
+    *out << c.reply << ' ';
+    PrintTo(c.unit, out);
 }
 
-class ZeroReading : public CalibrationForm, public ::testing::WithParamInterface<ZeroReadingCase> {
-protected:
-    ZeroReading() : CalibrationForm(SimOptions::deterministic(GetParam().unit)) {}
-};
+using ZeroReading = OnEachUnit<CalibrationForm, ZeroReadingCase>;
 
 } // namespace
 
