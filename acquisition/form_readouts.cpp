@@ -5,22 +5,13 @@
 #include "readouts.h"
 #include "rms_deviation.h"
 
-namespace {
-
-PowerUnit meterUnit(std::uint8_t powerInWatts) {
-    return powerInWatts == 1 ? PowerUnit::Watt : PowerUnit::Milliwatt;
-}
-
-} // namespace
-
 void TForm1::ShowMaxMinAver() {
-    const PowerUnit unit = meterUnit(PowerInWatts);
-    max_power_text->setCaption(maxPowerText(MaxPower, unit));
-    const MinPowerReadout min = minPowerReadout(MinPower, unit);
+    max_power_text->setCaption(maxPowerText(MaxPower, PowerInWatts));
+    const MinPowerReadout min = minPowerReadout(MinPower, PowerInWatts);
     // A minimum below -10 reads -9.999 and stays so: later points are compared with that.
     MinPower = min.minPower;
     min_power_text->setCaption(min.text);
-    aver_power_text->setCaption(averPowerText(AverPower, unit));
+    aver_power_text->setCaption(averPowerText(AverPower, PowerInWatts));
 }
 
 void TForm1::ShowRmsDev() {
@@ -28,7 +19,7 @@ void TForm1::ShowRmsDev() {
     if (!deviation) {
         return; // one point or none: the readout keeps what it showed
     }
-    const RmsDevReadout readout = rmsDevReadout(*deviation, meterUnit(PowerInWatts));
+    const RmsDevReadout readout = rmsDevReadout(*deviation, PowerInWatts);
     RmsDev = readout.rmsDev;
     rmsdev_text->setCaption(readout.text);
 }

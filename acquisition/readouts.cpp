@@ -9,14 +9,6 @@ namespace {
 constexpr double kMinPowerClampBelow = -10.0;
 constexpr double kClampedMinPower = -9.999;
 
-const char* unitText(PowerUnit unit) {
-    return unit == PowerUnit::Watt ? "W" : "mW";
-}
-
-const char* thousandthUnitText(PowerUnit unit) {
-    return unit == PowerUnit::Watt ? "mW" : "\u00B5W";
-}
-
 QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
@@ -25,52 +17,52 @@ QString text(const std::string& utf8) {
 
 QString maxPowerText(double maxPower, PowerUnit unit) {
     if (maxPower < 10) {
-        return text(cFormat(" Max:%.3f%s ", maxPower, unitText(unit)));
+        return text(cFormat(" Max:%.3f%s ", maxPower, unitSymbol(unit)));
     }
     if (maxPower < 100) {
-        return text(cFormat(" Max:%.2f%s ", maxPower, unitText(unit)));
+        return text(cFormat(" Max:%.2f%s ", maxPower, unitSymbol(unit)));
     }
-    return text(cFormat(" Max:%.1f%s ", maxPower, unitText(unit)));
+    return text(cFormat(" Max:%.1f%s ", maxPower, unitSymbol(unit)));
 }
 
 MinPowerReadout minPowerReadout(double minPower, PowerUnit unit) {
     if (minPower < 0) {
         const double shown = minPower < kMinPowerClampBelow ? kClampedMinPower : minPower;
-        return {shown, text(cFormat("Min:-%.3f%s ", -shown, unitText(unit)))};
+        return {shown, text(cFormat("Min:-%.3f%s ", -shown, unitSymbol(unit)))};
     }
     if (minPower < 10) {
-        return {minPower, text(cFormat(" Min:%.3f%s ", minPower, unitText(unit)))};
+        return {minPower, text(cFormat(" Min:%.3f%s ", minPower, unitSymbol(unit)))};
     }
     if (minPower < 100) {
-        return {minPower, text(cFormat(" Min:%.2f%s ", minPower, unitText(unit)))};
+        return {minPower, text(cFormat(" Min:%.2f%s ", minPower, unitSymbol(unit)))};
     }
-    return {minPower, text(cFormat(" Min:%.1f%s ", minPower, unitText(unit)))};
+    return {minPower, text(cFormat(" Min:%.1f%s ", minPower, unitSymbol(unit)))};
 }
 
 QString averPowerText(double averPower, PowerUnit unit) {
     if (averPower < 10) {
-        return text(cFormat(" Aver:%.4f%s ", averPower, unitText(unit)));
+        return text(cFormat(" Aver:%.4f%s ", averPower, unitSymbol(unit)));
     }
     if (averPower < 100) {
-        return text(cFormat(" Aver:%.3f%s ", averPower, unitText(unit)));
+        return text(cFormat(" Aver:%.3f%s ", averPower, unitSymbol(unit)));
     }
-    return text(cFormat(" Aver:%.2f%s ", averPower, unitText(unit)));
+    return text(cFormat(" Aver:%.2f%s ", averPower, unitSymbol(unit)));
 }
 
 RmsDevReadout rmsDevReadout(double deviation, PowerUnit unit) {
     if (deviation < 0.01) {
         const double shown = deviation * 1000;
-        return {shown, text(cFormat(" RmsDev:%.2f%s ", shown, thousandthUnitText(unit)))};
+        return {shown, text(cFormat(" RmsDev:%.2f%s ", shown, thousandthUnitSymbol(unit)))};
     }
     if (deviation < 0.1) {
         const double shown = deviation * 1000;
-        return {shown, text(cFormat(" RmsDev:%.1f%s ", shown, thousandthUnitText(unit)))};
+        return {shown, text(cFormat(" RmsDev:%.1f%s ", shown, thousandthUnitSymbol(unit)))};
     }
     if (deviation < 1) {
-        return {deviation, text(cFormat(" RmsDev:%.3f%s ", deviation, unitText(unit)))};
+        return {deviation, text(cFormat(" RmsDev:%.3f%s ", deviation, unitSymbol(unit)))};
     }
     if (deviation < 10) {
-        return {deviation, text(cFormat(" RmsDev:%.2f%s ", deviation, unitText(unit)))};
+        return {deviation, text(cFormat(" RmsDev:%.2f%s ", deviation, unitSymbol(unit)))};
     }
     return {deviation, QStringLiteral(" RmsDev:over ")};
 }

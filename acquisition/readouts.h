@@ -2,9 +2,9 @@
 // The texts of the run's Max, Min, Aver and RmsDev readouts, in the meter's unit.
 #pragma once
 
-#include <QString>
+#include "power_unit.h"
 
-enum class PowerUnit { Milliwatt, Watt };
+#include <QString>
 
 // Three decimals below 10, two below 100, one from 100 up.
 QString maxPowerText(double maxPower, PowerUnit unit);

@@ -2,10 +2,11 @@
 // The chart's left axis title, which names the meter's unit.
 #pragma once
 
+#include "power_unit.h"
+
 #include <QString>
 
 // The blanks push the word towards the top of the axis, as on the original chart.
-inline QString powerAxisTitle(bool inWatts) {
-    return QString(20, QLatin1Char(' ')) +
-           (inWatts ? QStringLiteral("Watt") : QStringLiteral("Milliwatt"));
+inline QString powerAxisTitle(PowerUnit unit) {
+    return QString(20, QLatin1Char(' ')) + QLatin1String(unitName(unit));
 }

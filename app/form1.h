@@ -12,6 +12,7 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "power_unit.h"
 #include "run_buffer.h"
 #include "run_journal.h"
 #include "run_settings.h"
@@ -137,7 +138,7 @@ public:
     SerialLink PortHandle;
     std::string LastReply;
     double Power = 0.0;
-    std::uint8_t PowerInWatts = 0;
+    PowerUnit PowerInWatts = PowerUnit::Milliwatt; // the designer name, though it holds the unit
     double Cala = 1.0;
     double Calb = 0.0;
     double Offset = 0.0;

@@ -88,7 +88,7 @@ void TForm1::buildChart() {
     Chart1->xAxis->setTickLengthIn(0);
     Chart1->xAxis->setTickLengthOut(1);
     // Until the meter has told its unit, the axis reads as it was designed.
-    Chart1->yAxis->setLabel(powerAxisTitle(true));
+    Chart1->yAxis->setLabel(powerAxisTitle(PowerUnit::Watt));
     Chart1->legend->setVisible(false);
     Series1 = std::make_unique<TLineSeries>(*Chart1, vcl::clRed);
 

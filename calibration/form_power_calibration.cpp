@@ -27,7 +27,7 @@ void TForm1::SendNewCala() {
                                                        .cala = Cala,
                                                        .calb = Calb,
                                                        .offset = Offset,
-                                                       .powerInWatts = PowerInWatts == 1});
+                                                       .unit = PowerInWatts});
     NewCala = calibration.gain;
     SendCommand(calibration.command);
     Edit5->setText(QString::fromStdString(calibration.command));

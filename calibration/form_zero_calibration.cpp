@@ -29,7 +29,7 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
 
 void TForm1::SendNewCalb() {
     ZeroState = 0;
-    const std::optional<std::string> command = zeroCalibrationCommand(Power, PowerInWatts == 1);
+    const std::optional<std::string> command = zeroCalibrationCommand(Power, PowerInWatts);
     // The procedure is over either way: Pzero is free again and the cycle back at its pace.
     Button2->setEnabled(true);
     Reading_Timer->setInterval(kPollingIntervalMs);

@@ -12,8 +12,8 @@
 namespace {
 
 // One step of calb is 0.1 mW on a mW meter and 1 mW on a W meter.
-double zeroOffsetPower(double calb, bool powerInWatts) {
-    return powerInWatts ? calb : 100.0 * calb;
+double zeroOffsetPower(double calb, PowerUnit unit) {
+    return unit == PowerUnit::Watt ? calb : 100.0 * calb;
 }
 
 // The reading and the parameters come from decimal texts, so a reading that equals the zero
@@ -28,7 +28,7 @@ bool isRoundingRemainder(double remainder, double reading, double offset, double
 } // namespace
 
 GainCalibration calibrateGain(const GainCalibrationInput& input) {
-    const double zeroOffset = zeroOffsetPower(input.calb, input.powerInWatts);
+    const double zeroOffset = zeroOffsetPower(input.calb, input.unit);
     const double readingSignal = (input.reading - input.offset) - zeroOffset;
     if (isRoundingRemainder(readingSignal, input.reading, input.offset, zeroOffset)) {
         throw CalibrationError(QStringLiteral("The power calibration could not be computed because "

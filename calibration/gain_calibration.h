@@ -2,6 +2,8 @@
 // The gain factor that makes the present reading equal a reference power, and its command.
 #pragma once
 
+#include "power_unit.h"
+
 #include <string>
 
 // Powers in the meter's own unit; the parameters as the meter reported them just before.
@@ -11,7 +13,7 @@ struct GainCalibrationInput {
     double cala = 1.0;
     double calb = 0.0;
     double offset = 0.0;
-    bool powerInWatts = false;
+    PowerUnit unit = PowerUnit::Milliwatt;
 };
 
 struct GainCalibration {

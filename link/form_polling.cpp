@@ -5,6 +5,7 @@
 
 #include "c_format.h"
 #include "meter_commands.h"
+#include "power_unit.h"
 
 namespace {
 
@@ -159,8 +160,7 @@ void TForm1::takePowerReading(bool replied) {
         runKeepingTheTick(calibrationFailure, [this] { SendNewCala(); });
         Button3->setEnabled(true);
     }
-    const std::string reading =
-        PowerInWatts == 1 ? cFormat(" P=%gW", Power) : cFormat(" P=%gmW", Power);
+    const std::string reading = cFormat(" P=%g%s", Power, unitSymbol(PowerInWatts));
     if (ZeroState == 2) {
         runKeepingTheTick(calibrationFailure, [this] { SendNewCalb(); });
     }

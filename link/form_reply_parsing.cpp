@@ -7,8 +7,8 @@
 #include "meter_replies.h"
 
 void TForm1::ParseStatusReply() {
-    PowerInWatts = statusReplyMeansWatts(LastReply) ? 1 : 0;
-    Chart1->yAxis->setLabel(powerAxisTitle(PowerInWatts == 1));
+    PowerInWatts = statusReplyUnit(LastReply);
+    Chart1->yAxis->setLabel(powerAxisTitle(PowerInWatts));
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -70,8 +70,8 @@ std::optional<std::string> zeroOffsetDisplayCommand(double calb) {
                        : negativeZeroOffsetDisplayForm(*scaled);
 }
 
-std::optional<std::string> zeroCalibrationCommand(double power, bool powerInWatts) {
-    const double scale = powerInWatts ? 1000.0 : 10.0;
+std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit) {
+    const double scale = unit == PowerUnit::Watt ? 1000.0 : 10.0;
     const auto scaled = power >= 0.0 ? truncatedCommandInteger(power * scale)
                                      : roundedCommandInteger(-power * scale);
     if (!scaled) {

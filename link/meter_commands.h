@@ -2,6 +2,8 @@
 // The meter's command texts: the fixed queries and one-shot commands, and the numeric ones.
 #pragma once
 
+#include "power_unit.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,4 +38,4 @@ std::optional<std::string> gainCommand(double gain);
 std::optional<std::string> zeroOffsetDisplayCommand(double calb);
 // The zero offset that cancels a reading: × 10 in mW, × 1000 in W, with the opposite sign; a
 // reading of zero or more is truncated, a negative one rounded.
-std::optional<std::string> zeroCalibrationCommand(double power, bool powerInWatts);
+std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit);

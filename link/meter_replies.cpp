@@ -23,10 +23,10 @@ bool strictlyWithinTen(double value) {
 
 } // namespace
 
-bool statusReplyMeansWatts(std::string_view reply) {
+PowerUnit statusReplyUnit(std::string_view reply) {
     const auto unit = static_cast<std::int8_t>(reply.empty() ? '\0' : reply.front());
     const bool milliwatts = unit <= '1' || unit == '6';
-    return !milliwatts;
+    return milliwatts ? PowerUnit::Milliwatt : PowerUnit::Watt;
 }
 
 std::optional<double> scanPowerReply(std::string_view reply) {

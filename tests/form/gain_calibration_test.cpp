@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr PowerUnit W = PowerUnit::Watt;
+constexpr PowerUnit mW = PowerUnit::Milliwatt;
+
 const QString kReadingEqualsZeroOffset = QStringLiteral(
     "The power calibration could not be computed because the reading equals the zero offset.");
 const QString kGainNotUsable =
@@ -31,24 +34,24 @@ TEST(GainCalibration, MakesTheReadingMatchTheReferenceInTheMetersUnit) {
         double gain;
         const char* command;
     } cases[] = {
-        {"mW", {200.0, 190.0, 1.0, 0.0, 0.0, false}, 200.0 / 190.0, "cala=1053%"},
-        {"mW: calb 0.01 is 1 mW", {100.0, 99.0, 1.0, 0.01, 0.0, false}, 99.0 / 98.0, "cala=1010%"},
-        {"W: calb 0.05 is 0.05 W", {1.5, 1.3, 1.0, 0.05, 0.1, true}, 1.35 / 1.15, "cala=1174%"},
-        {"W", {2.0, 1.6, 1.0, 0.0, 0.0, true}, 1.25, "cala=1250%"},
+        {"mW", {200.0, 190.0, 1.0, 0.0, 0.0, mW}, 200.0 / 190.0, "cala=1053%"},
+        {"mW: calb 0.01 is 1 mW", {100.0, 99.0, 1.0, 0.01, 0.0, mW}, 99.0 / 98.0, "cala=1010%"},
+        {"W: calb 0.05 is 0.05 W", {1.5, 1.3, 1.0, 0.05, 0.1, W}, 1.35 / 1.15, "cala=1174%"},
+        {"W", {2.0, 1.6, 1.0, 0.0, 0.0, W}, 1.25, "cala=1250%"},
         {"the present gain scales the new one",
-         {100.0, 80.0, 0.8, 0.0, 0.0, false},
+         {100.0, 80.0, 0.8, 0.0, 0.0, mW},
          1.0,
          "cala=1000%"},
         {"an offset counts like the zero offset",
-         {50.0, 41.0, 1.0, 0.0, 1.0, false},
+         {50.0, 41.0, 1.0, 0.0, 1.0, mW},
          49.0 / 40.0,
          "cala=1225%"},
         {"a reading below the zero offset with the reference too",
-         {-2.0, -1.0, 1.0, 0.0, 0.0, false},
+         {-2.0, -1.0, 1.0, 0.0, 0.0, mW},
          2.0,
          "cala=2000%"},
         {"the smallest gain a command carries",
-         {1.0, 1000.0, 1.0, 0.0, 0.0, false},
+         {1.0, 1000.0, 1.0, 0.0, 0.0, mW},
          0.001,
          "cala=0001%"},
     };
@@ -65,27 +68,23 @@ TEST(GainCalibration, RefusesWhatNoGainCommandCouldCarry) {
         GainCalibrationInput input;
         QString message;
     } cases[] = {
-        {"mW reading 0 with no offsets",
-         {200.0, 0.0, 1.0, 0.0, 0.0, false},
-         kReadingEqualsZeroOffset},
+        {"mW reading 0 with no offsets", {200.0, 0.0, 1.0, 0.0, 0.0, mW}, kReadingEqualsZeroOffset},
         {"mW reading equal to calb × 100",
-         {200.0, 1.0, 1.0, 0.01, 0.0, false},
+         {200.0, 1.0, 1.0, 0.01, 0.0, mW},
          kReadingEqualsZeroOffset},
-        {"and the reference too: 0 / 0",
-         {1.0, 1.0, 1.0, 0.01, 0.0, false},
-         kReadingEqualsZeroOffset},
+        {"and the reference too: 0 / 0", {1.0, 1.0, 1.0, 0.01, 0.0, mW}, kReadingEqualsZeroOffset},
         {"W reading equal to offset + calb, in decimals",
-         {1.5, 0.15, 1.0, 0.05, 0.1, true},
+         {1.5, 0.15, 1.0, 0.05, 0.1, W},
          kReadingEqualsZeroOffset},
-        {"reference below the zero offset", {0.5, 99.0, 1.0, 0.01, 0.0, false}, kGainNotUsable},
-        {"reading below the zero offset", {100.0, -5.0, 1.0, 0.0, 0.0, false}, kGainNotUsable},
+        {"reference below the zero offset", {0.5, 99.0, 1.0, 0.01, 0.0, mW}, kGainNotUsable},
+        {"reading below the zero offset", {100.0, -5.0, 1.0, 0.0, 0.0, mW}, kGainNotUsable},
         {"a reference equal to the zero offset: a gain of 0 would silence the meter",
-         {1.0, 99.0, 1.0, 0.01, 0.0, false},
+         {1.0, 99.0, 1.0, 0.01, 0.0, mW},
          kGainNotUsable},
         {"a positive gain whose command would be cala=0000%",
-         {0.05, 200.0, 1.0, 0.0, 0.0, false},
+         {0.05, 200.0, 1.0, 0.0, 0.0, mW},
          kGainNotUsable},
-        {"a gain beyond 32 bits", {9999.0, 0.001, 9.99, 0.0, 0.0, false}, kGainNotUsable},
+        {"a gain beyond 32 bits", {9999.0, 0.001, 9.99, 0.0, 0.0, mW}, kGainNotUsable},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(refusal(c.input), c.message) << c.what;

@@ -106,7 +106,7 @@ TEST_F(LinkRecovery, AnUnpluggedDeviceIsClosedAndReopenedWhenItIsLinkedAgain) {
     replugged.linkAs(portsDir.path().toStdString(), 1);
     EXPECT_LE(untilAReadingShows(), 1200ms);
     EXPECT_EQ(replugged.commands(), Strings({"?ST%", "?pw%"}));
-    EXPECT_EQ(form->PowerInWatts, 1) << "the unit of the meter now plugged in";
+    EXPECT_EQ(form->PowerInWatts, PowerUnit::Watt) << "the unit of the meter now plugged in";
     EXPECT_EQ(form->Edit3->text().right(1), "W");
 }
 

@@ -18,10 +18,18 @@ protected:
     }
 };
 
-class WattMeterCycle : public PollingCycle {
-protected:
-    WattMeterCycle() : PollingCycle(SimOptions::deterministic(SimUnit::Watt)) {}
+struct ReadingInTheMetersUnit {
+    SimUnit unit;
+    PowerUnit learned;
+    const char* axisTitle;
+    const char* status;
 };
+
+void PrintTo(const ReadingInTheMetersUnit& c, std::ostream* out) {
+    PrintTo(c.unit, out);
+}
+
+using UnitMeterCycle = OnEachUnit<PollingCycle, ReadingInTheMetersUnit>;
 
 } // namespace
 
@@ -32,21 +40,27 @@ TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
     EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
     tick();
     EXPECT_EQ(form->StatusKnown, 1);
-    EXPECT_EQ(form->PowerInWatts, 0) << "no status reply means mW";
+    EXPECT_EQ(form->PowerInWatts, PowerUnit::Milliwatt) << "no status reply means mW";
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
     meter.setFault(SimFault::None);
     tick();
     EXPECT_EQ(takeCommands(1), Strings({"?cala%"}));
 }
 
-TEST_F(WattMeterCycle, ShowsTheReadingInTheMetersUnit) {
+TEST_P(UnitMeterCycle, ShowsTheReadingInTheMetersUnit) {
     passStatus();
-    EXPECT_EQ(form->PowerInWatts, 1);
-    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Watt");
+    EXPECT_EQ(form->PowerInWatts, GetParam().learned);
+    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), GetParam().axisTitle);
     readPower(" 12.5");
-    EXPECT_EQ(form->Edit3->text(), " P=12.5W");
+    EXPECT_EQ(form->Edit3->text(), GetParam().status);
     EXPECT_EQ(form->Edit1->text(), "12.5");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MetersUnit, UnitMeterCycle,
+    ::testing::Values(ReadingInTheMetersUnit{SimUnit::Milliwatt, PowerUnit::Milliwatt, "Milliwatt",
+                                             " P=12.5mW"},
+                      ReadingInTheMetersUnit{SimUnit::Watt, PowerUnit::Watt, "Watt", " P=12.5W"}));
 
 TEST_F(PollingCycle, ShowsReadingsWithSixSignificantDigitsAndTheUsersSeparatorInTheValueField) {
     passStatus();

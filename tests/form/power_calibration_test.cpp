@@ -5,7 +5,25 @@
 namespace {
 
 using PowerCalibration = CalibrationForm;
-using WattPowerCalibration = WattCalibrationForm;
+
+// The same gain calibration on a meter of each unit, whose zero offset counts in that unit.
+struct GainCalibrationCase {
+    SimUnit unit;
+    const char* calb;
+    const char* offset;
+    const char* reading;
+    const char* reference;
+    const char* command;
+    double gain;
+    const char* shownReading;
+    double meterCala;
+};
+
+void PrintTo(const GainCalibrationCase& c, std::ostream* out) {
+    PrintTo(c.unit, out);
+}
+
+using UnitPowerCalibration = OnEachUnit<CalibrationForm, GainCalibrationCase>;
 
 } // namespace
 
@@ -37,30 +55,31 @@ TEST_F(PowerCalibration, PCalIgnoresAReferenceThatIsNoPositiveNumber) {
     EXPECT_EQ(takeCommands(1), Strings({"?pw%"}));
 }
 
-TEST_F(PowerCalibration, ReadsTheParametersAndTheNextReadingThenSendsAndShowsTheGain) {
-    scriptParameters("cala=1.0000", "calb=+0.0100", "offset=0.0000");
-    meter.scriptReply("?pw%", "99.00");
-    form->Edit4->setText("100");
+TEST_P(UnitPowerCalibration, ReadsTheParametersAndTheNextReadingThenSendsAndShowsTheGain) {
+    const GainCalibrationCase& c = GetParam();
+    scriptParameters("cala=1.0000", c.calb, c.offset);
+    meter.scriptReply("?pw%", c.reading);
+    form->Edit4->setText(c.reference);
     form->Button3->click();
     tick(8);
-    EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", "cala=1010%"}));
-    EXPECT_EQ(form->Edit5->text(), "cala=1010%");
-    EXPECT_NEAR(form->NewCala, 99.0 / 98.0, 1e-12);
+    EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", c.command}));
+    EXPECT_EQ(form->Edit5->text(), c.command);
+    EXPECT_NEAR(form->NewCala, c.gain, 1e-12);
     EXPECT_EQ(form->CalState, 0);
     EXPECT_TRUE(form->Button3->isEnabled());
-    EXPECT_EQ(form->Edit3->text(), " P=99mW");
-    EXPECT_EQ(meter.cala(), 1.01);
+    EXPECT_EQ(form->Edit3->text(), c.shownReading);
+    EXPECT_EQ(meter.cala(), c.meterCala);
 }
 
-TEST_F(WattPowerCalibration, CountsTheZeroOffsetInWattsOnAWattMeter) {
-    scriptParameters("cala=1.0000", "calb=+0.0500", "offset=0.1000");
-    meter.scriptReply("?pw%", "1.3000");
-    form->Edit4->setText("1.5");
-    form->Button3->click();
-    tick(8);
-    EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", "cala=1174%"}));
-    EXPECT_EQ(form->Edit5->text(), "cala=1174%");
-}
+INSTANTIATE_TEST_SUITE_P(
+    MetersUnit, UnitPowerCalibration,
+    ::testing::Values(
+        // calb 0.01 is 1 mW.
+        GainCalibrationCase{SimUnit::Milliwatt, "calb=+0.0100", "offset=0.0000", "99.00", "100",
+                            "cala=1010%", 99.0 / 98.0, " P=99mW", 1.01},
+        // calb 0.05 is 0.05 W, counted with the offset.
+        GainCalibrationCase{SimUnit::Watt, "calb=+0.0500", "offset=0.1000", "1.3000", "1.5",
+                            "cala=1174%", 1.35 / 1.15, " P=1.3W", 1.174}));
 
 TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
     const struct {

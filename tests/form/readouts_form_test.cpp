@@ -31,37 +31,36 @@ protected:
 
 const QString kDesignedRmsDev = QStringLiteral(" RmsDev: ----- ");
 
-} // namespace
+// The same runs on a meter of each unit: a point, one at or below -10, then two runs whose
+// deviations fall below 0.01 and below 1 of the unit.
+struct RunInTheMetersUnit {
+    SimUnit unit;
+    double first;
+    QStringList afterFirst;
+    double second;
+    QStringList afterSecond;
+    double keptMinimum;
+    const char* minimumNote;
+    const char* thousandthsRmsDev; // of 1.0 and 1.01
+    const char* rmsDev;            // of 1.0 and 2.0
+};
 
-TEST_F(Readouts, ShowTheRunInMilliwattsForAMilliwattMeter) {
-    startRecordingEveryReading();
-    record(500.0);
-    EXPECT_EQ(shown(),
-              QStringList({" Max:500.0mW ", " Min:500.0mW ", " Aver:500.00mW ", kDesignedRmsDev}));
-    record(-12.0);
-    EXPECT_EQ(shown(),
-              QStringList({" Max:500.0mW ", "Min:-9.999mW ", " Aver:244.00mW ", kDesignedRmsDev}));
-    EXPECT_EQ(form->MinPower, -9.999) << "the clamped minimum is kept";
-    form->Stop1->Click();
-    EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:over ");
-
-    form->Start1->Click();
-    record(1.0);
-    record(1.01);
-    form->Stop1->Click();
-    EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:7.07µW ");
-    EXPECT_NEAR(form->RmsDev, 7.071, 0.001) << "kept as shown, in thousandths";
+void PrintTo(const RunInTheMetersUnit& c, std::ostream* out) {
+    PrintTo(c.unit, out);
 }
 
-TEST_F(WattReadouts, ShowTheRunInWattsForAWattMeter) {
+using UnitReadouts = OnEachUnit<Readouts, RunInTheMetersUnit>;
+
+} // namespace
+
+TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
+    const RunInTheMetersUnit& c = GetParam();
     startRecordingEveryReading();
-    record(9.9996);
-    EXPECT_EQ(shown(),
-              QStringList({" Max:10.000W ", " Min:10.000W ", " Aver:9.9996W ", kDesignedRmsDev}));
-    record(-10.0);
-    EXPECT_EQ(shown(),
-              QStringList({" Max:10.000W ", "Min:-10.000W ", " Aver:-0.0002W ", kDesignedRmsDev}));
-    EXPECT_EQ(form->MinPower, -10.0) << "exactly -10 is not clamped";
+    record(c.first);
+    EXPECT_EQ(shown(), c.afterFirst);
+    record(c.second);
+    EXPECT_EQ(shown(), c.afterSecond);
+    EXPECT_EQ(form->MinPower, c.keptMinimum) << c.minimumNote;
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:over ");
 
@@ -69,20 +68,36 @@ TEST_F(WattReadouts, ShowTheRunInWattsForAWattMeter) {
     record(1.0);
     record(1.01);
     form->Stop1->Click();
-    EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:7.07mW ");
-    form->Stop1->Click();
+    EXPECT_EQ(form->rmsdev_text->Caption(), c.thousandthsRmsDev);
+    EXPECT_NEAR(form->RmsDev, 7.071, 0.001) << "kept as shown, in thousandths";
 
     form->Start1->Click();
     record(1.0);
     record(2.0);
     form->Pause1->Click();
-    EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:0.707W ");
+    EXPECT_EQ(form->rmsdev_text->Caption(), c.rmsDev);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MetersUnit, UnitReadouts,
+    ::testing::Values(
+        RunInTheMetersUnit{
+            SimUnit::Milliwatt, 500.0,
+            QStringList({" Max:500.0mW ", " Min:500.0mW ", " Aver:500.00mW ", kDesignedRmsDev}),
+            -12.0,
+            QStringList({" Max:500.0mW ", "Min:-9.999mW ", " Aver:244.00mW ", kDesignedRmsDev}),
+            -9.999, "the clamped minimum is kept", " RmsDev:7.07µW ", " RmsDev:0.707mW "},
+        RunInTheMetersUnit{
+            SimUnit::Watt, 9.9996,
+            QStringList({" Max:10.000W ", " Min:10.000W ", " Aver:9.9996W ", kDesignedRmsDev}),
+            -10.0,
+            QStringList({" Max:10.000W ", "Min:-10.000W ", " Aver:-0.0002W ", kDesignedRmsDev}),
+            -10.0, "exactly -10 is not clamped", " RmsDev:7.07mW ", " RmsDev:0.707W "}));
 
 TEST_F(WattReadouts, KeepTheirTextsUntilSomethingIsRecorded) {
     const QStringList designed = {" Max: 0.000W ", " Min:0.000W", " Aver: 0.1234W",
                                   kDesignedRmsDev};
-    ASSERT_EQ(form->PowerInWatts, 1);
+    ASSERT_EQ(form->PowerInWatts, PowerUnit::Watt);
     EXPECT_EQ(shown(), designed) << "learning the unit rewrites no readout";
     startRecordingEveryReading();
     EXPECT_EQ(shown(), designed);

@@ -15,13 +15,11 @@ struct ZeroReadingCase {
 };
 
 void PrintTo(const ZeroReadingCase& c, std::ostream* out) {
-    *out << c.reply << (c.unit == SimUnit::Watt ? " W" : " mW");
+    *out << c.reply << ' ';
+    PrintTo(c.unit, out);
 }
 
-class ZeroReading : public CalibrationForm, public ::testing::WithParamInterface<ZeroReadingCase> {
-protected:
-    ZeroReading() : CalibrationForm(SimOptions::deterministic(GetParam().unit)) {}
-};
+using ZeroReading = OnEachUnit<CalibrationForm, ZeroReadingCase>;
 
 } // namespace
 
@@ -110,7 +108,7 @@ TEST_F(ZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
     form->Button2->click();
     takeCommands(2);
     form->ZeroState = 2;
-    form->PowerInWatts = 1;
+    form->PowerInWatts = PowerUnit::Watt;
     form->Power = 3e6;
     try {
         form->SendNewCalb();

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundedCommandInteger(value);
     requireShape(gainCommand(value), "cala=");
     requireShape(zeroOffsetDisplayCommand(value), "calb=");
-    requireShape(zeroCalibrationCommand(value, false), "calb=");
-    requireShape(zeroCalibrationCommand(value, true), "calb=");
+    requireShape(zeroCalibrationCommand(value, PowerUnit::Milliwatt), "calb=");
+    requireShape(zeroCalibrationCommand(value, PowerUnit::Watt), "calb=");
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(reply.get(), data, length);
     const std::string_view text(reply.get(), length);
 
-    statusReplyMeansWatts(text);
+    statusReplyUnit(text);
     scanPowerReply(text);
 
     const double currentCala = 2.5;

@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr PowerUnit W = PowerUnit::Watt;
+constexpr PowerUnit mW = PowerUnit::Milliwatt;
 
 TEST(MeterCommandForms, PadLikePrintf) {
     EXPECT_EQ(gainForm(1000), "cala=1000%");
@@ -54,32 +56,30 @@ TEST(CommandInteger, RefusesWhatHasNoSigned32BitInteger) {
 
 struct ZeroCalibrationCase {
     double power;
-    bool inWatts;
+    PowerUnit unit;
     const char* expected;
 };
 
 TEST(ZeroCalibrationCommand, OppositeSignTruncatedOrRounded) {
     const ZeroCalibrationCase cases[] = {
-        {0.37, false, "calb=-0003%"},    {-0.37, false, "calb=+0004%"},
-        {1.25, false, "calb=-0012%"},    {-1.25, false, "calb=+0013%"},
-        {0.0123, true, "calb=-0012%"},   {-0.0123, true, "calb=+0012%"},
-        {0.0, false, "calb=-0000%"},     {0.0, true, "calb=-0000%"},
-        {1000.0, false, "calb=-10000%"}, {-0.04, false, "calb=+0000%"},
-        {-0.05, false, "calb=+0001%"},
+        {0.37, mW, "calb=-0003%"},  {-0.37, mW, "calb=+0004%"}, {1.25, mW, "calb=-0012%"},
+        {-1.25, mW, "calb=+0013%"}, {0.0123, W, "calb=-0012%"}, {-0.0123, W, "calb=+0012%"},
+        {0.0, mW, "calb=-0000%"},   {0.0, W, "calb=-0000%"},    {1000.0, mW, "calb=-10000%"},
+        {-0.04, mW, "calb=+0000%"}, {-0.05, mW, "calb=+0001%"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.power << (c.inWatts ? " W" : " mW"));
-        EXPECT_EQ(zeroCalibrationCommand(c.power, c.inWatts), c.expected);
+        SCOPED_TRACE(testing::Message() << c.power << ' ' << unitSymbol(c.unit));
+        EXPECT_EQ(zeroCalibrationCommand(c.power, c.unit), c.expected);
     }
 }
 
 TEST(ZeroCalibrationCommand, RefusesReadingsWithNoCommandInteger) {
-    EXPECT_EQ(zeroCalibrationCommand(kNaN, false), std::nullopt);
-    EXPECT_EQ(zeroCalibrationCommand(kInf, true), std::nullopt);
-    EXPECT_EQ(zeroCalibrationCommand(-kInf, true), std::nullopt);
-    EXPECT_EQ(zeroCalibrationCommand(214748364.8, false), std::nullopt);
-    EXPECT_EQ(zeroCalibrationCommand(-2147483.648, true), std::nullopt);
-    EXPECT_EQ(zeroCalibrationCommand(214748364.7, false), "calb=-2147483647%");
+    EXPECT_EQ(zeroCalibrationCommand(kNaN, mW), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(kInf, W), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(-kInf, W), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(214748364.8, mW), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(-2147483.648, W), std::nullopt);
+    EXPECT_EQ(zeroCalibrationCommand(214748364.7, mW), "calb=-2147483647%");
 }
 
 TEST(GainCommand, ScalesByAThousandRounded) {

@@ -2,25 +2,28 @@
 // Known answers for the five reply parsers, including short, malformed and out-of-range replies.
 #include "comma_locale.h"
 #include "meter_replies.h"
+#include "power_unit_printer.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
+constexpr PowerUnit W = PowerUnit::Watt;
+constexpr PowerUnit mW = PowerUnit::Milliwatt;
+
 TEST(StatusReply, UnitByTheFirstByteAsSigned) {
     const struct {
         std::string reply;
-        bool watts;
+        PowerUnit unit;
     } cases[] = {
-        {"", false},   {"0", false}, {"1", false},    {"6", false},    {"6W", false},
-        {" 5", false}, {".", false}, {"\x01", false}, {"\xB0", false}, {"\xFFW", false},
-        {"2", true},   {"5", true},  {"7", true},     {"9", true},     {":", true},
-        {"A", true},   {"W", true},  {"\x7F", true},  {"5mW", true},
+        {"", mW},     {"0", mW},    {"1", mW},     {"6", mW},   {"6W", mW}, {" 5", mW}, {".", mW},
+        {"\x01", mW}, {"\xB0", mW}, {"\xFFW", mW}, {"2", W},    {"5", W},   {"7", W},   {"9", W},
+        {":", W},     {"A", W},     {"W", W},      {"\x7F", W}, {"5mW", W},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.reply));
-        EXPECT_EQ(statusReplyMeansWatts(c.reply), c.watts);
+        EXPECT_EQ(statusReplyUnit(c.reply), c.unit);
     }
 }
 

@@ -7,11 +7,18 @@
 #include "fake_clock.h"
 #include "form1.h"
 #include "meter_simulator.h"
+#include "power_unit_printer.h"
 #include "scripted_dialogs.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Parameterised cases name their meter by its unit in test failures.
+inline void PrintTo(SimUnit unit, std::ostream* out) {
+    *out << (unit == SimUnit::Watt ? "W" : "mW");
+}
 
 class MeterForm : public ::testing::Test {
 protected:
@@ -63,4 +70,12 @@ protected:
     TApplication application{dialogs, QStringLiteral("laserpower")};
     FakeClock clock;
     std::unique_ptr<TForm1> form;
+};
+
+// A MeterForm fixture run once for each row of a table of cases, each on a meter of the row's
+// `unit`.
+template <class Fixture, class Case>
+class OnEachUnit : public Fixture, public ::testing::WithParamInterface<Case> {
+protected:
+    OnEachUnit() : Fixture(SimOptions::deterministic(OnEachUnit::GetParam().unit)) {}
 };

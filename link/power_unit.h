@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// The unit the meter reports its powers in, and the texts that name it.
+#pragma once
+
+enum class PowerUnit { Milliwatt, Watt };
+
+// "W" or "mW", after a figure.
+constexpr const char* unitSymbol(PowerUnit unit) {
+    return unit == PowerUnit::Watt ? "W" : "mW";
+}
+
+// A thousandth of the unit, for figures too small to read in the unit itself: "mW" or "µW".
+constexpr const char* thousandthUnitSymbol(PowerUnit unit) {
+    return unit == PowerUnit::Watt ? "mW" : "\u00B5W";
+}
+
+// "Watt" or "Milliwatt", where the unit stands alone.
+constexpr const char* unitName(PowerUnit unit) {
+    return unit == PowerUnit::Watt ? "Watt" : "Milliwatt";
+}
