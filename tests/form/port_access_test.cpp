@@ -70,7 +70,8 @@ protected:
         std::string text = "listed:" + std::to_string(form->ComboBox1->count()) +
                            " open:" + (form->PortHandle.isOpen() ? "yes" : "no");
         for (const ShownBox& box : dialogs.shown) {
-            text += "\n" + box.text.toStdString();
+            text += '\n';
+            text += box.text.toStdString();
         }
         return text;
     }

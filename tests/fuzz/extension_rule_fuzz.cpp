@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString chosen = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const QString extension : {QStringLiteral(".txt"), QStringLiteral(".bmp")}) {
+    for (const QString& extension : {QStringLiteral(".txt"), QStringLiteral(".bmp")}) {
         const QString completed = completedFileName(chosen, extension);
         if (!completed.endsWith(extension) ||
             (completed != chosen && completed != chosen + extension) ||

@@ -45,7 +45,10 @@ public:
         if (saveAnswers.empty()) {
             return std::nullopt;
         }
-        std::optional<QString> answer = saveAnswers.front();
+        // Taken out of the queue, not copied: GCC cannot follow whether a copied optional string
+        // holds a value once its source is popped, and warns that it may be uninitialized.
+        std::optional<QString> answer;
+        answer.swap(saveAnswers.front());
         saveAnswers.pop_front();
         return answer;
     }
