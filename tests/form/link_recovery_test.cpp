@@ -161,9 +161,10 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     form->Button3Click(nullptr); // PCal with the reference 200
     // Through the gain, zero-offset and offset queries up to the final power query.
     tick(6);
-    tick(); // "?pw%" out
     ASSERT_EQ(form->CalState, 4);
+    // Silent before the last reading's query goes out, so the meter cannot answer it first.
     meter.setFault(SimFault::Silent);
+    tick(); // "?pw%" out
     readingsFor(3s);
     expectLost();
     meter.clearReceived();
@@ -177,7 +178,7 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     meter.clearReceived();
     untilAReadingShows(20s);
     const Strings commands = takeCommands(4);
-    ASSERT_EQ(commands.size(), 4u);
+    ASSERT_EQ(commands.size(), 4u) << testing::PrintToString(commands);
     EXPECT_EQ(commands[0], "?ST%");
     EXPECT_EQ(commands[1], "?pw%");
     EXPECT_EQ(commands[2], "cala=1053%");
