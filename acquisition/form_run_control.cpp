@@ -25,6 +25,10 @@ QString latin1(std::string_view text) {
 } // namespace
 
 void TForm1::Start1Click(TObject* /*Sender*/) {
+    if (unsavedPointCount() > 0 &&
+        !giveUpUnsavedPoints(QStringLiteral("Start a new run anyway?"))) {
+        return;
+    }
     // Everything the run needs is had before anything changes, so a run that cannot be held leaves
     // the last run's points, the menu and the state as they were.
     const std::int64_t points = std::max<std::int64_t>(TotalPoints, 0);

@@ -12,6 +12,7 @@
 #include "label.h"
 #include "menu.h"
 #include "port_map.h"
+#include "port_refusal.h"
 #include "power_unit.h"
 #include "run_buffer.h"
 #include "run_journal.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TForm1 : public TForm {
 public:
@@ -180,6 +182,9 @@ public:
     // --- Export ----------------------------------------------------------------------------
     // The stored points that no data file has taken since they were recorded.
     std::int64_t unsavedPointCount() const;
+    // Asks whether the unsaved points may go ("The run's N points have not been saved.
+    // <question>"); true for OK, and their journal is then kept without being told as lost.
+    bool giveUpUnsavedPoints(const QString& question);
 
 private:
     // --- Meter link (link/form_*.cpp) ---
@@ -199,6 +204,7 @@ private:
     void meterUnplugged();
     bool linkAttemptDue();
     void probeWhenDue();
+    void askStatus();
     void readProbeReply();
     void takeProbeReply(bool replied);
     void reopenWhenDue();
@@ -211,8 +217,8 @@ private:
     // finds its adapter under another device name.
     int m_portNumber = 0;
     QString m_portIdentity;
-    // Devices that exist but that this user may not open, as found by the last listing.
-    QStringList m_refusedDevices;
+    // Devices that exist but were not listed, and why, as found by the last listing.
+    std::vector<UnofferedPort> m_unofferedPorts;
 
     // --- Acquisition (acquisition/form_*.cpp) ---
     void showRunMenu();

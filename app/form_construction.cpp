@@ -21,6 +21,10 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     buildSettingsBar();
     buildMenu();
     orderTabStops();
+    // Out of sight until the port is chosen, and so out of Tab's way: Tab goes between the list
+    // and OK alone.
+    Chart1->hide();
+    Panel1->hide();
     // The port is chosen from the keyboard too: the list has the focus, Tab reaches OK.
     ComboBox1->setFocus();
 

@@ -15,21 +15,16 @@ void TForm1::ShowMeasurementView() {
     setMaxSize(Width(), Height());
     Chart1->move(1, 1);
     Panel1->move(1, Panel1->y());
+    Chart1->show();
+    Panel1->show();
     Panel6->hide();
     Reading_Timer->setEnabled(true);
     tellAbandonedJournals();
 }
 
 void TForm1::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
-    const std::int64_t unsaved = unsavedPointCount();
-    if (unsaved > 0) {
-        CanClose = application().dialogs().confirm(
-            application().Title(),
-            QStringLiteral("The run's %1 points have not been saved. Close anyway?").arg(unsaved));
-        if (CanClose) {
-            // Given up knowingly: the journal stays, but is not told as lost at the next start.
-            m_journal.endNormally();
-        }
+    if (unsavedPointCount() > 0) {
+        CanClose = giveUpUnsavedPoints(QStringLiteral("Close anyway?"));
     }
 }
 

@@ -3,7 +3,7 @@
 // at on a machine without a display. The polling cycle is driven directly, tick by tick.
 #include "form1.h"
 #include "meter_simulator.h"
-#include "qt_dialogs.h"
+#include "unattended_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     MeterSimulator meter;
     meter.linkAs(portsDir.path().toStdString(), 1);
 
-    QtDialogs dialogs;
+    UnattendedDialogs dialogs;
     TApplication application(dialogs, QStringLiteral("laserpower"));
     SteadyClock clock;
     TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));

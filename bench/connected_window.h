@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The window as the operator leaves it after choosing COM1 of a ports folder: the program's own
-// dialogs and clock, the port open and the polling cycle running on the real timer.
+// The window as the operator leaves it after choosing COM1 of a ports folder: the program's clock,
+// the port open and the polling cycle running on the real timer, its journals in a state folder
+// of its own, and any box ending the benchmark instead of waiting for an answer.
 #pragma once
 
 #include "form1.h"
-#include "qt_dialogs.h"
+#include "private_state_folder.h"
+#include "unattended_dialogs.h"
 
 class ConnectedWindow {
 public:
@@ -19,7 +21,8 @@ public:
     bool connected() const { return m_form.PortHandle.isOpen(); }
 
 private:
-    QtDialogs m_dialogs;
+    PrivateStateFolder m_stateFolder;
+    UnattendedDialogs m_dialogs;
     TApplication m_application{m_dialogs, QStringLiteral("laserpower")};
     SteadyClock m_clock;
     TForm1 m_form;

@@ -26,8 +26,10 @@ struct Run {
     std::vector<double> pointTimesSec;
 };
 
-// Readings as a meter gives them: a few digits around a working point, with noise.
-Run makeRun() {
+// Readings as a meter gives them: a few digits around a working point, with noise, at the times a
+// run at the interval records them: every interval, or every reading (400 ms) at interval 0.
+Run makeRun(std::uint16_t intervalSec) {
+    const double secondsApart = intervalSec != 0 ? intervalSec : 0.4;
     std::mt19937_64 random(42);
     std::normal_distribution<double> noise(0.0, 0.05);
     Run run;
@@ -35,7 +37,7 @@ Run makeRun() {
     run.pointTimesSec.reserve(kPoints);
     for (std::size_t i = 0; i < kPoints; ++i) {
         run.samples.push_back(std::round((12.5 + noise(random)) * 1e4) / 1e4);
-        run.pointTimesSec.push_back(static_cast<double>(i) * 0.4);
+        run.pointTimesSec.push_back(static_cast<double>(i) * secondsApart);
     }
     return run;
 }
@@ -48,7 +50,8 @@ void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec)
     }
     for (std::size_t i = 0; i < run.samples.size(); ++i) {
         if (intervalSec != 0) {
-            std::fprintf(file, "%d    %lf \r\n", static_cast<int>(intervalSec * i), run.samples[i]);
+            std::fprintf(file, "%d    %lf \r\n", static_cast<int>(run.pointTimesSec[i]),
+                         run.samples[i]);
         } else {
             std::fprintf(file, "%.2f    %g \r\n", run.pointTimesSec[i], run.samples[i]);
         }
@@ -68,7 +71,8 @@ bool sameBytes(const QString& first, const QString& second) {
     return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
 }
 
-void compare(const QTemporaryDir& dir, const Run& run, std::uint16_t intervalSec) {
+void compare(const QTemporaryDir& dir, std::uint16_t intervalSec) {
+    const Run run = makeRun(intervalSec);
     const QString ours = dir.filePath(QStringLiteral("ours.txt"));
     const QString plain = dir.filePath(QStringLiteral("fprintf.txt"));
     double bestOurs = 1e300;
@@ -97,10 +101,9 @@ int main() {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const Run run = makeRun();
     std::printf("%zu points, best of %d rounds each, in %s\n", kPoints, kRounds,
                 qPrintable(dir.path()));
-    compare(dir, run, 60);
-    compare(dir, run, 0);
+    compare(dir, 60);
+    compare(dir, 0);
     return 0;
 }

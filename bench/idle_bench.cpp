@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace {
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir portsDir;
     QProcess meter;
+    // The meter goes with the benchmark, however it ends.
+    meter.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     meter.start(QStringLiteral(LASERPOWER_METER_SIM),
                 {QStringLiteral("--ports-dir"), portsDir.path(), QStringLiteral("--com"),
                  QStringLiteral("1")});

@@ -4,8 +4,9 @@
 // 1,000,000 points against a plain min/max pass over the same values, and what the journal adds
 // to each point.
 #include "form1.h"
-#include "qt_dialogs.h"
+#include "private_state_folder.h"
 #include "run_journal.h"
+#include "unattended_dialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ double minMaxPassMs(std::span<const double> values, double& sink) {
 // Microseconds one point's journal line costs, alone.
 double journalLineUs(const QString& folder) {
     RunJournal journal;
-    journal.open(folder + QStringLiteral("/alone.txt"), Stopwatch::now());
+    journal.create(folder, QDateTime::currentDateTime(), Stopwatch::now());
     Readings readings;
     constexpr int kLines = 100'000;
     const Stopwatch::time_point begin = Stopwatch::now();
@@ -127,13 +128,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication qtApplication(argc, argv);
-    QtDialogs dialogs;
+    // Each round starts its run again over the last one's points, knowingly.
+    UnattendedDialogs dialogs(true);
     TApplication application(dialogs, QStringLiteral("recording_bench"));
     SteadyClock clock;
     QTemporaryDir noPorts;
-    // The runs' journals go here, not to the user's state folder.
-    QTemporaryDir stateHome;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    PrivateStateFolder stateFolder;
+    QTemporaryDir journalFolder;
 
     RecordingWindow small(application, clock, noPorts.path());
     RecordingWindow large(application, clock, noPorts.path());
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
     std::printf("one point, mean:   %.2f us at the %dth, %.2f us at the %dth; ratio %.2f\n",
                 mean(smallUs), kSmallRun, mean(largeUs), kLargeRun, mean(largeUs) / mean(smallUs));
     std::printf("journal line alone: %.2f us per point (in the points above)\n",
-                journalLineUs(stateHome.path()));
+                journalLineUs(journalFolder.path()));
     std::printf("(checksum %.0f)\n", sink);
     return 0;
 }

@@ -2,7 +2,7 @@
 // Start-up: from process start to the port list filled, with all 25 ports present and probed.
 #include "form1.h"
 #include "meter_simulator.h"
-#include "qt_dialogs.h"
+#include "unattended_dialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
     const auto begin = std::chrono::steady_clock::now();
     QApplication qtApplication(argc, argv);
-    QtDialogs dialogs;
+    UnattendedDialogs dialogs;
     TApplication application(dialogs, QStringLiteral("startup_bench"));
     SteadyClock clock;
     TForm1 form(application, clock, PortMap::fromDirectory(portsDir.path()));

@@ -6,8 +6,6 @@
 #include "exceptions.h"
 #include "journal_folder.h"
 
-#include <QDir>
-
 namespace {
 
 constexpr int kJournalsKept = 10;
@@ -28,7 +26,7 @@ void TForm1::startJournal() {
     putJournalAside();
     const QString folder = journalFolder();
     try {
-        m_journal.open(QDir(folder).filePath(journalFileName(m_clock.wallTime())), m_clock.now());
+        m_journal.create(folder, m_clock.wallTime(), m_clock.now());
         keepNewestJournals(folder, kJournalsKept);
     } catch (const Exception&) {
         stopJournal();

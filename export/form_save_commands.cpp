@@ -55,6 +55,17 @@ std::int64_t TForm1::unsavedPointCount() const {
     return std::max<std::int64_t>(Samples.count() - m_pointsSaved, 0);
 }
 
+bool TForm1::giveUpUnsavedPoints(const QString& question) {
+    const bool givenUp = application().dialogs().confirm(
+        application().Title(), QStringLiteral("The run's %1 points have not been saved. %2")
+                                   .arg(QString::number(unsavedPointCount()), question));
+    if (givenUp) {
+        // Given up knowingly: the journal stays, but is not told as lost at the next start.
+        m_journal.endNormally();
+    }
+    return givenUp;
+}
+
 void TForm1::Curve1Click(TObject* /*Sender*/) {
     const std::optional<QString> target =
         chooseSaveTarget(*SaveDialog1, application().dialogs(), QStringLiteral("*.bmp|*.bmp"),

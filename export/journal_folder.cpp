@@ -6,15 +6,42 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
-const QString kNamePattern = QStringLiteral("run-*.txt");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+struct JournalName {
+    QString fileName;
+    QString stamp;
+    int sequence = 1;
+};
+
+// The journals in `folder`, oldest first: by their start, then by their sequence within the same
+// second ("-10" after "-9", which their names alone would not give).
+std::vector<JournalName> journalsOldestFirst(const QString& folder) {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^run-(\d{8}-\d{6})(?:-(\d{1,9}))?\.txt$)"));
+    std::vector<JournalName> journals;
+    for (const QString& fileName : QDir(folder).entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(fileName);
+        if (match.hasMatch()) {
+            const QString sequence = match.captured(2);
+            journals.push_back(
+                {fileName, match.captured(1), sequence.isEmpty() ? 1 : sequence.toInt()});
+        }
+    }
+    std::sort(journals.begin(), journals.end(), [](const JournalName& a, const JournalName& b) {
+        return std::tie(a.stamp, a.sequence) < std::tie(b.stamp, b.sequence);
+    });
+    return journals;
+}
 
 // A journal whose program still runs is held locked by it.
 bool heldByARunningProgram(const QString& path) {
@@ -48,23 +75,24 @@ QString journalFolder() {
     return base + QStringLiteral("/laserpower");
 }
 
-QString journalFileName(const QDateTime& start) {
-    return QStringLiteral("run-%1.txt").arg(start.toString(kStampFormat));
+QString journalFileName(const QDateTime& start, int sequence) {
+    const QString stamp = start.toString(kStampFormat);
+    return sequence <= 1 ? QStringLiteral("run-%1.txt").arg(stamp)
+                         : QStringLiteral("run-%1-%2.txt").arg(stamp).arg(sequence);
 }
 
 std::vector<AbandonedJournal> takeAbandonedJournals(const QString& folder) {
     std::vector<AbandonedJournal> found;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({kNamePattern}, QDir::Files, QDir::Name)) {
-        const QString path = dir.filePath(name);
+    for (const JournalName& name : journalsOldestFirst(folder)) {
+        const QString path = dir.filePath(name.fileName);
         if (!QFile::exists(journalMarkPath(path)) || heldByARunningProgram(path)) {
             continue;
         }
         QFile journal(path);
         if (journal.open(QIODevice::ReadOnly)) {
-            const QString stamp = name.mid(4, kStampFormat.size());
             found.push_back(
-                {path, QDateTime::fromString(stamp, kStampFormat), countLines(journal)});
+                {path, QDateTime::fromString(name.stamp, kStampFormat), countLines(journal)});
         }
         QFile::remove(journalMarkPath(path));
     }
@@ -81,10 +109,10 @@ QString abandonedJournalNotice(const AbandonedJournal& journal) {
 
 void keepNewestJournals(const QString& folder, int count) {
     const QDir dir(folder);
-    const QStringList newestFirst =
-        dir.entryList({kNamePattern}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (qsizetype i = count; i < newestFirst.size(); ++i) {
-        const QString path = dir.filePath(newestFirst[i]);
+    const std::vector<JournalName> oldestFirst = journalsOldestFirst(folder);
+    const auto surplus = std::max<std::ptrdiff_t>(std::ssize(oldestFirst) - count, 0);
+    for (auto name = oldestFirst.begin(); name != oldestFirst.begin() + surplus; ++name) {
+        const QString path = dir.filePath(name->fileName);
         QFile::remove(path);
         QFile::remove(journalMarkPath(path));
     }

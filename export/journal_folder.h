@@ -10,8 +10,9 @@
 // $XDG_STATE_HOME/laserpower, or ~/.local/state/laserpower when that is unset or not absolute.
 QString journalFolder();
 
-// "run-YYYYMMDD-HHMMSS.txt" from the run's local start time.
-QString journalFileName(const QDateTime& start);
+// "run-YYYYMMDD-HHMMSS.txt" from the run's local start time; from the second run started within
+// the same second on, "run-YYYYMMDD-HHMMSS-2.txt", "-3", ... by `sequence`.
+QString journalFileName(const QDateTime& start, int sequence = 1);
 
 struct AbandonedJournal {
     QString path;

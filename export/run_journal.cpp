@@ -3,11 +3,11 @@
 #include "run_journal.h"
 
 #include "exceptions.h"
+#include "journal_folder.h"
 #include "system_error_text.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,29 +18,48 @@ QString journalMarkPath(const QString& journalPath) {
     return journalPath + QStringLiteral(".open");
 }
 
+template <class Error> void RunJournal::fail(const QString& what, int error) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    throw Error(what.arg(m_path) + QStringLiteral(": %1. The run goes on without a journal; its "
+                                                  "points are kept in memory.")
+                                       .arg(systemErrorText(error)));
+}
+
+void RunJournal::failToCreate(const QString& what, int error) {
+    // The empty journal would only be taken for a run of no points.
+    QFile::remove(m_path);
+    fail<EFCreateError>(what, error);
+}
+
 RunJournal::~RunJournal() {
     close();
 }
 
-void RunJournal::open(const QString& path, Clock::TimePoint now) {
+void RunJournal::create(const QString& folder, const QDateTime& start, Clock::TimePoint now) {
     close();
-    m_path = path;
-    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw EFCreateError(QStringLiteral("Cannot create the journal folder %1; the run goes on "
                                            "without a journal.")
                                 .arg(folder));
     }
-    const QByteArray name = QFile::encodeName(path);
-    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (m_fd < 0) {
-        fail(QStringLiteral("Cannot create the journal %1"), errno);
+    for (int sequence = 1; m_fd < 0; ++sequence) {
+        m_path = QDir(folder).filePath(journalFileName(start, sequence));
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+        if (m_fd < 0 && errno != EEXIST) {
+            fail<EFCreateError>(QStringLiteral("Cannot create the journal %1"), errno);
+        }
     }
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
-    const QByteArray markName = QFile::encodeName(journalMarkPath(path));
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        failToCreate(QStringLiteral("Cannot lock the journal %1"), errno);
+    }
+    const QByteArray markName = QFile::encodeName(journalMarkPath(m_path));
     const int mark = ::open(markName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (mark < 0) {
-        fail(QStringLiteral("Cannot create the journal %1"), errno);
+        failToCreate(QStringLiteral("Cannot create the journal %1"), errno);
     }
     ::close(mark);
     m_lastSync = now;
@@ -59,7 +78,7 @@ void RunJournal::append(double sample, double timeSec, std::uint16_t intervalSec
             if (errno == EINTR) {
                 continue;
             }
-            fail(QStringLiteral("Cannot write the journal %1"), errno);
+            fail<EWriteError>(QStringLiteral("Cannot write the journal %1"), errno);
         }
         next += written;
     }
@@ -71,7 +90,7 @@ void RunJournal::append(double sample, double timeSec, std::uint16_t intervalSec
 
 void RunJournal::sync() {
     if (m_fd >= 0 && ::fdatasync(m_fd) != 0) {
-        fail(QStringLiteral("Cannot write the journal %1"), errno);
+        fail<EWriteError>(QStringLiteral("Cannot write the journal %1"), errno);
     }
 }
 
@@ -96,14 +115,4 @@ void RunJournal::remove() noexcept {
         QFile::remove(journalMarkPath(m_path));
         m_path.clear();
     }
-}
-
-void RunJournal::fail(const QString& what, int error) {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    throw EWriteError(what.arg(m_path) + QStringLiteral(": %1. The run goes on without a journal; "
-                                                        "its points are kept in memory.")
-                                             .arg(systemErrorText(error)));
 }

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "data_file.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -18,10 +19,12 @@ public:
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
-    // Creates the folder, the journal (emptied if it exists) and its mark, and holds the journal
-    // locked so that another instance never takes it for abandoned. Throws EFCreateError when
-    // any of them cannot be had; the journal is then closed.
-    void open(const QString& path, Clock::TimePoint now);
+    // Creates the folder, a new journal in it named by the run's local start and its mark, and
+    // holds the journal locked so that another instance never takes it for abandoned. A name
+    // that is taken is never reused: the journal gets the next free "-2", "-3", ..., created
+    // exclusively, so no run's journal is ever emptied by another run. Throws EFCreateError when
+    // the folder, the journal, its lock or its mark cannot be had; nothing is left open then.
+    void create(const QString& folder, const QDateTime& start, Clock::TimePoint now);
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
 
@@ -40,7 +43,10 @@ public:
     static constexpr std::chrono::seconds kSyncPeriod{10};
 
 private:
-    [[noreturn]] void fail(const QString& what, int error);
+    // Closes the journal and throws `Error` with the system's reason.
+    template <class Error> [[noreturn]] void fail(const QString& what, int error);
+    // Undoes a creation that could not be completed, then fails with EFCreateError.
+    [[noreturn]] void failToCreate(const QString& what, int error);
 
     QString m_path;
     int m_fd = -1;

@@ -68,7 +68,7 @@ void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
 void TForm1::sendNextQuery() {
     AwaitingReply = 1;
     if (StatusKnown == 0) {
-        SendCommand(kStatusQuery);
+        askStatus();
     } else if (CalState == 1 || PanelState == 1) {
         (CalState == 1 ? CalState : PanelState) = 11;
         SendCommand(kGainQuery);
@@ -203,6 +203,13 @@ void TForm1::probeWhenDue() {
         return;
     }
     AwaitingReply = 1;
+    askStatus();
+}
+
+void TForm1::askStatus() {
+    // The unit is read from the status reply alone: a late answer to an earlier query, left on
+    // the line, would otherwise be taken for it, and a W meter read as mW.
+    PortHandle.discardInput();
     SendCommand(kStatusQuery);
 }
 
@@ -234,5 +241,5 @@ void TForm1::reopenWhenDue() {
     }
     m_linkState = LinkState::Lost;
     AwaitingReply = 1;
-    SendCommand(kStatusQuery);
+    askStatus();
 }

@@ -10,7 +10,7 @@
 
 void TForm1::ListSerialPorts() {
     ComboBox1->Clear();
-    m_refusedDevices.clear();
+    m_unofferedPorts.clear();
     // Adapters plugged in since the program started are listed too.
     m_ports.refresh();
     for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
@@ -21,25 +21,27 @@ void TForm1::ListSerialPorts() {
         const PortAccess access = SerialLink::probe(device->devicePath);
         if (access.result == PortAccess::Result::Free) {
             ComboBox1->addItem(portListName(number));
-        } else if (access.result == PortAccess::Result::PermissionDenied) {
-            m_refusedDevices << device->devicePath;
+        } else {
+            m_unofferedPorts.push_back({number, device->devicePath, access});
         }
     }
     if (ComboBox1->count() > 0) {
         ComboBox1->setItemIndex(0);
     }
-    if (!m_refusedDevices.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(permissionAdvice(m_refusedDevices) + "."));
+    if (!m_unofferedPorts.empty()) {
+        for (const QString& line : unofferedPortsExplanation(m_unofferedPorts)) {
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
     }
 }
 
 void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     const QString chosen = ComboBox1->Text();
-    // With nothing listed because every device refused this user, the reason is worth more than
-    // the empty number's conversion error.
-    if (chosen.isEmpty() && ComboBox1->count() == 0 && !m_refusedDevices.isEmpty()) {
-        application().dialogs().showError(application().Title(),
-                                          errorBoxText(permissionAdvice(m_refusedDevices)));
+    // With nothing listed, why is worth more than the empty number's conversion error.
+    if (chosen.isEmpty() && ComboBox1->count() == 0) {
+        application().dialogs().showError(
+            application().Title(),
+            unofferedPortsExplanation(m_unofferedPorts).join(QLatin1Char('\n')));
         return;
     }
     const int number = StrToInt(portNumberPart(chosen));

@@ -36,18 +36,18 @@ QString lockFileName(const QString& devicePath) {
     return QStringLiteral("LCK..") + name;
 }
 
-// Lock files hold the owner's pid, as ASCII, on their first line.
-bool ownerIsAlive(const QString& lockPath) {
+// Lock files hold the owner's pid, as ASCII, on their first line; 0 when that process has ended.
+qint64 liveOwner(const QString& lockPath) {
     QFile file(lockPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+        return 0;
     }
     bool ok = false;
     const qint64 pid = file.readLine(64).trimmed().toLongLong(&ok);
     if (!ok || pid <= 0) {
-        return false;
+        return 0;
     }
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? pid : 0;
 }
 
 // A lock file of an ended program is cleared by whoever opens the port next, unless its folder
@@ -79,11 +79,11 @@ PortLock portLock(const QString& devicePath) {
         }
         // /var/lock is commonly a link to /run/lock; the operator is told the real place.
         const QString realPath = QFileInfo(path).canonicalFilePath();
-        if (ownerIsAlive(realPath)) {
-            return {PortLock::State::HeldByOther, realPath};
+        if (const qint64 owner = liveOwner(realPath)) {
+            return {PortLock::State::HeldByOther, realPath, owner};
         }
         if (!canRemove(realPath)) {
-            return {PortLock::State::Stale, realPath};
+            return {PortLock::State::Stale, realPath, 0};
         }
     }
     return {};

@@ -12,7 +12,8 @@ struct PortLock {
         Stale,       // left by an ended program, in a place this user may not clear
     };
     State state = State::None;
-    QString path; // the lock file, when there is one that keeps the port
+    QString path;        // the lock file, when there is one that keeps the port
+    qint64 ownerPid = 0; // the process the lock file names, when it is alive
 };
 
 // The lock file of the device (its path with links resolved) and whether it keeps us out.

@@ -2,11 +2,27 @@
 // What the operator is told when a serial device exists but cannot be used, and how to fix it.
 #pragma once
 
+#include "port_access.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Devices the user may not open: joining the dialout group and logging in again fixes it.
 QString permissionAdvice(const QStringList& devicePaths);
 
 // A lock file that a program left when it ended, in a folder where this user may not remove it.
 QString staleLockAdvice(const QString& devicePath, const QString& lockFile);
+
+// A serial device that was found but is not offered in the port list.
+struct UnofferedPort {
+    int number = 0;
+    QString devicePath;
+    PortAccess access;
+};
+
+// Why the port list lacks what it lacks, a sentence a line: each device held by another program
+// (by whom, where known), locked by a file an ended program left, or not a serial device, in the
+// order of their numbers; then the devices this user may not open, with the fix. When nothing
+// was found at all, that is said instead, with what to do.
+QStringList unofferedPortsExplanation(const std::vector<UnofferedPort>& ports);

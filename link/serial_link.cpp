@@ -3,6 +3,7 @@
 // the meter's time-outs.
 #include "serial_link.h"
 
+#include "device_holder.h"
 #include "port_lock.h"
 
 #include <QElapsedTimer>
@@ -71,8 +72,11 @@ SerialLink::~SerialLink() {
 
 PortAccess SerialLink::probe(const QString& devicePath) {
     const PortLock lock = portLock(devicePath);
+    const auto busy = [&] {
+        return PortAccess{Result::Busy, {}, deviceHolder(devicePath, lock.ownerPid)};
+    };
     if (lock.state == PortLock::State::HeldByOther) {
-        return {Result::Busy, {}};
+        return busy();
     }
     if (lock.state == PortLock::State::Stale) {
         return {Result::StaleLock, lock.path};
@@ -81,15 +85,15 @@ PortAccess SerialLink::probe(const QString& devicePath) {
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM) {
-            return {Result::PermissionDenied, {}};
+            return {Result::PermissionDenied};
         }
-        return {errno == EBUSY ? Result::Busy : Result::Unavailable, {}};
+        return errno == EBUSY ? busy() : PortAccess{Result::Unavailable};
     }
-    PortAccess access{Result::Free, {}};
+    PortAccess access{Result::Free};
     if (::isatty(fd) != 1) {
-        access = {Result::Unavailable, {}};
+        access = {Result::Unavailable};
     } else if (flockHeldElsewhere(fd)) {
-        access = {Result::Busy, {}};
+        access = busy();
     }
     ::close(fd);
     return access;
@@ -103,12 +107,12 @@ PortAccess SerialLink::open(const QString& devicePath) {
     m_port.setPortName(devicePath);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_port.clearError();
-        return {Result::Busy, {}};
+        return {Result::Busy};
     }
     // Held for as long as the port is open, so programs that claim ports by flock keep out too.
     if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
         m_port.close();
-        return {Result::Busy, {}};
+        return {Result::Busy};
     }
     // A pty refuses the handshake-line calls; those results are not a failure to open.
     m_port.setBaudRate(QSerialPort::Baud9600);
@@ -133,6 +137,13 @@ void SerialLink::closeIfDeviceFailed() {
     m_port.clearError();
     if (failed) {
         close();
+    }
+}
+
+void SerialLink::discardInput() {
+    if (isOpen()) {
+        m_port.clear(QSerialPort::Input);
+        closeIfDeviceFailed();
     }
 }
 

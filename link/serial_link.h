@@ -3,6 +3,8 @@
 // the meter's time-outs.
 #pragma once
 
+#include "port_access.h"
+
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QTimer>
@@ -18,19 +20,6 @@ inline constexpr std::size_t kMaxReplyBytes = 13;
 inline constexpr std::chrono::milliseconds kReplyGapTimeout{50};
 // ...and at the latest this long after the read began (10 ms a byte plus 50 ms).
 inline constexpr std::chrono::milliseconds kReadTotalTimeout{10 * kMaxReplyBytes + 50};
-
-// Whether a port can be had now, and if not, why.
-struct PortAccess {
-    enum class Result {
-        Free,
-        Busy,             // another program holds it: a lock file, an exclusive open, a flock
-        StaleLock,        // a lock file left by an ended program that this user may not remove
-        PermissionDenied, // the device exists but this user may not open it
-        Unavailable,      // gone, or not a terminal
-    };
-    Result result = Result::Unavailable;
-    QString lockFile; // for StaleLock
-};
 
 class SerialLink {
 public:
@@ -49,6 +38,10 @@ public:
     bool isOpen() const { return m_port.isOpen(); }
     // Frees the device and its lock file.
     void close();
+
+    // Drops whatever has arrived and not been read: bytes a late reply left on the line, so the
+    // next reply read is the answer to what is sent next. Bytes that arrive later are kept.
+    void discardInput();
 
     // Writes the bytes as they are, giving up after 10 ms a byte plus 50 ms.
     void write(std::string_view bytes);

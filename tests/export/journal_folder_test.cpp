@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(JournalFolder, IsTheStateHomeOrItsDefault) {
     const QByteArray saved = qgetenv("XDG_STATE_HOME");
@@ -27,9 +29,11 @@ TEST(JournalFolder, IsTheStateHomeOrItsDefault) {
     qputenv("XDG_STATE_HOME", saved);
 }
 
-TEST(JournalFolder, NamesAJournalByItsRunsLocalStart) {
-    EXPECT_EQ(journalFileName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
-              "run-20260102-030405.txt");
+TEST(JournalFolder, NamesAJournalByItsRunsLocalStartAndItsTurnWithinTheSecond) {
+    const QDateTime start(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(journalFileName(start), "run-20260102-030405.txt");
+    EXPECT_EQ(journalFileName(start, 2), "run-20260102-030405-2.txt");
+    EXPECT_EQ(journalFileName(start, 10), "run-20260102-030405-10.txt");
 }
 
 TEST(JournalFolder, TellsWhereALostRunsPointsAre) {
@@ -72,4 +76,25 @@ TEST(JournalFolder, KeepsTheNewestJournalsAndTheirMarks) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({"notes.txt", "run-20260102-120000.txt", "run-20260102-120000.txt.open",
                            "run-20260102-130000.txt", "run-20260102-130000.txt.open"}));
+}
+
+TEST(JournalFolder, RunsOfTheSameSecondCountInTheOrderTheyStarted) {
+    QTemporaryDir dir;
+    for (const char* name :
+         {"run-20260102-120000.txt", "run-20260102-120000-2.txt", "run-20260102-120000-9.txt",
+          "run-20260102-120000-10.txt", "run-20260102-115959.txt"}) {
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+        QFile(dir.filePath(QString::fromLatin1(name) + ".open")).open(QIODevice::WriteOnly);
+    }
+    std::vector<QString> toldInOrder;
+    for (const AbandonedJournal& journal : takeAbandonedJournals(dir.path())) {
+        toldInOrder.push_back(QFileInfo(journal.path).fileName());
+    }
+    EXPECT_EQ(toldInOrder,
+              std::vector<QString>({"run-20260102-115959.txt", "run-20260102-120000.txt",
+                                    "run-20260102-120000-2.txt", "run-20260102-120000-9.txt",
+                                    "run-20260102-120000-10.txt"}));
+    keepNewestJournals(dir.path(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList({"run-20260102-120000-10.txt", "run-20260102-120000-9.txt"}));
 }

@@ -4,17 +4,20 @@
 
 #include "data_file.h"
 #include "exceptions.h"
+#include "file_size_limit.h"
 #include "journal_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
 
 const Clock::TimePoint kStart{std::chrono::hours(1)};
+const QDateTime kStartedAt(QDate(2026, 3, 14), QTime(9, 26, 53));
 
 class Journal : public testing::Test {
 protected:
@@ -40,9 +43,9 @@ TEST_F(Journal, GrowsByTheDataFileLineOfEachPointAsItComes) {
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.intervalSec);
-        const QString journalPath = path(QStringLiteral("run-%1.txt").arg(run.intervalSec));
         RunJournal journal;
-        journal.open(journalPath, kStart);
+        journal.create(m_dir.path(), kStartedAt, kStart);
+        const QString journalPath = journal.path();
         for (std::size_t i = 0; i < run.samples.size(); ++i) {
             journal.append(run.samples[i], run.times[i], run.intervalSec, kStart);
             const QString saved = path(QStringLiteral("saved.txt"));
@@ -54,8 +57,6 @@ TEST_F(Journal, GrowsByTheDataFileLineOfEachPointAsItComes) {
 }
 
 TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {
-    const QString journalPath = path(QStringLiteral("run-20260314-092653.txt"));
-    const QString mark = journalPath + QStringLiteral(".open");
     const struct {
         const char* ending;
         void (RunJournal::*end)();
@@ -69,7 +70,9 @@ TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.ending);
         RunJournal journal;
-        journal.open(journalPath, kStart);
+        journal.create(m_dir.path(), kStartedAt, kStart);
+        const QString journalPath = journal.path();
+        const QString mark = journalPath + QStringLiteral(".open");
         EXPECT_TRUE(QFile::exists(mark));
         journal.append(1.0, 0.0, 0, kStart);
         (journal.*ending.end)();
@@ -78,18 +81,17 @@ TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {
     }
 }
 
-TEST_F(Journal, AFullDiskStopsItWithTheReason) {
-    const QString journalPath = path(QStringLiteral("run-full.txt"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), journalPath));
+TEST_F(Journal, ADiskThatTakesNoMoreStopsItWithTheReason) {
     RunJournal journal;
-    journal.open(journalPath, kStart);
+    journal.create(m_dir.path(), kStartedAt, kStart);
     try {
+        const FileSizeLimit full(0);
         journal.append(200.8, 0.0, 0, kStart);
         FAIL() << "a full disk took the line";
     } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Cannot write the journal " + journalPath +
-                                   ": No space left on device. The run goes on without a "
-                                   "journal; its points are kept in memory.");
+        EXPECT_EQ(e.Message(), "Cannot write the journal " + journal.path() +
+                                   ": File too large. The run goes on without a journal; its "
+                                   "points are kept in memory.");
     }
     EXPECT_FALSE(journal.isOpen());
     EXPECT_NO_THROW(journal.append(200.8, 0.4, 0, kStart)) << "a stopped journal takes nothing";
@@ -99,14 +101,14 @@ TEST_F(Journal, AFolderThatCannotBeMadeRefusesTheJournal) {
     const QString notAFolder = path(QStringLiteral("file"));
     QFile(notAFolder).open(QIODevice::WriteOnly);
     RunJournal journal;
-    EXPECT_THROW(journal.open(notAFolder + QStringLiteral("/laserpower/run-1.txt"), kStart),
+    EXPECT_THROW(journal.create(notAFolder + QStringLiteral("/laserpower"), kStartedAt, kStart),
                  EFCreateError);
     EXPECT_FALSE(journal.isOpen());
 }
 
 TEST_F(Journal, AJournalInUseIsNeverTakenForAbandoned) {
     RunJournal running;
-    running.open(path(QStringLiteral("run-20260314-092653.txt")), kStart);
+    running.create(m_dir.path(), kStartedAt, kStart);
     running.append(200.8, 0.0, 0, kStart);
     EXPECT_TRUE(takeAbandonedJournals(m_dir.path()).empty());
     running.close();
@@ -115,4 +117,40 @@ TEST_F(Journal, AJournalInUseIsNeverTakenForAbandoned) {
     EXPECT_EQ(found[0].points, 1);
     EXPECT_EQ(found[0].start, QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)));
     EXPECT_TRUE(takeAbandonedJournals(m_dir.path()).empty()) << "told once";
+}
+
+TEST_F(Journal, ARunStartedInTheSameSecondGetsANewNameAndEmptiesNoOtherJournal) {
+    std::vector<std::unique_ptr<RunJournal>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<RunJournal>());
+        runs.back()->create(m_dir.path(), kStartedAt, kStart);
+        runs.back()->append(200.0 + i, 0.0, 0, kStart);
+        if (i == 0) {
+            runs.back()->close(); // a closed journal's name is as taken as an open one's
+        }
+    }
+    EXPECT_EQ(runs[0]->path(), path(QStringLiteral("run-20260314-092653.txt")));
+    EXPECT_EQ(runs[1]->path(), path(QStringLiteral("run-20260314-092653-2.txt")));
+    EXPECT_EQ(runs[2]->path(), path(QStringLiteral("run-20260314-092653-3.txt")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(contents(runs[std::size_t(i)]->path()),
+                  QByteArray("0.00    ") + QByteArray::number(200 + i) + " \r\n");
+    }
+}
+
+TEST_F(Journal, AJournalWhoseMarkCannotBeMadeIsNotLeftBehind) {
+    // Where the mark should go, something that is no file.
+    const QString journalPath = path(QStringLiteral("run-20260314-092653.txt"));
+    ASSERT_TRUE(QDir().mkpath(journalMarkPath(journalPath)));
+    RunJournal journal;
+    try {
+        journal.create(m_dir.path(), kStartedAt, kStart);
+        FAIL() << "a journal without its mark was taken";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create the journal " + journalPath +
+                                   ": Is a directory. The run goes on without a journal; its "
+                                   "points are kept in memory.");
+    }
+    EXPECT_FALSE(journal.isOpen());
+    EXPECT_FALSE(QFile::exists(journalPath)) << "an empty journal would be told as a lost run";
 }

@@ -30,6 +30,9 @@ TEST_F(Keyboard, ThePortIsChosenWithTabAndEnter) {
     ASSERT_EQ(form->ComboBox1->Text(), "COM1");
     press(Qt::Key_Tab);
     ASSERT_EQ(focused(), form->BitBtn1);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), form->ComboBox1) << "Tab stays on the fields in sight";
+    press(Qt::Key_Tab);
     press(Qt::Key_Return);
     EXPECT_TRUE(form->PortHandle.isOpen()) << dialogs.messages().join(" | ").toStdString();
     EXPECT_EQ(form->Caption(), "Laser Power Measurement");

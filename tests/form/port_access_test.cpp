@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,33 +80,46 @@ protected:
 
     PseudoTerminal terminal;
     QTemporaryDir portsDir;
+    QTemporaryDir emptyDir;
     ScriptedDialogs dialogs;
     TApplication application{dialogs, QStringLiteral("laserpower")};
     FakeClock clock;
     std::unique_ptr<TForm1> form;
 };
 
-// A lock file of a process that has ended, as a crashed serial program leaves it.
-class StaleLockFile {
+// A lock file naming a process, as serial programs leave them in /run/lock.
+class LockFile {
 public:
-    explicit StaleLockFile(const QString& devicePath)
+    LockFile(const QString& devicePath, qint64 pid)
         : m_path(QStringLiteral("/run/lock/LCK..") + devicePath.mid(5).replace('/', '_')) {
-        const pid_t ended = ::fork();
-        if (ended == 0) {
-            ::_exit(0);
-        }
-        ::waitpid(ended, nullptr, 0);
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray::number(ended).rightJustified(10, ' ') + "\n");
+            file.write(QByteArray::number(pid).rightJustified(10, ' ') + "\n");
         }
     }
-    ~StaleLockFile() { QFile::remove(m_path); }
+    ~LockFile() { QFile::remove(m_path); }
     const QString& path() const { return m_path; }
 
 private:
     QString m_path;
 };
+
+// A process that has ended, as a crashed serial program is once its lock file is left behind.
+qint64 endedProcess() {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(ended, nullptr, 0);
+    return ended;
+}
+
+// What this process is called, as the system shows it to others.
+QString thisProgramsName() {
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                                          : QString();
+}
 
 } // namespace
 
@@ -158,7 +173,7 @@ TEST_F(PortAccessTest, ALockFileLeftByAnEndedProgramThatCannotBeRemovedIsNamed) 
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to leave a lock file another user may not remove";
     }
-    const StaleLockFile lock(device());
+    const LockFile lock(device(), endedProcess());
     ASSERT_TRUE(QFile::exists(lock.path()));
     ::chmod(terminal.slavePath().c_str(), 0666); // so only the lock file stands in the way
     const std::string shown = asNobody([this] {
@@ -172,4 +187,69 @@ TEST_F(PortAccessTest, ALockFileLeftByAnEndedProgramThatCannotBeRemovedIsNamed) 
                          "remove. Remove it as its owner or administrator (sudo rm " +
                          lock.path().toStdString() + ") and try again.");
     EXPECT_TRUE(QFile::exists(lock.path()));
+}
+
+TEST_F(PortAccessTest, OkOnAnEmptyListNamesTheProgramHoldingThePort) {
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted());
+    const QString com1 = "COM1 (" + device() + ") is held by another program: ";
+    const struct {
+        const char* how;
+        std::function<std::function<void()>()> hold; // gives what lets go again
+        QString shown;
+    } holders[] = {
+        {"a flock",
+         [this] {
+             const int fd = ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+             ::flock(fd, LOCK_EX | LOCK_NB);
+             return std::function<void()>([fd] { ::close(fd); });
+         },
+         com1 + thisProgramsName() + " (process " + QString::number(::getpid()) + ")."},
+        {"a lock file of a running program",
+         [&] {
+             auto lock = std::make_shared<LockFile>(device(), other.processId());
+             return std::function<void()>([lock]() mutable { lock.reset(); });
+         },
+         com1 + "sleep (process " + QString::number(other.processId()) + ")."},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.how);
+        const std::function<void()> letGo = holder.hold();
+        dialogs.shown.clear();
+        form->FormCreate(form.get());
+        choose(QString());
+        letGo();
+        EXPECT_EQ(form->ComboBox1->count(), 0);
+        EXPECT_FALSE(form->PortHandle.isOpen());
+        EXPECT_EQ(dialogs.errors(), QStringList({holder.shown}));
+    }
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(PortAccessTest, OkOnAnEmptyListNamesALockFileLeftByAnEndedProgram) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to leave a lock file another user may not remove";
+    }
+    const LockFile lock(device(), endedProcess());
+    ::chmod(terminal.slavePath().c_str(), 0666);
+    const std::string shown = asNobody([this] {
+        form->FormCreate(form.get());
+        choose(QString());
+        return listedAndShown();
+    });
+    EXPECT_EQ(shown, "listed:0 open:no\nCOM1 (" + device().toStdString() + ") is locked by " +
+                         lock.path().toStdString() +
+                         ", which a program that has ended left behind and which you may not "
+                         "remove. Remove it as its owner or administrator (sudo rm " +
+                         lock.path().toStdString() + ") and try again.");
+}
+
+TEST_F(PortAccessTest, OkWithNoDeviceAtAllSaysSoInsteadOfAConversionError) {
+    form = std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(emptyDir.path()));
+    form->FormCreate(form.get());
+    choose(QString());
+    EXPECT_EQ(dialogs.errors(), QStringList({"No serial device was found. Plug in the meter, type "
+                                             "its port (such as COM1) and press OK again."}));
 }

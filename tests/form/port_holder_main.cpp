@@ -5,8 +5,8 @@
 // is recorded: "<count> <time> <value>", both numbers exact.
 // Usage: port_holder DIR [record]
 #include "form1.h"
-#include "qt_dialogs.h"
 #include "termination_signals.h"
+#include "unattended_dialogs.h"
 
 #include <QTimer>
 #include <cstdio>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: port_holder DIR [record]\n");
         return 2;
     }
-    QtDialogs dialogs;
+    UnattendedDialogs dialogs;
     TApplication application(dialogs, QStringLiteral("laserpower"));
     qtApplication.setErrorHandler(&application);
     quitOnTerminationSignals();

@@ -64,14 +64,14 @@ TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:over ");
 
-    form->Start1->Click();
+    startOver();
     record(1.0);
     record(1.01);
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), c.thousandthsRmsDev);
     EXPECT_NEAR(form->RmsDev, 7.071, 0.001) << "kept as shown, in thousandths";
 
-    form->Start1->Click();
+    startOver();
     record(1.0);
     record(2.0);
     form->Pause1->Click();

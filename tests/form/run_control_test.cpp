@@ -113,7 +113,7 @@ TEST_F(RunControl, EachRunTimesItsPointsFromItsOwnStart) {
     readAfter(50s);
     form->Stop1->Click();
 
-    form->Start1->Click();
+    startOver();
     EXPECT_EQ(pointsOnChart(), 0) << "Start clears the chart";
     EXPECT_EQ(pointsStored(), 0u) << "Start replaces the buffer";
     EXPECT_EQ(form->max_power_text->Caption(), " Max:60.00mW ") << "kept until the first point";
@@ -163,7 +163,7 @@ TEST_F(RunControl, TimeLeftShowsTheLargestUnitThatReachesOne) {
     };
     for (const auto& b : borders) {
         type(form->Edit7, b.points);
-        form->Start1->Click();
+        startOver();
         readAfter(1s);
         EXPECT_EQ(form->Edit8->text(), b.amount) << b.points;
         EXPECT_EQ(form->Label4->Caption(), b.unit) << b.points;
@@ -222,7 +222,7 @@ TEST_F(RunControl, AStartWhoseBufferCannotBeHadLeavesTheLastRunInPlace) {
     form->TotalPoints = std::numeric_limits<std::int32_t>::max();
     {
         AddressSpaceCap cap;
-        form->Start1->Click();
+        startOver();
     }
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors().front().startsWith("Not enough memory to record a run of "
@@ -234,6 +234,6 @@ TEST_F(RunControl, AStartWhoseBufferCannotBeHadLeavesTheLastRunInPlace) {
     EXPECT_EQ(pointsOnChart(), 2);
 
     form->TotalPoints = 60;
-    form->Start1->Click();
+    startOver();
     EXPECT_EQ(form->RunState, TForm1::kRunRunning);
 }

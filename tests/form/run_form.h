@@ -38,6 +38,13 @@ protected:
         ASSERT_EQ(form->Power, power);
     }
 
+    // Start once more over the last run's unsaved points, answering OK when it asks about them.
+    void startOver() {
+        dialogs.confirmAnswers = {true};
+        form->Start1->Click();
+        dialogs.confirmAnswers.clear();
+    }
+
     int pointsOnChart() const { return form->Series1->Count(); }
     std::size_t pointsStored() const { return form->Samples.values().size(); }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run's journal through the window: its lines as Save Data writes them, when it goes away,
 // the lost run told at the next start, and a journal that cannot be written costing no point.
+#include "file_size_limit.h"
 #include "run_form.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -16,10 +18,14 @@ namespace {
 
 class RunJournalForm : public RunForm {
 protected:
-    // A new run at `interval` seconds with `points` readings, each a point `every` apart.
+    // A new run at `interval` seconds with `points` readings, each a point `every` apart; the
+    // last run's unsaved points are given up when Start asks.
     void recordRun(const QString& interval, int points, std::chrono::milliseconds every) {
         form->Stop1->Click();
         type(form->Edit2, interval);
+        if (form->unsavedPointCount() > 0) {
+            dialogs.confirmAnswers.push_back(true);
+        }
         form->Start1->Click();
         QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         for (int i = 0; i < points; ++i) {
@@ -142,20 +148,16 @@ TEST_F(RunJournalForm, AJournalThatCannotBeWrittenStopsWithOneMessageAndTheRunGo
     QTemporaryDir stateFile;
     const QString notAFolder = stateFile.filePath(QStringLiteral("file"));
     QFile(notAFolder).open(QIODevice::WriteOnly);
+    std::optional<FileSizeLimit> diskLimit;
     const struct {
         const char* name;
         std::function<void()> prepare;
         QString error;
     } cases[] = {
-        {"a full disk",
-         [&] {
-             QDir().mkpath(journalDir());
-             QFile::link(QStringLiteral("/dev/full"),
-                         journalPath(QStringLiteral("run-20260314-092653.txt")));
-         },
+        {"a disk that takes no more", [&] { diskLimit.emplace(0); },
          "Cannot write the journal " + journalPath(QStringLiteral("run-20260314-092653.txt")) +
-             ": No space left on device. The run goes on without a journal; its points are kept "
-             "in memory."},
+             ": File too large. The run goes on without a journal; its points are kept in "
+             "memory."},
         {"a folder that cannot be made",
          [&] { qputenv("XDG_STATE_HOME", QFile::encodeName(notAFolder)); },
          "Cannot create the journal folder " + notAFolder +
@@ -167,6 +169,7 @@ TEST_F(RunJournalForm, AJournalThatCannotBeWrittenStopsWithOneMessageAndTheRunGo
         dialogs.shown.clear();
         form->Stop1->Click();
         recordRun("0", 5, 400ms);
+        diskLimit.reset();
         EXPECT_EQ(dialogs.errors(), QStringList({trouble.error}));
         EXPECT_EQ(pointsStored(), 5u);
         EXPECT_FALSE(form->Start1->Enabled()) << "the run goes on";
@@ -188,4 +191,50 @@ TEST_F(RunJournalForm, OnlyTheTenNewestJournalsAreKept) {
     EXPECT_EQ(kept.front(), "run-20260104-120000.txt");
     EXPECT_EQ(kept.back(), "run-20260314-092653.txt");
     EXPECT_FALSE(QFile::exists(journalPath("run-20260103-120000.txt.open")));
+}
+
+TEST_F(RunJournalForm, TwoRunsStartedWithinOneSecondKeepBothJournals) {
+    recordRun("0", 2, 400ms);
+    recordRun("0", 3, 100ms); // started 0.8 s after the first, within the same second
+    EXPECT_EQ(journalFiles(),
+              QStringList({"run-20260314-092653-2.txt", "run-20260314-092653-2.txt.open",
+                           "run-20260314-092653.txt"}));
+    EXPECT_EQ(contentOf(journalPath("run-20260314-092653.txt")).count("\r\n"), 2);
+    EXPECT_EQ(contentOf(journalPath("run-20260314-092653-2.txt")).count("\r\n"), 3);
+}
+
+TEST_F(RunJournalForm, StartOverUnsavedPointsAsksFirstAndCancelLeavesTheRunAsItWas) {
+    recordRun("0", 3, 400ms);
+    form->Stop1->Click();
+    const QStringList journalsBefore = journalFiles();
+    const std::vector<double> pointsBefore(form->Samples.values().begin(),
+                                           form->Samples.values().end());
+
+    dialogs.confirmAnswers = {false};
+    form->Start1->Click();
+    EXPECT_EQ(dialogs.texts(ShownBox::Kind::Confirm),
+              QStringList({"The run's 3 points have not been saved. Start a new run anyway?"}));
+    EXPECT_EQ(dialogs.shown.back().title, "laserpower");
+    EXPECT_TRUE(menuIsStopped());
+    EXPECT_EQ(std::vector<double>(form->Samples.values().begin(), form->Samples.values().end()),
+              pointsBefore);
+    EXPECT_EQ(pointsOnChart(), 3);
+    EXPECT_EQ(journalFiles(), journalsBefore) << "the journal and its mark as they were";
+
+    dialogs.confirmAnswers = {true};
+    form->Start1->Click();
+    EXPECT_FALSE(form->Start1->Enabled()) << "the new run is under way";
+    EXPECT_EQ(pointsStored(), 0u);
+    EXPECT_FALSE(QFile::exists(journalPath("run-20260314-092653.txt.open")))
+        << "given up knowingly: kept, but not told as lost";
+    EXPECT_TRUE(QFile::exists(journalPath("run-20260314-092653.txt")));
+}
+
+TEST_F(RunJournalForm, StartAsksNothingWhenEveryPointIsSaved) {
+    recordRun("0", 2, 400ms);
+    form->Stop1->Click();
+    saveData(out.filePath(QStringLiteral("all.txt")));
+    form->Start1->Click();
+    EXPECT_TRUE(dialogs.texts(ShownBox::Kind::Confirm).isEmpty());
+    EXPECT_FALSE(form->Start1->Enabled());
 }
