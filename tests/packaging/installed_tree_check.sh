@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks an installed laserpower under PREFIX (such as /usr): every file a desktop needs is there,
-# the menu entry and the AppStream description pass their validators, and both programs find
-# every library they link against.
+# the menu entry and the AppStream description pass their validators, both programs find every
+# library they link against, and the changelog's latest entry is the installed version.
 # Usage: installed_tree_check.sh PREFIX
 set -u
 prefix=$1
 menu_entry=share/applications/org.laserpower.LaserPower.desktop
 description=share/metainfo/org.laserpower.LaserPower.metainfo.xml
+docs=share/doc/laserpower
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for file in \
@@ -17,9 +18,11 @@ for file in \
     share/icons/hicolor/scalable/apps/laserpower.svg \
     share/icons/hicolor/64x64/apps/laserpower.png \
     "$description" \
-    share/man/man1/laserpower.1 \
-    share/man/man1/laserpower-meter-sim.1 \
-    share/doc/laserpower/60-laserpower.rules.example; do
+    share/man/man1/laserpower.1.gz \
+    share/man/man1/laserpower-meter-sim.1.gz \
+    "$docs/60-laserpower.rules.example" \
+    "$docs/copyright" \
+    "$docs/changelog.gz"; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 
@@ -28,8 +31,9 @@ for program in laserpower laserpower-meter-sim; do
     ldd "$prefix/bin/$program" >/dev/null 2>&1 || fail "ldd cannot read bin/$program"
     missing=$(ldd "$prefix/bin/$program" | grep 'not found')
     [ -z "$missing" ] || fail "bin/$program misses libraries: $missing"
-    grep -q "^\.TH $(echo "$program" | tr '[:lower:]' '[:upper:]') 1 " "$prefix/share/man/man1/$program.1" ||
-        fail "$program.1 is no manual page of section 1"
+    gzip -dc "$prefix/share/man/man1/$program.1.gz" |
+        grep -q "^\.TH $(echo "$program" | tr '[:lower:]' '[:upper:]') 1 " ||
+        fail "$program.1.gz is no gzipped manual page of section 1"
 done
 
 # A PNG's header: the signature, then the IHDR chunk with width and height as 32-bit big-endian.
@@ -37,7 +41,7 @@ header=$(od -A n -t x1 -N 24 "$prefix/share/icons/hicolor/64x64/apps/laserpower.
 [ "$header" = "89504e470d0a1a0a0000000d494844520000004000000040" ] ||
     fail "the 64x64 icon is no 64x64 PNG (header $header)"
 
-grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$prefix/share/doc/laserpower/60-laserpower.rules.example" ||
+grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$prefix/$docs/60-laserpower.rules.example" ||
     fail "the udev template does not keep ModemManager away"
 
 desktop-file-validate "$prefix/$menu_entry" ||
@@ -52,6 +56,12 @@ appstreamcli validate --no-net "$prefix/$description" >/dev/null ||
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/laserpower" --version) ||
     fail "the installed laserpower --version failed"
 echo "$version" | grep -q '^laserpower [0-9]' || fail "the installed laserpower printed: $version"
+# A new version needs its own changelog entry, or the package would describe the one before it.
+latest_entry=$(gzip -dc "$prefix/$docs/changelog.gz" | head -n 1)
+case "$latest_entry" in
+    "laserpower (${version#laserpower }) "*) ;;
+    *) fail "the changelog's latest entry, $latest_entry, is not for $version" ;;
+esac
 "$prefix/bin/laserpower-meter-sim" --help | grep -q '^Usage: ' ||
     fail "the installed laserpower-meter-sim --help printed no usage"
 echo "PASS: $prefix"
