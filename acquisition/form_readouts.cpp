@@ -3,19 +3,18 @@
 #include "form1.h"
 
 #include "readouts.h"
-#include "rms_deviation.h"
 
 void TForm1::ShowMaxMinAver() {
-    max_power_text->setCaption(maxPowerText(MaxPower, PowerInWatts));
-    const MinPowerReadout min = minPowerReadout(MinPower, PowerInWatts);
+    max_power_text->setCaption(maxPowerText(Recorder.maxPower(), PowerInWatts));
+    const MinPowerReadout min = minPowerReadout(Recorder.minPower(), PowerInWatts);
     // A minimum below -10 reads -9.999 and stays so: later points are compared with that.
-    MinPower = min.minPower;
+    Recorder.keepMinimumAsShown(min.minPower);
     min_power_text->setCaption(min.text);
-    aver_power_text->setCaption(averPowerText(AverPower, PowerInWatts));
+    aver_power_text->setCaption(averPowerText(Recorder.averPower(), PowerInWatts));
 }
 
 void TForm1::ShowRmsDev() {
-    const std::optional<double> deviation = rmsDeviation(Samples.values(), AverPower);
+    const std::optional<double> deviation = Recorder.rmsDeviation();
     if (!deviation) {
         return; // one point or none: the readout keeps what it showed
     }

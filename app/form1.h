@@ -11,13 +11,13 @@
 #include "form.h"
 #include "label.h"
 #include "menu.h"
+#include "meter_stages.h"
 #include "port_map.h"
 #include "port_refusal.h"
 #include "power_unit.h"
-#include "run_buffer.h"
 #include "run_journal.h"
+#include "run_recorder.h"
 #include "run_settings.h"
-#include "run_timing.h"
 #include "save_dialog.h"
 #include "serial_link.h"
 #include "timer.h"
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, private RunRecorder::Listener {
 public:
     TForm1(TApplication& application, Clock& clock, PortMap ports);
 
@@ -147,15 +147,11 @@ public:
     std::uint8_t AwaitingReply = 0;
     std::uint8_t StatusKnown = 0;
     std::uint8_t PowerPending = 0;
-    std::uint8_t CalState = 0;
-    std::uint8_t PanelState = 0;
-    std::uint8_t ZeroState = 0;
+    GainCalibrationStage CalState = GainCalibrationStage::Idle;
+    PanelRefreshStage PanelState = PanelRefreshStage::Idle;
+    ZeroCalibrationStage ZeroState = ZeroCalibrationStage::Idle;
 
     // --- Acquisition state -----------------------------------------------------------------
-    static constexpr std::int8_t kRunStopped = 0;
-    static constexpr std::int8_t kRunRunning = 1;
-    static constexpr std::int8_t kRunPaused = 2;
-
     std::uint16_t IntervalSec = 60;
     std::int32_t TimeValue = 60;
     std::int32_t TotalSeconds = 3600;
@@ -164,15 +160,10 @@ public:
     std::uint8_t PointsSetByUnit = 0;
     std::uint8_t PointsSetByInterval = 0;
     std::uint8_t TimeSetByPoints = 0;
-    std::int8_t RunState = kRunStopped;
-    std::int32_t PointsLeft = 60;
-    // The run's points and the running time of each in seconds from the first, whatever the
-    // interval; closing the window releases them.
-    RunBuffer Samples;
-    double SumPower = 0.0;
-    double MaxPower = 0.0;
-    double MinPower = 0.0;
-    double AverPower = 0.0;
+    // The run under way or the last one: its state, its points with the running time of each in
+    // seconds from the first, and their statistics; closing the window releases the points.
+    RunRecorder Recorder;
+    // The RMS deviation as the readout shows it.
     double RmsDev = 0.0;
 
     // --- Calibration state -----------------------------------------------------------------
@@ -225,9 +216,9 @@ private:
     void showTimeLeft();
     void followRunSchedule();
     void finishRun();
-    // The due number of the last point recorded (point k is due k intervals into the run).
-    std::int64_t m_lastRecordedDue = 0;
-    RunTiming m_runTiming;
+    void pointRecorded() override;
+    void runEnded() override;
+    void pointsLeftChanged() override;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
 

@@ -32,7 +32,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     // Closed without asking (the session ending, a signal), unsaved points stay in the journal
     // and its mark, to be told at the next start.
     putJournalAside();
-    Samples = RunBuffer();
+    Recorder.releasePoints();
 }
 
 void TForm1::Exit1Click(TObject* /*Sender*/) {

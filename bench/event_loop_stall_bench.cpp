@@ -74,7 +74,7 @@ double blockingReadStallMs(TimedApplication& application, SimFault fault, int se
     bool awaitingReply = false;
     QTimer cycle;
     cycle.setTimerType(Qt::PreciseTimer);
-    cycle.setInterval(kPollingIntervalMs);
+    cycle.setInterval(kPollingInterval);
     QObject::connect(&cycle, &QTimer::timeout, [&] {
         if (awaitingReply) {
             link.read();

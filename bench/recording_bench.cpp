@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         const QPixmap image = largeForm.Chart1->toPixmap(532, 318);
         pixmapMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
         sink += image.width();
-        passMs.push_back(minMaxPassMs(largeForm.Samples.values(), sink));
+        passMs.push_back(minMaxPassMs(largeForm.Recorder.points().values(), sink));
     }
     const double replot = median(replotMs);
     const double pixmap = median(pixmapMs);

@@ -3,6 +3,7 @@
 // storing the calibration data in the meter.
 #include "form1.h"
 
+#include "latin1_text.h"
 #include "meter_commands.h"
 
 #include <chrono>
@@ -14,16 +15,11 @@ constexpr std::chrono::milliseconds kQuietBeforeSave{200};
 // The meter answers the store command within this time.
 constexpr std::chrono::milliseconds kSaveAnswerTime{500};
 
-// The meter's answer is 8-bit text; Latin-1 shows each of its bytes as one character.
-QString replyText(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
 } // namespace
 
 void TForm1::Calibration1Click(TObject* /*Sender*/) {
     Panel5->show();
-    PanelState = 1;
+    PanelState = PanelRefreshStage::AskGain;
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
@@ -68,7 +64,7 @@ void TForm1::Button5Click(TObject* /*Sender*/) {
     SendCommand(kSaveAllCommand);
     m_clock.sleep(kSaveAnswerTime);
     if (ReadReply()) {
-        dialogs.showMessage(application().Title(), replyText(LastReply));
+        dialogs.showMessage(application().Title(), latin1Text(LastReply));
     } else {
         dialogs.showMessage(application().Title(),
                             QStringLiteral("No answer from the meter: the calibration data may not "

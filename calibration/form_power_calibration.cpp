@@ -16,7 +16,7 @@ constexpr double kNoReferencePower = -100.0;
 void TForm1::Button3Click(TObject* /*Sender*/) {
     RefPower = StrToFloatDef(Edit4->text(), kNoReferencePower);
     if (RefPower > 0.0) {
-        CalState = 1;
+        CalState = GainCalibrationStage::AskGain;
         Button3->setEnabled(false);
     }
 }

@@ -22,17 +22,17 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
     SendCommand(kZeroOffsetResetCommand);
     // Restarting the timer starts its period afresh.
     Reading_Timer->setEnabled(false);
-    ZeroState = 1;
+    ZeroState = ZeroCalibrationStage::AwaitPowerQuery;
     Reading_Timer->setInterval(kZeroCalibrationTickMs);
     Reading_Timer->setEnabled(true);
 }
 
 void TForm1::SendNewCalb() {
-    ZeroState = 0;
+    ZeroState = ZeroCalibrationStage::Idle;
     const std::optional<std::string> command = zeroCalibrationCommand(Power, PowerInWatts);
     // The procedure is over either way: Pzero is free again and the cycle back at its pace.
     Button2->setEnabled(true);
-    Reading_Timer->setInterval(kPollingIntervalMs);
+    Reading_Timer->setInterval(int(kPollingInterval.count()));
     if (!command) {
         throw CalibrationError(QStringLiteral("The zero calibration could not be computed because "
                                               "the reading %1 is too large for a zero-offset "

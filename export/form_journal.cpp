@@ -35,8 +35,9 @@ void TForm1::startJournal() {
 
 void TForm1::journalNewestPoint() {
     try {
-        m_journal.append(Samples.values().back(), Samples.timesSec().back(), IntervalSec,
-                         m_clock.now());
+        const RunBuffer& points = Recorder.points();
+        m_journal.append(points.values().back(), points.timesSec().back(),
+                         Recorder.plan().intervalSec, m_clock.now());
     } catch (const Exception&) {
         stopJournal();
     }
@@ -51,7 +52,7 @@ void TForm1::syncJournal() {
 }
 
 void TForm1::journalSaved() {
-    if (RunState == kRunStopped && unsavedPointCount() == 0) {
+    if (Recorder.state() == RunState::Stopped && unsavedPointCount() == 0) {
         m_journal.remove();
     }
 }

@@ -45,14 +45,15 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     }
     // The points are those stored when the dialog closed; the run goes on after the write. A file
     // that cannot be created or written throws to the error box and leaves the points as they are.
-    writeDataFile(*target, Samples.values(), Samples.timesSec(), IntervalSec);
-    m_pointsSaved = Samples.count();
+    const RunBuffer& points = Recorder.points();
+    writeDataFile(*target, points.values(), points.timesSec(), IntervalSec);
+    m_pointsSaved = points.count();
     journalSaved();
 }
 
 std::int64_t TForm1::unsavedPointCount() const {
     // Once closing has released the buffer, its points are gone and nothing is left to save.
-    return std::max<std::int64_t>(Samples.count() - m_pointsSaved, 0);
+    return std::max<std::int64_t>(Recorder.points().count() - m_pointsSaved, 0);
 }
 
 bool TForm1::giveUpUnsavedPoints(const QString& question) {

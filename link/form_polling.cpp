@@ -5,20 +5,17 @@
 
 #include "c_format.h"
 #include "meter_commands.h"
+#include "polling_pace.h"
 #include "power_unit.h"
+#include "reading_window.h"
 
 namespace {
 
 // A meter that leaves this many power queries in a row unanswered is lost.
 constexpr int kSilentRepliesForLostMeter = 3;
-// How often a lost meter is probed, or an unplugged one looked for: every fourth tick, with room
-// for the timer's jitter. A meter that answers again shows a reading within 1.5 s.
-constexpr std::chrono::milliseconds kLinkAttemptPeriod{700};
-
-// Readings the meter may report; anything outside (or NaN) means the line carries no meter.
-bool isValidReading(double power) {
-    return power >= -100.0 && power <= 9999.0;
-}
+// How often a lost meter is probed, or an unplugged one looked for: every fourth tick, with half
+// a tick's room for the timer's jitter. A meter that answers again shows a reading within 1.5 s.
+constexpr std::chrono::milliseconds kLinkAttemptPeriod = kPollingInterval * 7 / 2;
 
 // Runs a calibration step whose failure must not cut the tick short: the reading is still shown
 // and counted, and the failure reaches the error box once the tick has finished.
@@ -30,11 +27,9 @@ template <class Step> void runKeepingTheTick(std::exception_ptr& failure, Step&&
     }
 }
 
-// A stage whose query went out and whose reply will not come (11, 22, 33) goes back to asking
-// for it (1, 2, 3), so the query is sent again once the meter is back.
-std::uint8_t stageToAskAgain(std::uint8_t stage) {
-    return stage == 11 || stage == 22 || stage == 33 ? stage / 11 : stage;
-}
+using Gain = GainCalibrationStage;
+using Panel = PanelRefreshStage;
+using Zero = ZeroCalibrationStage;
 
 } // namespace
 
@@ -69,18 +64,24 @@ void TForm1::sendNextQuery() {
     AwaitingReply = 1;
     if (StatusKnown == 0) {
         askStatus();
-    } else if (CalState == 1 || PanelState == 1) {
-        (CalState == 1 ? CalState : PanelState) = 11;
+    } else if (CalState == Gain::AskGain) {
+        CalState = Gain::AwaitGain;
         SendCommand(kGainQuery);
-    } else if (CalState == 2 || PanelState == 2) {
-        (CalState == 2 ? CalState : PanelState) = 22;
+    } else if (PanelState == Panel::AskGain) {
+        PanelState = Panel::AwaitGain;
+        SendCommand(kGainQuery);
+    } else if (CalState == Gain::AskZeroOffset) {
+        CalState = Gain::AwaitZeroOffset;
         SendCommand(kZeroOffsetQuery);
-    } else if (CalState == 3) {
-        CalState = 33;
+    } else if (PanelState == Panel::AskZeroOffset) {
+        PanelState = Panel::AwaitZeroOffset;
+        SendCommand(kZeroOffsetQuery);
+    } else if (CalState == Gain::AskOffset) {
+        CalState = Gain::AwaitOffset;
         SendCommand(kOffsetQuery);
     } else {
-        if (ZeroState == 1) {
-            ZeroState = 2;
+        if (ZeroState == Zero::AwaitPowerQuery) {
+            ZeroState = Zero::AwaitReading;
         }
         SendCommand(kPowerQuery);
         PowerPending = 1;
@@ -111,26 +112,22 @@ void TForm1::takeQueryReply(bool replied) {
     if (StatusKnown == 0) {
         StatusKnown = 1;
         ParseStatusReply();
-    } else if (CalState == 11 || PanelState == 11) {
-        if (CalState == 11) {
-            CalState = 2;
-        }
+    } else if (CalState == Gain::AwaitGain) {
+        CalState = Gain::AskZeroOffset;
         ParseCalaReply();
-        if (PanelState == 11) {
-            ShowCala();
-            PanelState = 2;
-        }
-    } else if (CalState == 22 || PanelState == 22) {
-        if (CalState == 22) {
-            CalState = 3;
-        }
+    } else if (PanelState == Panel::AwaitGain) {
+        ParseCalaReply();
+        ShowCala();
+        PanelState = Panel::AskZeroOffset;
+    } else if (CalState == Gain::AwaitZeroOffset) {
+        CalState = Gain::AskOffset;
         ParseCalbReply();
-        if (PanelState == 22) {
-            PanelState = 0;
-            ShowCalb();
-        }
-    } else if (CalState == 33) {
-        CalState = 4;
+    } else if (PanelState == Panel::AwaitZeroOffset) {
+        PanelState = Panel::Idle;
+        ParseCalbReply();
+        ShowCalb();
+    } else if (CalState == Gain::AwaitOffset) {
+        CalState = Gain::AwaitReading;
         ParseOffsetReply();
     } else {
         takePowerReading(replied);
@@ -155,13 +152,13 @@ void TForm1::takePowerReading(bool replied) {
     }
 
     std::exception_ptr calibrationFailure;
-    if (CalState == 4) {
-        CalState = 0;
+    if (CalState == Gain::AwaitReading) {
+        CalState = Gain::Idle;
         runKeepingTheTick(calibrationFailure, [this] { SendNewCala(); });
         Button3->setEnabled(true);
     }
     const std::string reading = cFormat(" P=%g%s", Power, unitSymbol(PowerInWatts));
-    if (ZeroState == 2) {
+    if (ZeroState == Zero::AwaitReading) {
         runKeepingTheTick(calibrationFailure, [this] { SendNewCalb(); });
     }
     Edit3->setText(QString::fromStdString(reading));
@@ -176,8 +173,8 @@ void TForm1::meterLost() {
     AwaitingReply = 0;
     PowerPending = 0;
     m_silentPowerReplies = 0;
-    CalState = stageToAskAgain(CalState);
-    PanelState = stageToAskAgain(PanelState);
+    CalState = askAgain(CalState);
+    PanelState = askAgain(PanelState);
     Edit3->setText(QStringLiteral(" No Connection "));
     showRunMenu();
 }

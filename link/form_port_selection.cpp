@@ -8,6 +8,12 @@
 
 #include <cstdio>
 
+namespace {
+
+const QString kFailedToOpenPort = QStringLiteral("Failed to open port!");
+
+} // namespace
+
 void TForm1::ListSerialPorts() {
     ComboBox1->Clear();
     m_unofferedPorts.clear();
@@ -50,8 +56,7 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     m_ports.refresh();
     const std::optional<MappedPort> device = port ? m_ports.port(*port) : std::nullopt;
     if (!device) {
-        application().dialogs().showMessage(application().Title(),
-                                            QStringLiteral("Failed to open port!"));
+        application().dialogs().showMessage(application().Title(), kFailedToOpenPort);
         return;
     }
     const PortAccess access = PortHandle.open(device->devicePath);
@@ -77,7 +82,7 @@ void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
                           errorBoxText(staleLockAdvice(device.devicePath, access.lockFile)));
         break;
     default:
-        dialogs.showMessage(application().Title(), QStringLiteral("Failed to open port!"));
+        dialogs.showMessage(application().Title(), kFailedToOpenPort);
         break;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "c_format.h"
 #include "conversions.h"
+#include "latin1_text.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace {
 // The meter writes its parameters in ASCII with a decimal point, whatever the operator's
 // regional settings are.
 double meterNumber(std::string_view field, double defaultValue) {
-    const auto text = QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size()));
+    const QString text = latin1Text(field);
     return StrToFloatDef(text, defaultValue, u'.');
 }
 

@@ -4,6 +4,6 @@
 
 #include <chrono>
 
-inline constexpr int kPollingIntervalMs = 200;
+inline constexpr std::chrono::milliseconds kPollingInterval{200};
 inline constexpr int kTicksPerReading = 2;
-inline constexpr std::chrono::milliseconds kReadingPeriod{kTicksPerReading * kPollingIntervalMs};
+inline constexpr std::chrono::milliseconds kReadingPeriod = kTicksPerReading * kPollingInterval;

@@ -152,7 +152,7 @@ void SerialLink::write(std::string_view bytes) {
         return;
     }
     m_port.write(bytes.data(), qint64(bytes.size()));
-    m_port.waitForBytesWritten(int(10 * bytes.size() + 50));
+    m_port.waitForBytesWritten(int(lineTimeout(bytes.size()).count()));
     closeIfDeviceFailed();
 }
 

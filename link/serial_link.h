@@ -16,10 +16,15 @@
 
 // The meter answers at most 13 bytes; whatever it sends beyond stays queued for the next read.
 inline constexpr std::size_t kMaxReplyBytes = 13;
+// How long the line may take to carry `bytes`: 10 ms a byte (9600 baud with room to spare) plus
+// 50 ms.
+constexpr std::chrono::milliseconds lineTimeout(std::size_t bytes) {
+    return std::chrono::milliseconds(10 * bytes + 50);
+}
 // A reply is over once the line has been silent this long after its last byte...
 inline constexpr std::chrono::milliseconds kReplyGapTimeout{50};
-// ...and at the latest this long after the read began (10 ms a byte plus 50 ms).
-inline constexpr std::chrono::milliseconds kReadTotalTimeout{10 * kMaxReplyBytes + 50};
+// ...and at the latest when the longest reply could have come.
+inline constexpr std::chrono::milliseconds kReadTotalTimeout = lineTimeout(kMaxReplyBytes);
 
 class SerialLink {
 public:
@@ -43,7 +48,7 @@ public:
     // next reply read is the answer to what is sent next. Bytes that arrive later are kept.
     void discardInput();
 
-    // Writes the bytes as they are, giving up after 10 ms a byte plus 50 ms.
+    // Writes the bytes as they are, giving up after their lineTimeout.
     void write(std::string_view bytes);
 
     // One reply, complete as soon as 13 bytes are in, or 50 ms after the last byte, and at the

@@ -64,13 +64,13 @@ TEST_F(Closing, CancelKeepsTheWindowTheRunAndItsPoints) {
         EXPECT_EQ(questions(),
                   QStringList({QStringLiteral("The run's %1 points have not been saved. Close "
                                               "anyway?")
-                                   .arg(form->Samples.values().size())}));
+                                   .arg(form->Recorder.points().values().size())}));
         EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->RunState, TForm1::kRunRunning);
-        ASSERT_GT(form->Samples.capacity(), 0);
+        EXPECT_EQ(form->Recorder.state(), RunState::Running);
+        ASSERT_GT(form->Recorder.points().capacity(), 0);
         recordMore(1);
     }
-    EXPECT_EQ(form->Samples.values().size(), 5u) << "the run went on recording";
+    EXPECT_EQ(form->Recorder.points().values().size(), 5u) << "the run went on recording";
     EXPECT_EQ(pointsOnChart(), 5);
 }
 
@@ -84,7 +84,7 @@ TEST_F(Closing, OkClosesAndReleasesThePoints) {
         way.close(*form);
         EXPECT_EQ(questions().size(), 1);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(form->Samples.capacity(), 0);
+        EXPECT_EQ(form->Recorder.points().capacity(), 0);
     }
 }
 
@@ -145,5 +145,6 @@ TEST_F(Closing, QuittingTheApplicationClosesWithoutAsking) {
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(questions().isEmpty());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->Samples.capacity(), 0) << "the window's close still releases the points";
+    EXPECT_EQ(form->Recorder.points().capacity(), 0)
+        << "the window's close still releases the points";
 }

@@ -72,6 +72,6 @@ TEST_F(Keyboard, EnterPressesEveryPanelButtonThatHasTheFocus) {
               Strings({"deloft%", "calb=+0000%", "zero%", "cala=1000%", "calb=+0000%"}))
         << "Pzero, Temp Zero and the two Set buttons";
     EXPECT_EQ(dialogs.texts(ShownBox::Kind::Confirm), QStringList({"Save calibration data?"}));
-    EXPECT_EQ(form->CalState, 1) << "PCal";
+    EXPECT_EQ(form->CalState, GainCalibrationStage::AskGain) << "PCal";
     EXPECT_TRUE(form->Panel5->isHidden()) << "Close";
 }

@@ -27,7 +27,7 @@ protected:
     }
 
     std::vector<double> recorded() const {
-        const std::span<const double> samples = form->Samples.values();
+        const std::span<const double> samples = form->Recorder.points().values();
         return {samples.begin(), samples.end()};
     }
 

@@ -120,11 +120,12 @@ protected:
     }
 
     void expectMenuMatchesRunState() const {
-        const bool stopped = form->RunState == 0;
-        ASSERT_EQ(form->Start1->Enabled(), stopped) << int(form->RunState);
+        const bool stopped = form->Recorder.state() == RunState::Stopped;
+        ASSERT_EQ(form->Start1->Enabled(), stopped) << int(form->Recorder.state());
         ASSERT_EQ(form->Pause1->Enabled(), !stopped);
         ASSERT_EQ(form->Stop1->Enabled(), !stopped);
-        ASSERT_EQ(form->Pause1->Caption(), form->RunState == 2 ? "&Resume" : "&Pause");
+        ASSERT_EQ(form->Pause1->Caption(),
+                  form->Recorder.state() == RunState::Paused ? "&Resume" : "&Pause");
     }
 
     std::mt19937 m_random{20261215};

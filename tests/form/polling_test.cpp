@@ -35,7 +35,8 @@ using UnitMeterCycle = OnEachUnit<PollingCycle, ReadingInTheMetersUnit>;
 
 TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
     meter.setFault(SimFault::Silent);
-    form->CalState = 1; // a calibration requested before the status is known waits
+    form->CalState =
+        GainCalibrationStage::AskGain; // a calibration requested before the status is known waits
     tick();
     EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
     tick();
@@ -171,8 +172,8 @@ TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) 
     // The meter reads 200.80 mW with gain 1 and no offsets, so the new gain is 200 / 200.8.
     EXPECT_EQ(takeCommands(7),
               Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%", "cala=0996%"}));
-    EXPECT_EQ(form->PanelState, 0);
-    EXPECT_EQ(form->CalState, 0);
+    EXPECT_EQ(form->PanelState, PanelRefreshStage::Idle);
+    EXPECT_EQ(form->CalState, GainCalibrationStage::Idle);
     EXPECT_EQ(form->Edit5->text(), "cala=0996%");
 }
 
@@ -181,9 +182,9 @@ TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
     readPower("10.5");
     takeCommands(2);
     meter.clearScriptedReplies();
-    form->PanelState = 1;
+    form->PanelState = PanelRefreshStage::AskGain;
     tick(); // "?cala%" goes out
-    form->PanelState = 1;
+    form->PanelState = PanelRefreshStage::AskGain;
     tick(); // its reply is read on the power path, where it is no reading
     EXPECT_EQ(form->Cala, 1.0);
     EXPECT_EQ(form->Edit3->text(), " P=10.5mW");
@@ -194,11 +195,12 @@ TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
 TEST_F(PollingCycle, AZeroCalibrationWaitsForTheGainCalibrationsQueries) {
     passStatus();
     takeCommands(1);
-    form->CalState = 1;
-    form->ZeroState = 1;
+    form->CalState = GainCalibrationStage::AskGain;
+    form->ZeroState = ZeroCalibrationStage::AwaitPowerQuery;
     tick(6);
-    EXPECT_EQ(form->ZeroState, 1) << "only the ordinary power query moves it on";
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery)
+        << "only the ordinary power query moves it on";
     tick();
-    EXPECT_EQ(form->ZeroState, 2);
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitReading);
     EXPECT_EQ(takeCommands(4), Strings({"?cala%", "?calb%", "?offset%", "?pw%"}));
 }

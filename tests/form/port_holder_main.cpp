@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     std::size_t printed = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const std::span<const double> samples = form.Samples.values();
-        const std::span<const double> times = form.Samples.timesSec();
+        const std::span<const double> samples = form.Recorder.points().values();
+        const std::span<const double> times = form.Recorder.points().timesSec();
         for (; printed < samples.size(); ++printed) {
             std::printf("%zu %.17g %.17g\n", printed + 1, times[printed], samples[printed]);
         }

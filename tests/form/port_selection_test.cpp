@@ -241,8 +241,9 @@ TEST_F(MeterForm, ExitClosesTheWindow) {
 TEST_F(MeterForm, ClosingTheWindowReleasesTheSampleBuffer) {
     connect();
     form->show();
-    form->Samples = *RunBuffer::allocate(10);
+    form->Start1->Click();
+    ASSERT_GT(form->Recorder.points().capacity(), 0);
     form->close();
-    EXPECT_EQ(form->Samples.capacity(), 0);
+    EXPECT_EQ(form->Recorder.points().capacity(), 0);
     form->close();
 }

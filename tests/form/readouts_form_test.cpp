@@ -60,7 +60,7 @@ TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
     EXPECT_EQ(shown(), c.afterFirst);
     record(c.second);
     EXPECT_EQ(shown(), c.afterSecond);
-    EXPECT_EQ(form->MinPower, c.keptMinimum) << c.minimumNote;
+    EXPECT_EQ(form->Recorder.minPower(), c.keptMinimum) << c.minimumNote;
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:over ");
 

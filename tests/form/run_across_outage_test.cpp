@@ -48,7 +48,7 @@ protected:
     }
 
     std::vector<double> pointTimes() const {
-        const auto times = form->Samples.timesSec();
+        const auto times = form->Recorder.points().timesSec();
         return {times.begin(), times.end()};
     }
 
@@ -75,11 +75,11 @@ TEST_F(RunAcrossOutage, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterRea
 
     meter.setFault(SimFault::None);
     runFor(5000ms);
-    ASSERT_EQ(form->RunState, TForm1::kRunStopped) << "the run ends when its time is up";
-    EXPECT_EQ(form->PointsLeft, 0);
+    ASSERT_EQ(form->Recorder.state(), RunState::Stopped) << "the run ends when its time is up";
+    EXPECT_EQ(form->Recorder.pointsLeft(), 0);
     EXPECT_TRUE(form->Start1->Enabled());
 
-    const auto samples = form->Samples.values();
+    const auto samples = form->Recorder.points().values();
     const std::vector<double> times = pointTimes();
     ASSERT_EQ(samples.size(), times.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -106,7 +106,7 @@ TEST_F(RunAcrossOutage, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterRea
 
 TEST_F(RunAcrossOutage, ARunEndsOnTimeWhileTheMeterIsLost) {
     runThenLoseTheMeter(5, 3000ms);
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
     EXPECT_EQ(form->Edit8->text(), "0");
     EXPECT_EQ(form->Label4->Caption(), "Snd ");
     EXPECT_FALSE(form->Start1->Enabled());
@@ -122,7 +122,7 @@ TEST_F(RunAcrossOutage, ARunEndsOnTimeWhileTheMeterIsLost) {
 TEST_F(RunAcrossOutage, StopEndsARunWhileTheMeterIsLost) {
     runThenLoseTheMeter(100, 2000ms);
     form->Stop1->Click();
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_FALSE(form->Stop1->Enabled());
     EXPECT_TRUE(form->rmsdev_text->Caption().startsWith(" RmsDev:"));

@@ -22,29 +22,29 @@ class RunControl : public RunForm {};
 TEST_F(RunControl, MenuFollowsTheRunState) {
     EXPECT_TRUE(menuIsStopped());
     form->Pause1->Click(); // disabled: nothing happens
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
 
     form->Start1->Click();
-    EXPECT_EQ(form->RunState, TForm1::kRunRunning);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_TRUE(form->Pause1->Enabled());
     EXPECT_EQ(form->Pause1->Caption(), "&Pause");
     EXPECT_TRUE(form->Stop1->Enabled());
 
     form->Pause1->Click();
-    EXPECT_EQ(form->RunState, TForm1::kRunPaused);
+    EXPECT_EQ(form->Recorder.state(), RunState::Paused);
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_TRUE(form->Pause1->Enabled());
     EXPECT_EQ(form->Pause1->Caption(), "&Resume");
     EXPECT_TRUE(form->Stop1->Enabled());
 
     form->Pause1->Click();
-    EXPECT_EQ(form->RunState, TForm1::kRunRunning);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
     EXPECT_EQ(form->Pause1->Caption(), "&Pause");
 
     form->Pause1->Click();
     form->Stop1->Click();
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
     EXPECT_TRUE(menuIsStopped()) << "stopping a paused run shows Pause again";
 }
 
@@ -69,7 +69,7 @@ TEST_F(RunControl, TheDesignedRunEndsByItselfAtItsSixtiethPoint) {
         readAfter(60s, i % 2 == 0 ? 12.5 : 13.5);
     }
     EXPECT_EQ(pointsOnChart(), 60);
-    EXPECT_EQ(form->PointsLeft, 0);
+    EXPECT_EQ(form->Recorder.pointsLeft(), 0);
     EXPECT_TRUE(menuIsStopped());
     EXPECT_EQ(form->Edit8->text(), "0");
     EXPECT_EQ(form->Label4->Caption(), "Snd ");
@@ -95,7 +95,7 @@ TEST_F(RunControl, PauseAndResumeNeitherLoseNorAddAPoint) {
     EXPECT_EQ(pointsStored(), 2u) << "59.6 s of running since the second point";
     readAfter(400ms);
     ASSERT_EQ(pointsStored(), 3u);
-    const std::span<const double> times = form->Samples.timesSec();
+    const std::span<const double> times = form->Recorder.points().timesSec();
     EXPECT_EQ(std::vector<double>(times.begin(), times.end()), (std::vector<double>{0, 60, 120}));
 }
 
@@ -141,7 +141,7 @@ TEST_F(RunControl, AtIntervalZeroEveryReadingIsAPointWithItsRunningTime) {
     clock.advance(10s);
     form->Pause1->Click();
     readAfter(400ms);
-    const std::span<const double> times = form->Samples.timesSec();
+    const std::span<const double> times = form->Recorder.points().timesSec();
     ASSERT_EQ(times.size(), 4u);
     EXPECT_DOUBLE_EQ(times[0], 0.0);
     EXPECT_DOUBLE_EQ(times[1], 0.4);
@@ -185,7 +185,7 @@ TEST_F(RunControl, AnyChangeOfTheSettingsStopsTheRunWithoutItsDeviation) {
         readAfter(1s, 20.0);
         form->rmsdev_text->setCaption("unchanged");
         change();
-        EXPECT_EQ(form->RunState, TForm1::kRunStopped) << name;
+        EXPECT_EQ(form->Recorder.state(), RunState::Stopped) << name;
         EXPECT_TRUE(menuIsStopped()) << name;
         EXPECT_EQ(form->rmsdev_text->Caption(), "unchanged") << name;
         readAfter(600s);
@@ -200,12 +200,12 @@ TEST_F(RunControl, ARunWithoutAnEndStopsWhenItsBufferIsFull) {
     for (int i = 0; i < 999; ++i) {
         readAfter(400ms, 10.0 + i % 2);
     }
-    EXPECT_EQ(form->RunState, TForm1::kRunRunning);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
     EXPECT_EQ(form->Edit8->text(), "-399") << "a run without an end counts below zero";
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev: ----- ");
 
     readAfter(400ms, 10.0);
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
     EXPECT_TRUE(menuIsStopped());
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:0.500mW ");
     readAfter(400ms);
@@ -228,12 +228,12 @@ TEST_F(RunControl, AStartWhoseBufferCannotBeHadLeavesTheLastRunInPlace) {
     EXPECT_TRUE(dialogs.errors().front().startsWith("Not enough memory to record a run of "
                                                     "2147483647 points"))
         << dialogs.errors().front().toStdString();
-    EXPECT_EQ(form->RunState, TForm1::kRunStopped);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
     EXPECT_TRUE(menuIsStopped());
     EXPECT_EQ(pointsStored(), 2u) << "the last run's points can still be saved";
     EXPECT_EQ(pointsOnChart(), 2);
 
     form->TotalPoints = 60;
     startOver();
-    EXPECT_EQ(form->RunState, TForm1::kRunRunning);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
 }

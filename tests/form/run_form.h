@@ -46,7 +46,7 @@ protected:
     }
 
     int pointsOnChart() const { return form->Series1->Count(); }
-    std::size_t pointsStored() const { return form->Samples.values().size(); }
+    std::size_t pointsStored() const { return form->Recorder.points().values().size(); }
 
     bool menuIsStopped() const {
         return form->Start1->Enabled() && !form->Pause1->Enabled() && !form->Stop1->Enabled() &&

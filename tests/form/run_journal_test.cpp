@@ -137,7 +137,7 @@ TEST_F(RunJournalForm, ARunEndedByASignalIsToldAtTheNextStart) {
     // Quitting, as on SIGTERM, closes the window without asking.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     ASSERT_EQ(QApplication::exec(), 0);
-    ASSERT_EQ(form->Samples.capacity(), 0) << "the window was closed";
+    ASSERT_EQ(form->Recorder.points().capacity(), 0) << "the window was closed";
     EXPECT_EQ(journalFiles().size(), 2);
     form.reset();
     startAgain();
@@ -207,8 +207,8 @@ TEST_F(RunJournalForm, StartOverUnsavedPointsAsksFirstAndCancelLeavesTheRunAsItW
     recordRun("0", 3, 400ms);
     form->Stop1->Click();
     const QStringList journalsBefore = journalFiles();
-    const std::vector<double> pointsBefore(form->Samples.values().begin(),
-                                           form->Samples.values().end());
+    const std::vector<double> pointsBefore(form->Recorder.points().values().begin(),
+                                           form->Recorder.points().values().end());
 
     dialogs.confirmAnswers = {false};
     form->Start1->Click();
@@ -216,7 +216,8 @@ TEST_F(RunJournalForm, StartOverUnsavedPointsAsksFirstAndCancelLeavesTheRunAsItW
               QStringList({"The run's 3 points have not been saved. Start a new run anyway?"}));
     EXPECT_EQ(dialogs.shown.back().title, "laserpower");
     EXPECT_TRUE(menuIsStopped());
-    EXPECT_EQ(std::vector<double>(form->Samples.values().begin(), form->Samples.values().end()),
+    EXPECT_EQ(std::vector<double>(form->Recorder.points().values().begin(),
+                                  form->Recorder.points().values().end()),
               pointsBefore);
     EXPECT_EQ(pointsOnChart(), 3);
     EXPECT_EQ(journalFiles(), journalsBefore) << "the journal and its mark as they were";

@@ -50,7 +50,8 @@ protected:
             form->Edit7->setText(QString::fromUtf8(totalPoints));
         }
         form->Start1->Click();
-        ASSERT_EQ(form->RunState, 1) << dialogs.errors().join(" | ").toStdString();
+        ASSERT_EQ(form->Recorder.state(), RunState::Running)
+            << dialogs.errors().join(" | ").toStdString();
     }
 
     // One accepted power reading, `after` the previous one.
@@ -265,7 +266,7 @@ TEST_F(SaveCommands, DataWritesWholeSecondsAndSixDecimalsForARunWithAnInterval) 
     readPower("1.5", seconds(5));
     readPower("1.25", seconds(5));
     readPower("0.000123", seconds(5));
-    ASSERT_EQ(form->Samples.values().size(), 3u);
+    ASSERT_EQ(form->Recorder.points().values().size(), 3u);
     save(form->Data1, path("run1"));
     EXPECT_EQ(contents(path("run1.txt")),
               "0    1.500000 \r\n5    1.250000 \r\n10    0.000123 \r\n");
@@ -290,7 +291,7 @@ TEST_F(SaveCommands, ACompleteRunOfNPointsGivesNLines) {
     for (int reading = 0; reading < 5; ++reading) {
         readPower("2.5", milliseconds(400));
     }
-    ASSERT_EQ(form->RunState, 0) << "the run ended by itself";
+    ASSERT_EQ(form->Recorder.state(), RunState::Stopped) << "the run ended by itself";
     save(form->Data1, path("run1"));
     EXPECT_EQ(contents(path("run1.txt")), "0.00    2.5 \r\n0.40    2.5 \r\n0.80    2.5 \r\n");
 }
@@ -307,12 +308,12 @@ TEST_F(SaveCommands, SavingDuringARunNeitherPausesNorStopsIt) {
     EXPECT_EQ(contents(path("run1.txt")), "0.00    1.5 \r\n0.40    2.5 \r\n")
         << "the points recorded when the dialog closed";
     EXPECT_TRUE(QFileInfo::exists(path("run1.bmp")));
-    EXPECT_EQ(form->RunState, 1);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_TRUE(form->Pause1->Enabled());
     EXPECT_TRUE(form->Stop1->Enabled());
     readPower("3.5", milliseconds(400));
-    EXPECT_EQ(form->Samples.values().size(), 4u);
+    EXPECT_EQ(form->Recorder.points().values().size(), 4u);
     EXPECT_EQ(form->Series1->Count(), 4);
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
@@ -334,8 +335,9 @@ TEST_F(SaveCommands, AFullDiskIsReportedAndThePointsCanBeSavedElsewhere) {
     EXPECT_TRUE(errors[1].startsWith("Cannot write file " + path("full.bmp") + ": "))
         << errors[1].toStdString();
 
-    EXPECT_EQ(form->RunState, 1);
-    const std::vector<double> kept(form->Samples.values().begin(), form->Samples.values().end());
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
+    const std::vector<double> kept(form->Recorder.points().values().begin(),
+                                   form->Recorder.points().values().end());
     EXPECT_EQ(kept, (std::vector<double>{1.5, 2.5}));
     save(form->Data1, path("elsewhere"));
     EXPECT_EQ(contents(path("elsewhere.txt")), "0.00    1.5 \r\n0.40    2.5 \r\n");

@@ -28,7 +28,7 @@ TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     meter.waitForCommands(2, 2s);
     EXPECT_EQ(meter.received(), "deloft%calb=+0000%") << "back to back";
     EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_EQ(form->ZeroState, 1);
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery);
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
 }
@@ -39,7 +39,7 @@ TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
     tick(2);
     EXPECT_EQ(takeCommands(4), Strings({"deloft%", "calb=+0000%", "?pw%", GetParam().command}));
     EXPECT_EQ(form->Edit9->text(), GetParam().command);
-    EXPECT_EQ(form->ZeroState, 0);
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
@@ -66,7 +66,7 @@ TEST_F(ZeroCalibration, AReplyDueWhenPzeroIsPressedIsNotTheZeroReading) {
     form->Button2->click();
     tick();
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
-    EXPECT_EQ(form->ZeroState, 1);
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery);
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0007%");
 }
@@ -107,7 +107,7 @@ TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterI
 TEST_F(ZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
     form->Button2->click();
     takeCommands(2);
-    form->ZeroState = 2;
+    form->ZeroState = ZeroCalibrationStage::AwaitReading;
     form->PowerInWatts = PowerUnit::Watt;
     form->Power = 3e6;
     try {
@@ -117,7 +117,7 @@ TEST_F(ZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
         EXPECT_EQ(error.Message(), "The zero calibration could not be computed because the "
                                    "reading 3000000 is too large for a zero-offset command.");
     }
-    EXPECT_EQ(form->ZeroState, 0);
+    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_EQ(form->Edit9->text(), "calb=+0000%");

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// A run: its state, its schedule of points, its points in memory and their statistics.
+#include "run_recorder.h"
+
+#include "reading_window.h"
+#include "rms_deviation.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room beyond the run's own points; it bounds a run that has no end of its own.
+constexpr std::int64_t kSpareSamples = 1000;
+
+} // namespace
+
+std::optional<RunBuffer> RunRecorder::bufferFor(const RunPlan& plan) {
+    return RunBuffer::allocate(std::max<std::int64_t>(plan.totalPoints, 0) + kSpareSamples);
+}
+
+void RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
+    m_plan = plan;
+    m_pointsLeft = plan.totalPoints;
+    m_points = std::move(buffer);
+    m_lastRecordedDue = 0;
+    m_maxPower = kBelowEveryReading;
+    m_minPower = kAboveEveryReading;
+    m_sumPower = 0.0;
+    m_timing.start(m_clock.now());
+    m_state = RunState::Running;
+}
+
+void RunRecorder::pause() {
+    if (m_state == RunState::Running) {
+        m_state = RunState::Paused;
+        m_timing.pause(m_clock.now());
+    }
+}
+
+void RunRecorder::resume() {
+    if (m_state == RunState::Paused) {
+        m_state = RunState::Running;
+        m_timing.resume(m_clock.now());
+    }
+}
+
+void RunRecorder::stop() {
+    m_state = RunState::Stopped;
+}
+
+void RunRecorder::releasePoints() {
+    m_points = RunBuffer();
+}
+
+void RunRecorder::takeReading(double power) {
+    if (m_state != RunState::Running) {
+        return;
+    }
+    if (m_plan.intervalSec == 0) {
+        recordPoint(power);
+        return;
+    }
+    // A point is the first reading at or after its time. A point whose time passed without a
+    // reading (the meter lost, or silent) stays missing: it is never taken from a later reading,
+    // which would put that reading at a time it was not measured.
+    const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+    const bool pastTheLastPoint = m_plan.totalPoints > 0 && due > m_plan.totalPoints;
+    if (due > m_lastRecordedDue && !pastTheLastPoint) {
+        m_lastRecordedDue = due;
+        recordPoint(power);
+    }
+}
+
+void RunRecorder::recordPoint(double power) {
+    // Nothing is ever written past the buffer, nor after closing the window has released it.
+    if (m_points.full()) {
+        return;
+    }
+    m_sumPower += power;
+    m_maxPower = std::max(m_maxPower, power);
+    m_minPower = std::min(m_minPower, power);
+    m_averPower = m_sumPower / static_cast<double>(m_points.count() + 1);
+    // Each point keeps the time it was due, so a gap in the points shows as a gap in the times.
+    const double timeSec = m_plan.intervalSec == 0
+                               ? m_timing.stampPointSec(m_clock.now())
+                               : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
+    m_points.append(power, timeSec);
+    if (m_plan.intervalSec == 0) {
+        --m_pointsLeft;
+    } else {
+        m_pointsLeft = static_cast<std::int32_t>(m_plan.totalPoints - m_lastRecordedDue);
+    }
+    m_listener.pointRecorded();
+    // A run without an end of its own ends as its buffer fills.
+    if (m_pointsLeft == 0 || m_points.full()) {
+        finish();
+    }
+    m_listener.pointsLeftChanged();
+}
+
+void RunRecorder::followSchedule(bool meterAnswering) {
+    if (m_state != RunState::Running || m_plan.intervalSec == 0) {
+        return;
+    }
+    const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+    if (m_plan.totalPoints > 0 && due >= m_plan.totalPoints) {
+        // The last point is the reading that comes at its time. Without a meter, or once the
+        // time for that reading has passed, the run ends on time without it.
+        if (!meterAnswering || due > m_plan.totalPoints) {
+            m_pointsLeft = 0;
+            finish();
+            m_listener.pointsLeftChanged();
+        }
+        return;
+    }
+    const auto left = static_cast<std::int32_t>(m_plan.totalPoints - due);
+    if (left != m_pointsLeft) {
+        m_pointsLeft = left;
+        m_listener.pointsLeftChanged();
+    }
+}
+
+std::optional<double> RunRecorder::rmsDeviation() const {
+    return ::rmsDeviation(m_points.values(), m_averPower);
+}
+
+void RunRecorder::finish() {
+    m_state = RunState::Stopped;
+    m_listener.runEnded();
+}

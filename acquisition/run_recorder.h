@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// A run: its state, its schedule of points in true seconds with the gaps an outage leaves, its
+// points in memory and the statistics the readouts show. Fed with accepted readings and the
+// clock; tells its listener of each recorded point and of the run's end.
+#pragma once
+
+#include "clock.h"
+#include "run_buffer.h"
+#include "run_state.h"
+#include "run_timing.h"
+
+#include <cstdint>
+#include <optional>
+
+// What a run is asked to be at Start: seconds between points (0: every accepted reading a point)
+// and its points (0 or less: no end of its own but its buffer's).
+struct RunPlan {
+    std::uint16_t intervalSec = 60;
+    std::int32_t totalPoints = 60;
+};
+
+class RunRecorder {
+public:
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The newest point is in points(); the statistics include it.
+        virtual void pointRecorded() = 0;
+        // The run stopped by itself: its points are done, its time is up, or its buffer is full.
+        virtual void runEnded() = 0;
+        // The points still to record changed with the passing time.
+        virtual void pointsLeftChanged() = 0;
+    };
+
+    RunRecorder(Clock& clock, Listener& listener) : m_clock(clock), m_listener(listener) {}
+
+    // Room for a run of the plan, or nothing when memory is short; had before anything changes,
+    // so a run that cannot be held leaves the last run in place.
+    static std::optional<RunBuffer> bufferFor(const RunPlan& plan);
+    // Starts the run in `buffer`, replacing the last run's points; its running time starts now.
+    void start(const RunPlan& plan, RunBuffer buffer);
+    // Pausing stops the running time; resuming goes on with everything as it was.
+    void pause();
+    void resume();
+    // Ends the run where it stands, keeping its points.
+    void stop();
+    // Lets go of the points, as closing the window does.
+    void releasePoints();
+
+    // An accepted reading: a point when one is due (every reading at interval 0; otherwise the
+    // first reading at or after a point's time, never one for a time already past).
+    void takeReading(double power);
+    // Records the reading as the next point, whether or not one is due.
+    void recordPoint(double power);
+    // The run's schedule as time passes, with or without readings: the points left, and the end
+    // of the run once its time is up (with the meter lost, without waiting for its last reading).
+    void followSchedule(bool meterAnswering);
+
+    RunState state() const { return m_state; }
+    const RunPlan& plan() const { return m_plan; }
+    const RunBuffer& points() const { return m_points; }
+    std::int32_t pointsLeft() const { return m_pointsLeft; }
+    double maxPower() const { return m_maxPower; }
+    double minPower() const { return m_minPower; }
+    double averPower() const { return m_averPower; }
+    // A readout may show a minimum that is not the points' own (one it could not show); later
+    // points are compared with what it shows.
+    void keepMinimumAsShown(double minPower) { m_minPower = minPower; }
+    // The root mean square of the points' deviations from their average; nothing with fewer
+    // than two points.
+    std::optional<double> rmsDeviation() const;
+
+private:
+    void finish();
+
+    Clock& m_clock;
+    Listener& m_listener;
+    RunState m_state = RunState::Stopped;
+    RunPlan m_plan;
+    RunBuffer m_points;
+    RunTiming m_timing;
+    // The due number of the last point recorded (point k is due k intervals into the run).
+    std::int64_t m_lastRecordedDue = 0;
+    std::int32_t m_pointsLeft = 60;
+    double m_sumPower = 0.0;
+    double m_maxPower = 0.0;
+    double m_minPower = 0.0;
+    double m_averPower = 0.0;
+};

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// A run without a window: points at their due times in true seconds, none made up across a gap,
+// a run that ends on time, pauses that stop its time, and its statistics.
+#include "run_recorder.h"
+
+#include "fake_clock.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Run : public testing::Test, private RunRecorder::Listener {
+protected:
+    void start(RunPlan plan) {
+        std::optional<RunBuffer> buffer = RunRecorder::bufferFor(plan);
+        ASSERT_TRUE(buffer);
+        recorder.start(plan, std::move(*buffer));
+    }
+
+    // Readings every 400 ms for the given time, as an answering meter gives them; each is the
+    // seconds since the start of the readings, so a point shows which reading it came from.
+    void readFor(std::chrono::milliseconds duration, bool meterAnswering = true) {
+        const auto begin = clock.now();
+        for (auto passed = 0ms; passed < duration; passed += 200ms) {
+            clock.advance(200ms);
+            if (meterAnswering && (passed / 200ms) % 2 == 1) {
+                recorder.takeReading(secondsSince(begin) + m_readingOffset);
+            }
+            recorder.followSchedule(meterAnswering);
+        }
+        m_readingOffset += std::chrono::duration<double>(duration).count();
+    }
+
+    std::vector<double> values() const {
+        const auto v = recorder.points().values();
+        return {v.begin(), v.end()};
+    }
+    std::vector<double> times() const {
+        const auto t = recorder.points().timesSec();
+        return {t.begin(), t.end()};
+    }
+
+    FakeClock clock;
+    RunRecorder recorder{clock, *this};
+    int recorded = 0;
+    int ended = 0;
+    std::vector<std::int32_t> pointsLeftSeen;
+
+private:
+    double secondsSince(Clock::TimePoint begin) const {
+        return std::chrono::duration<double>(clock.now() - begin).count();
+    }
+    void pointRecorded() override { ++recorded; }
+    void runEnded() override { ++ended; }
+    void pointsLeftChanged() override { pointsLeftSeen.push_back(recorder.pointsLeft()); }
+
+    double m_readingOffset = 0.0;
+};
+
+} // namespace
+
+TEST_F(Run, TakesThePointsAtTheirTimesAndEndsWithTheLast) {
+    start({1, 3});
+    readFor(3s);
+    EXPECT_EQ(recorder.state(), RunState::Running) << "the last point waits for its reading";
+    readFor(400ms);
+    EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 2.0}));
+    EXPECT_EQ(values(), std::vector<double>({1.2, 2.0, 3.4}))
+        << "each point the first reading at or after its time";
+    EXPECT_EQ(recorder.state(), RunState::Stopped);
+    EXPECT_EQ(recorded, 3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(recorder.pointsLeft(), 0);
+}
+
+TEST_F(Run, MakesUpNoPointAcrossAGapAndEndsOnTimeWithoutTheMeter) {
+    start({1, 6});
+    readFor(2s);
+    readFor(2s, false); // the meter lost
+    readFor(1s);
+    EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 3.0}))
+        << "the point due at 3 s is missing, not taken from the reading at 4.4 s";
+    ASSERT_EQ(recorder.state(), RunState::Running);
+    readFor(2s, false);
+    EXPECT_EQ(recorder.state(), RunState::Stopped) << "its time is up, lost meter or not";
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(recorded, 3);
+}
+
+TEST_F(Run, APauseStopsItsTimeAndResumingGoesOn) {
+    start({1, 10});
+    readFor(2s);
+    recorder.pause();
+    readFor(5s);
+    EXPECT_EQ(recorded, 2) << "nothing while paused";
+    recorder.resume();
+    readFor(1400ms);
+    EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 2.0})) << "running time, not clock time";
+}
+
+TEST_F(Run, AtIntervalZeroEveryReadingIsAPointTimedByItself) {
+    start({0, 3});
+    readFor(1200ms);
+    EXPECT_EQ(times(), std::vector<double>({0.0, 0.4, 0.8}));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(Run, ARunWithoutAnEndStopsWhenItsBufferIsFull) {
+    start({0, 0});
+    for (int i = 0; i < 1000; ++i) {
+        recorder.recordPoint(1.0);
+    }
+    EXPECT_EQ(recorder.points().count(), 1000);
+    EXPECT_EQ(recorder.state(), RunState::Stopped);
+    recorder.recordPoint(1.0);
+    EXPECT_EQ(recorder.points().count(), 1000) << "nothing past the buffer";
+}
+
+TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
+    start({0, 10});
+    for (const double power : {2.0, 4.0, 3.0}) {
+        recorder.recordPoint(power);
+    }
+    EXPECT_EQ(recorder.maxPower(), 4.0);
+    EXPECT_EQ(recorder.minPower(), 2.0);
+    EXPECT_EQ(recorder.averPower(), 3.0);
+    ASSERT_TRUE(recorder.rmsDeviation());
+    EXPECT_DOUBLE_EQ(*recorder.rmsDeviation(), 1.0);
+
+    start({0, 10});
+    recorder.recordPoint(-5.0);
+    EXPECT_EQ(recorder.maxPower(), -5.0) << "the first point is both extremes";
+    EXPECT_EQ(recorder.minPower(), -5.0);
+    EXPECT_FALSE(recorder.rmsDeviation()) << "one point has no deviation";
+}
