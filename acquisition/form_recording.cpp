@@ -4,11 +4,11 @@
 #include "form1.h"
 
 void TForm1::CountReading() {
-    Recorder.takeReading(Power);
+    Recorder.takeReading(Session.power());
 }
 
 void TForm1::RecordPoint() {
-    Recorder.recordPoint(Power);
+    Recorder.recordPoint(Session.power());
 }
 
 void TForm1::pointRecorded() {
@@ -27,7 +27,7 @@ void TForm1::pointsLeftChanged() {
 }
 
 void TForm1::followRunSchedule() {
-    Recorder.followSchedule(m_linkState == LinkState::Answering);
+    Recorder.followSchedule(Session.linkState() == MeterSession::LinkState::Answering);
 }
 
 void TForm1::finishRun() {

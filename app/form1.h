@@ -11,24 +11,24 @@
 #include "form.h"
 #include "label.h"
 #include "menu.h"
-#include "meter_stages.h"
-#include "port_map.h"
+#include "meter_session.h"
 #include "port_refusal.h"
 #include "power_unit.h"
 #include "run_journal.h"
 #include "run_recorder.h"
 #include "run_settings.h"
 #include "save_dialog.h"
-#include "serial_link.h"
 #include "timer.h"
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class TForm1 : public TForm, private RunRecorder::Listener {
+class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
 public:
     TForm1(TApplication& application, Clock& clock, PortMap ports);
 
@@ -119,37 +119,20 @@ public:
     // --- Operations ------------------------------------------------------------------------
     void ShowMeasurementView();
     void ListSerialPorts();
-    void SendCommand(std::string_view text);
-    bool ReadReply(); // true when at least one byte arrived
-    void ParseStatusReply();
-    void ParsePowerReply();
-    void ParseCalaReply();
-    void ParseCalbReply();
-    void ParseOffsetReply();
     void BackToStopped();
     void CountReading();
     void RecordPoint();
     void ShowMaxMinAver();
     void ShowRmsDev();
-    void ShowCala();
-    void ShowCalb();
+    void ShowCala(double cala);
+    void ShowCalb(double calb);
     void SendNewCala();
-    void SendNewCalb();
+    void SendNewCalb(double zeroReading);
 
-    // --- Meter link state ------------------------------------------------------------------
-    SerialLink PortHandle;
-    std::string LastReply;
-    double Power = 0.0;
-    PowerUnit PowerInWatts = PowerUnit::Milliwatt; // the designer name, though it holds the unit
-    double Cala = 1.0;
-    double Calb = 0.0;
-    double Offset = 0.0;
-    std::uint8_t AwaitingReply = 0;
-    std::uint8_t StatusKnown = 0;
-    std::uint8_t PowerPending = 0;
-    GainCalibrationStage CalState = GainCalibrationStage::Idle;
-    PanelRefreshStage PanelState = PanelRefreshStage::Idle;
-    ZeroCalibrationStage ZeroState = ZeroCalibrationStage::Idle;
+    // --- The meter -------------------------------------------------------------------------
+    // The meter's dialogue: the port, the polling cycle, the calibration stages and the link's
+    // life; the window shows what it reports.
+    MeterSession Session;
 
     // --- Acquisition state -----------------------------------------------------------------
     std::uint16_t IntervalSec = 60;
@@ -179,35 +162,17 @@ public:
 
 private:
     // --- Meter link (link/form_*.cpp) ---
-    // The link's life: the meter answering; lost with the port open, probed with the status
-    // query; unplugged with the port closed, its device looked for again.
-    enum class LinkState : std::uint8_t { Answering, Lost, Unplugged };
-
-    void sendNextQuery();
-    // Starts reading the reply; the step runs with it once it is in.
-    void readReplyThen(void (TForm1::*step)(bool replied));
-    // LastReply from what one read brought; false when nothing came.
-    bool takeReply(const std::string& received);
-    void readQueryReply();
-    void takeQueryReply(bool replied);
-    void takePowerReading(bool replied);
-    void meterLost();
-    void meterUnplugged();
-    bool linkAttemptDue();
-    void probeWhenDue();
-    void askStatus();
-    void readProbeReply();
-    void takeProbeReply(bool replied);
-    void reopenWhenDue();
+    void unitKnown(PowerUnit unit) override;
+    void powerReplied(double power) override;
+    void readingAccepted(double power) override;
+    void panelGainRead(double cala) override;
+    void panelZeroOffsetRead(double calb) override;
+    void gainCalibrationReading(double power) override;
+    void zeroCalibrationReading(double power) override;
+    void linkStateChanged(MeterSession::LinkState state) override;
+    void paceChanged(std::chrono::milliseconds tickInterval) override;
+    void failed(std::exception_ptr error) override;
     void refusePort(const MappedPort& device, const PortAccess& access);
-    PortMap m_ports;
-    LinkState m_linkState = LinkState::Answering;
-    int m_silentPowerReplies = 0;
-    std::optional<Clock::TimePoint> m_lastLinkAttempt;
-    // The port the operator chose, kept through unplugging: its number and the identity that
-    // finds its adapter under another device name.
-    int m_portNumber = 0;
-    QString m_portIdentity;
     // Devices that exist but were not listed, and why, as found by the last listing.
     std::vector<UnofferedPort> m_unofferedPorts;
 

@@ -4,13 +4,12 @@
 
 #include "colors.h"
 #include "fonts.h"
-#include "polling_pace.h"
 
 #include <QDir>
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Recorder(clock, *this), m_ports(std::move(ports)), m_clock(clock) {
+      Session(clock, std::move(ports), *this), Recorder(clock, *this), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
@@ -29,7 +28,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     ComboBox1->setFocus();
 
     Reading_Timer = new TTimer(this);
-    Reading_Timer->setInterval(int(kPollingInterval.count()));
+    Reading_Timer->setInterval(int(Session.tickInterval().count()));
 
     SaveDialog1->Filter = QStringLiteral("*.bmp|*.bmp");
     SaveDialog1->Title = QStringLiteral("Please input the file name");

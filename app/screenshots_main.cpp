@@ -16,7 +16,7 @@ namespace {
 void tick(TForm1& form, int count) {
     for (int i = 0; i < count; ++i) {
         form.Reading_Timer->OnTimer(form.Reading_Timer);
-        form.PortHandle.completePendingRead();
+        form.Session.port().completePendingRead();
     }
     QApplication::processEvents();
 }

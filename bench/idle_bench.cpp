@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
     form.Edit7->setText(QStringLiteral("1000000"));
     form.Start1->Click();
     for (int i = 0; i < 1'000'000; ++i) {
-        form.Power = 200.0 + (i % 1000) * 0.001;
-        form.RecordPoint();
+        form.Recorder.recordPoint(200.0 + (i % 1000) * 0.001);
     }
     QApplication::processEvents();
     std::printf("points recorded %d: peak resident memory %.1f MiB\n", form.Series1->Count(),

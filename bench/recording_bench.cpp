@@ -73,10 +73,7 @@ public:
             recordOne();
         }
     }
-    void recordOne() {
-        m_form.Power = m_readings.next();
-        m_form.RecordPoint();
-    }
+    void recordOne() { m_form.Recorder.recordPoint(m_readings.next()); }
     // Microseconds per point of a burst of points.
     double timePoints(int count) {
         const Stopwatch::time_point begin = Stopwatch::now();

@@ -6,51 +6,41 @@
 #include "latin1_text.h"
 #include "meter_commands.h"
 
-#include <chrono>
-
-namespace {
-
-// Lets a reply still on its way arrive and be taken before the store command goes out.
-constexpr std::chrono::milliseconds kQuietBeforeSave{200};
-// The meter answers the store command within this time.
-constexpr std::chrono::milliseconds kSaveAnswerTime{500};
-
-} // namespace
-
 void TForm1::Calibration1Click(TObject* /*Sender*/) {
     Panel5->show();
-    PanelState = PanelRefreshStage::AskGain;
+    Session.refreshPanel();
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
     Panel5->hide();
 }
 
-void TForm1::ShowCala() {
-    // The reply parser keeps Cala within [0, 10), where every value has a command text.
-    if (const std::optional<std::string> command = gainCommand(Cala)) {
+void TForm1::ShowCala(double cala) {
+    // The reply parser keeps the gain within [0, 10), where every value has a command text.
+    if (const std::optional<std::string> command = gainCommand(cala)) {
         Edit5->setText(QString::fromStdString(*command));
     }
 }
 
-void TForm1::ShowCalb() {
-    // The reply parser keeps Calb within (-10, 10), where every value has a command text.
-    if (const std::optional<std::string> command = zeroOffsetDisplayCommand(Calb)) {
+void TForm1::ShowCalb(double calb) {
+    // The reply parser keeps the zero offset within (-10, 10), where every value has a command
+    // text.
+    if (const std::optional<std::string> command = zeroOffsetDisplayCommand(calb)) {
         Edit9->setText(QString::fromStdString(*command));
     }
 }
 
 // Typed texts go out byte for byte as 8-bit text, whatever they hold.
 void TForm1::Button6Click(TObject* /*Sender*/) {
-    SendCommand(Edit5->text().toLatin1().toStdString());
+    Session.sendCommand(Edit5->text().toLatin1().toStdString());
 }
 
 void TForm1::Button7Click(TObject* /*Sender*/) {
-    SendCommand(Edit9->text().toLatin1().toStdString());
+    Session.sendCommand(Edit9->text().toLatin1().toStdString());
 }
 
 void TForm1::Button4Click(TObject* /*Sender*/) {
-    SendCommand(kTempZeroCommand);
+    Session.sendCommand(kTempZeroCommand);
 }
 
 void TForm1::Button5Click(TObject* /*Sender*/) {
@@ -58,13 +48,8 @@ void TForm1::Button5Click(TObject* /*Sender*/) {
     if (!dialogs.confirm(QStringLiteral("Warning"), QStringLiteral("Save calibration data?"))) {
         return;
     }
-    // Whatever the meter still had to say is taken now, so the next read holds the store's answer.
-    ReadReply();
-    m_clock.sleep(kQuietBeforeSave);
-    SendCommand(kSaveAllCommand);
-    m_clock.sleep(kSaveAnswerTime);
-    if (ReadReply()) {
-        dialogs.showMessage(application().Title(), latin1Text(LastReply));
+    if (const std::optional<std::string> answer = Session.saveAllParameters()) {
+        dialogs.showMessage(application().Title(), latin1Text(*answer));
     } else {
         dialogs.showMessage(application().Title(),
                             QStringLiteral("No answer from the meter: the calibration data may not "

@@ -16,19 +16,19 @@ constexpr double kNoReferencePower = -100.0;
 void TForm1::Button3Click(TObject* /*Sender*/) {
     RefPower = StrToFloatDef(Edit4->text(), kNoReferencePower);
     if (RefPower > 0.0) {
-        CalState = GainCalibrationStage::AskGain;
+        Session.startGainCalibration();
         Button3->setEnabled(false);
     }
 }
 
 void TForm1::SendNewCala() {
     const GainCalibration calibration = calibrateGain({.referencePower = RefPower,
-                                                       .reading = Power,
-                                                       .cala = Cala,
-                                                       .calb = Calb,
-                                                       .offset = Offset,
-                                                       .unit = PowerInWatts});
+                                                       .reading = Session.power(),
+                                                       .cala = Session.cala(),
+                                                       .calb = Session.calb(),
+                                                       .offset = Session.offset(),
+                                                       .unit = Session.unit()});
     NewCala = calibration.gain;
-    SendCommand(calibration.command);
+    Session.sendCommand(calibration.command);
     Edit5->setText(QString::fromStdString(calibration.command));
 }

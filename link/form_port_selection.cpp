@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Choosing and opening the meter's port, and the two primitives every exchange goes through.
+// Choosing and opening the meter's port.
 #include "form1.h"
 
 #include "conversions.h"
@@ -18,9 +18,10 @@ void TForm1::ListSerialPorts() {
     ComboBox1->Clear();
     m_unofferedPorts.clear();
     // Adapters plugged in since the program started are listed too.
-    m_ports.refresh();
+    PortMap& ports = Session.ports();
+    ports.refresh();
     for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
-        const std::optional<MappedPort> device = m_ports.port(number);
+        const std::optional<MappedPort> device = ports.port(number);
         if (!device) {
             continue;
         }
@@ -53,19 +54,15 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     const int number = StrToInt(portNumberPart(chosen));
     // Only a device the port mapping resolves is ever opened, whatever was typed.
     const std::optional<int> port = portNumberOfDeviceName(portDeviceName(number, chosen));
-    m_ports.refresh();
-    const std::optional<MappedPort> device = port ? m_ports.port(*port) : std::nullopt;
-    if (!device) {
+    const MeterSession::Opening opening = port ? Session.open(*port) : MeterSession::Opening{};
+    if (!opening.device) {
         application().dialogs().showMessage(application().Title(), kFailedToOpenPort);
         return;
     }
-    const PortAccess access = PortHandle.open(device->devicePath);
-    if (access.result != PortAccess::Result::Free) {
-        refusePort(*device, access);
+    if (opening.access.result != PortAccess::Result::Free) {
+        refusePort(*opening.device, opening.access);
         return;
     }
-    m_portNumber = *port;
-    m_portIdentity = device->identity;
     setCaption(QStringLiteral("Connecting the port..."));
     ShowMeasurementView();
 }
@@ -85,21 +82,4 @@ void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
         dialogs.showMessage(application().Title(), kFailedToOpenPort);
         break;
     }
-}
-
-void TForm1::SendCommand(std::string_view text) {
-    PortHandle.write(text);
-}
-
-bool TForm1::ReadReply() {
-    return takeReply(PortHandle.read());
-}
-
-bool TForm1::takeReply(const std::string& received) {
-    if (received.empty()) {
-        return false;
-    }
-    // A reply is text up to its first NUL byte.
-    LastReply = received.substr(0, received.find('\0'));
-    return true;
 }

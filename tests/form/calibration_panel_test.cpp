@@ -69,7 +69,7 @@ TEST_F(CalibrationPanel, OpensAndShowsTheMetersParametersAsTheirCommands) {
     EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0012%");
-    EXPECT_EQ(form->PanelState, PanelRefreshStage::Idle);
+    EXPECT_EQ(form->Session.panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?calb%"}));
 }
 
@@ -80,8 +80,7 @@ TEST_F(CalibrationPanel, ShowsTheGainRoundedAndTheZeroOffsetTruncated) {
     } gains[] = {
         {1.0, "cala=1000%"}, {1.2346, "cala=1235%"}, {0.0, "cala=0000%"}, {9.9999, "cala=10000%"}};
     for (const auto& g : gains) {
-        form->Cala = g.cala;
-        form->ShowCala();
+        form->ShowCala(g.cala);
         EXPECT_EQ(form->Edit5->text(), g.text) << g.cala;
     }
     const struct {
@@ -93,8 +92,7 @@ TEST_F(CalibrationPanel, ShowsTheGainRoundedAndTheZeroOffsetTruncated) {
                        {-0.0009, "calb=00000%"},
                        {-9.5, "calb=-9500%"}};
     for (const auto& z : zeroOffsets) {
-        form->Calb = z.calb;
-        form->ShowCalb();
+        form->ShowCalb(z.calb);
         EXPECT_EQ(form->Edit9->text(), z.text) << z.calb;
     }
 }
@@ -112,7 +110,7 @@ TEST_F(CalibrationPanel, ChoosingCalibrationAgainRestartsTheRefreshFromTheGainQu
 
     tick(4);
     EXPECT_EQ(form->Edit5->text(), "cala=1500%");
-    EXPECT_EQ(form->PanelState, PanelRefreshStage::Idle);
+    EXPECT_EQ(form->Session.panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(3), Strings({"?cala%", "?cala%", "?calb%"}));
 }
 

@@ -100,13 +100,13 @@ TEST_F(LinkRecovery, AnUnpluggedDeviceIsClosedAndReopenedWhenItIsLinkedAgain) {
     std::filesystem::remove(portsDir.filePath("COM1").toStdString());
     readingsFor(3s);
     expectLost();
-    EXPECT_FALSE(form->PortHandle.isOpen()) << "a vanished device is closed at once";
+    EXPECT_FALSE(form->Session.port().isOpen()) << "a vanished device is closed at once";
 
     MeterSimulator replugged(SimOptions::deterministic(SimUnit::Watt));
     replugged.linkAs(portsDir.path().toStdString(), 1);
     EXPECT_LE(untilAReadingShows(), 1200ms);
     EXPECT_EQ(replugged.commands(), Strings({"?ST%", "?pw%"}));
-    EXPECT_EQ(form->PowerInWatts, PowerUnit::Watt) << "the unit of the meter now plugged in";
+    EXPECT_EQ(form->Session.unit(), PowerUnit::Watt) << "the unit of the meter now plugged in";
     EXPECT_EQ(form->Edit3->text().right(1), "W");
 }
 
@@ -161,7 +161,7 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     form->Button3Click(nullptr); // PCal with the reference 200
     // Through the gain, zero-offset and offset queries up to the final power query.
     tick(6);
-    ASSERT_EQ(form->CalState, GainCalibrationStage::AwaitReading);
+    ASSERT_EQ(form->Session.calState(), GainCalibrationStage::AwaitReading);
     // Silent before the last reading's query goes out, so the meter cannot answer it first.
     meter.setFault(SimFault::Silent);
     tick(); // "?pw%" out

@@ -77,7 +77,7 @@ TEST_F(MeterFaultDuringRun, ASilentMeterIsLostAndRecordsNothingStale) {
 TEST_F(MeterFaultDuringRun, AnUnpluggedAdapterIsALostMeterNotAHang) {
     meter.setFault(SimFault::HangUp);
     tickWhileRunning(20);
-    EXPECT_FALSE(form->PortHandle.isOpen()) << "the vanished device is closed";
+    EXPECT_FALSE(form->Session.port().isOpen()) << "the vanished device is closed";
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     EXPECT_EQ(recorded().size(), 3u);
     expectFirstPointsIntactAndSaved();
@@ -113,11 +113,11 @@ TEST_F(MeterFaultDuringRun, AReplySplitAcrossReadsIsReadAsItComes) {
     tick(); // "?pw%" out
     meter.sendRaw("13.");
     tick(); // takes "13." before the rest comes
-    EXPECT_EQ(form->Power, 13.0);
+    EXPECT_EQ(form->Session.power(), 13.0);
     tick();
     meter.sendRaw("5");
     tick();
-    EXPECT_EQ(form->Power, 5.0);
+    EXPECT_EQ(form->Session.power(), 5.0);
     EXPECT_EQ(recorded(), std::vector<double>({10.5, 11.25, 12.125, 13.0, 5.0}));
     expectFirstPointsIntactAndSaved();
 }

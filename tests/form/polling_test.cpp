@@ -35,13 +35,12 @@ using UnitMeterCycle = OnEachUnit<PollingCycle, ReadingInTheMetersUnit>;
 
 TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
     meter.setFault(SimFault::Silent);
-    form->CalState =
-        GainCalibrationStage::AskGain; // a calibration requested before the status is known waits
+    form->Session.startGainCalibration(); // requested before the status is known, it waits
     tick();
     EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
     tick();
-    EXPECT_EQ(form->StatusKnown, 1);
-    EXPECT_EQ(form->PowerInWatts, PowerUnit::Milliwatt) << "no status reply means mW";
+    EXPECT_TRUE(form->Session.statusKnown());
+    EXPECT_EQ(form->Session.unit(), PowerUnit::Milliwatt) << "no status reply means mW";
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
     meter.setFault(SimFault::None);
     tick();
@@ -50,7 +49,7 @@ TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
 
 TEST_P(UnitMeterCycle, ShowsTheReadingInTheMetersUnit) {
     passStatus();
-    EXPECT_EQ(form->PowerInWatts, GetParam().learned);
+    EXPECT_EQ(form->Session.unit(), GetParam().learned);
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), GetParam().axisTitle);
     readPower(" 12.5");
     EXPECT_EQ(form->Edit3->text(), GetParam().status);
@@ -90,7 +89,7 @@ TEST_F(PollingCycle, AReplyWithoutANumberKeepsThePreviousReading) {
     passStatus();
     readPower("42.5");
     readPower("ERR");
-    EXPECT_EQ(form->Power, 42.5);
+    EXPECT_EQ(form->Session.power(), 42.5);
     EXPECT_EQ(form->Edit1->text(), "42.5");
     EXPECT_EQ(form->Edit3->text(), " P=42.5mW");
 }
@@ -126,7 +125,7 @@ TEST_F(PollingCycle, ALostMeterDisablesTheWholeRunMenu) {
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_FALSE(form->Pause1->Enabled());
     EXPECT_FALSE(form->Stop1->Enabled());
-    EXPECT_EQ(form->AwaitingReply, 0);
+    EXPECT_FALSE(form->Session.awaitingReply());
 }
 
 TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter) {
@@ -141,7 +140,7 @@ TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter)
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the cycle goes on probing";
     EXPECT_FALSE(form->Start1->Enabled());
-    EXPECT_EQ(form->Power, 55.5);
+    EXPECT_EQ(form->Session.power(), 55.5);
 }
 
 TEST_F(PollingCycle, AnAnswerInBetweenResetsTheCountOfSilentQueries) {
@@ -172,8 +171,8 @@ TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) 
     // The meter reads 200.80 mW with gain 1 and no offsets, so the new gain is 200 / 200.8.
     EXPECT_EQ(takeCommands(7),
               Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%", "cala=0996%"}));
-    EXPECT_EQ(form->PanelState, PanelRefreshStage::Idle);
-    EXPECT_EQ(form->CalState, GainCalibrationStage::Idle);
+    EXPECT_EQ(form->Session.panelState(), PanelRefreshStage::Idle);
+    EXPECT_EQ(form->Session.calState(), GainCalibrationStage::Idle);
     EXPECT_EQ(form->Edit5->text(), "cala=0996%");
 }
 
@@ -182,11 +181,11 @@ TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
     readPower("10.5");
     takeCommands(2);
     meter.clearScriptedReplies();
-    form->PanelState = PanelRefreshStage::AskGain;
+    form->Session.refreshPanel();
     tick(); // "?cala%" goes out
-    form->PanelState = PanelRefreshStage::AskGain;
+    form->Session.refreshPanel();
     tick(); // its reply is read on the power path, where it is no reading
-    EXPECT_EQ(form->Cala, 1.0);
+    EXPECT_EQ(form->Session.cala(), 1.0);
     EXPECT_EQ(form->Edit3->text(), " P=10.5mW");
     tick();
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
@@ -195,12 +194,13 @@ TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
 TEST_F(PollingCycle, AZeroCalibrationWaitsForTheGainCalibrationsQueries) {
     passStatus();
     takeCommands(1);
-    form->CalState = GainCalibrationStage::AskGain;
-    form->ZeroState = ZeroCalibrationStage::AwaitPowerQuery;
+    form->Session.startGainCalibration();
+    form->Session.startZeroCalibration();
     tick(6);
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery)
+    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery)
         << "only the ordinary power query moves it on";
     tick();
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitReading);
-    EXPECT_EQ(takeCommands(4), Strings({"?cala%", "?calb%", "?offset%", "?pw%"}));
+    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitReading);
+    EXPECT_EQ(takeCommands(6),
+              Strings({"deloft%", "calb=+0000%", "?cala%", "?calb%", "?offset%", "?pw%"}));
 }

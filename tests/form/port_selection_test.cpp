@@ -51,10 +51,10 @@ TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
 
     choose("COM7");
     EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
-    EXPECT_FALSE(form->PortHandle.isOpen());
+    EXPECT_FALSE(form->Session.port().isOpen());
 
     choose("COM30");
-    EXPECT_TRUE(form->PortHandle.isOpen()) << "a port above 25 is not listed but can be typed";
+    EXPECT_TRUE(form->Session.port().isOpen()) << "a port above 25 is not listed but can be typed";
 }
 
 TEST_F(PortSelection, ProbingAPortLeavesItsLineSettingsAsTheyWere) {
@@ -91,7 +91,7 @@ TEST_F(PortSelection, LinksThatAreNotComPortsOrPointAtNoDeviceAreIgnored) {
     form->ListSerialPorts();
     EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
     choose("COM2");
-    EXPECT_FALSE(form->PortHandle.isOpen()) << "/dev/null is no serial device";
+    EXPECT_FALSE(form->Session.port().isOpen()) << "/dev/null is no serial device";
 }
 
 TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensNothing) {
@@ -108,7 +108,7 @@ TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensN
         dialogs.shown.clear();
         choose(c.typed);
         EXPECT_EQ(dialogs.errors(), QStringList({c.error})) << c.typed;
-        EXPECT_FALSE(form->PortHandle.isOpen());
+        EXPECT_FALSE(form->Session.port().isOpen());
         EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
     }
 }
@@ -120,10 +120,10 @@ TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
         choose(typed);
         EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"})) << typed;
         EXPECT_EQ(dialogs.shown.at(0).title, "laserpower");
-        EXPECT_FALSE(form->PortHandle.isOpen());
+        EXPECT_FALSE(form->Session.port().isOpen());
     }
     choose("com1");
-    EXPECT_TRUE(form->PortHandle.isOpen()) << "port names are not case-sensitive";
+    EXPECT_TRUE(form->Session.port().isOpen()) << "port names are not case-sensitive";
 }
 
 TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
@@ -172,40 +172,41 @@ protected:
 };
 
 TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
-    form->SendCommand("");
-    form->SendCommand("?pw%");
-    form->SendCommand("cala=1053%");
+    form->Session.sendCommand("");
+    form->Session.sendCommand("?pw%");
+    form->Session.sendCommand("cala=1053%");
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
 }
 
 TEST_F(SerialPrimitives, ReadReplyReplacesTheLastReplyOnlyWhenBytesArrive) {
     meter.sendRaw("12.5%");
-    EXPECT_TRUE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "12.5%");
+    EXPECT_TRUE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "12.5%");
 
-    EXPECT_FALSE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "12.5%") << "silence keeps the previous reply";
+    EXPECT_FALSE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "12.5%") << "silence keeps the previous reply";
 }
 
 TEST_F(SerialPrimitives, ALongAnswerIsTakenThirteenBytesAtATime) {
     meter.sendRaw("ABCDEFGHIJKLMNOPQRST");
-    EXPECT_TRUE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "ABCDEFGHIJKLM");
-    EXPECT_TRUE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "NOPQRST");
+    EXPECT_TRUE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "ABCDEFGHIJKLM");
+    EXPECT_TRUE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "NOPQRST");
 }
 
 TEST_F(SerialPrimitives, AReplyIsCutAtItsFirstNulByte) {
     meter.sendRaw(std::string("12\0"
                               "34",
                               5));
-    EXPECT_TRUE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "12");
+    EXPECT_TRUE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "12");
     meter.sendRaw(std::string("\0"
                               "99",
                               3));
-    EXPECT_TRUE(form->ReadReply());
-    EXPECT_EQ(form->LastReply, "") << "bytes arrived, so the reply is replaced, by nothing";
+    EXPECT_TRUE(form->Session.readReply());
+    EXPECT_EQ(form->Session.lastReply(), "")
+        << "bytes arrived, so the reply is replaced, by nothing";
 }
 
 TEST_F(SerialPrimitives, AReadEndsSoonAfterAShortReplyAndGivesUpOnSilenceWithinItsBound) {
@@ -213,22 +214,22 @@ TEST_F(SerialPrimitives, AReadEndsSoonAfterAShortReplyAndGivesUpOnSilenceWithinI
     QElapsedTimer elapsed;
     meter.sendRaw("0.5");
     elapsed.start();
-    form->ReadReply();
+    form->Session.readReply();
     EXPECT_LT(elapsed.elapsed(), 170);
 
     elapsed.restart();
-    form->ReadReply();
+    form->Session.readReply();
     EXPECT_GE(elapsed.elapsed(), 170);
     EXPECT_LT(elapsed.elapsed(), 600);
 }
 
 TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     meter.sendRaw("7.25");
-    form->ReadReply();
+    form->Session.readReply();
     meter.setFault(SimFault::HangUp);
-    EXPECT_FALSE(form->ReadReply());
-    form->SendCommand("?pw%");
-    EXPECT_EQ(form->LastReply, "7.25");
+    EXPECT_FALSE(form->Session.readReply());
+    form->Session.sendCommand("?pw%");
+    EXPECT_EQ(form->Session.lastReply(), "7.25");
 }
 
 TEST_F(MeterForm, ExitClosesTheWindow) {

@@ -14,7 +14,7 @@ protected:
     StaleBytes() : MeterForm(SimOptions::deterministic(SimUnit::Watt)) {}
 
     void expectAWattReading() {
-        EXPECT_EQ(form->PowerInWatts, PowerUnit::Watt);
+        EXPECT_EQ(form->Session.unit(), PowerUnit::Watt);
         const QString shown = form->Edit3->text();
         EXPECT_TRUE(shown.startsWith(" P=") && shown.endsWith("W") && !shown.endsWith("mW"))
             << shown.toStdString();

@@ -7,6 +7,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using ZeroCalibration = CalibrationForm;
+using WattZeroCalibration = WattCalibrationForm;
 
 struct ZeroReadingCase {
     SimUnit unit;
@@ -28,7 +29,7 @@ TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     meter.waitForCommands(2, 2s);
     EXPECT_EQ(meter.received(), "deloft%calb=+0000%") << "back to back";
     EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
 }
@@ -39,7 +40,7 @@ TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
     tick(2);
     EXPECT_EQ(takeCommands(4), Strings({"deloft%", "calb=+0000%", "?pw%", GetParam().command}));
     EXPECT_EQ(form->Edit9->text(), GetParam().command);
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::Idle);
+    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
@@ -66,7 +67,7 @@ TEST_F(ZeroCalibration, AReplyDueWhenPzeroIsPressedIsNotTheZeroReading) {
     form->Button2->click();
     tick();
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0007%");
 }
@@ -104,23 +105,18 @@ TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterI
 
 // The cycle's validity window keeps every reading it passes within 32 bits; a reading beyond
 // them must still not wrap into some other command.
-TEST_F(ZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
+TEST_F(WattZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
     form->Button2->click();
     takeCommands(2);
-    form->ZeroState = ZeroCalibrationStage::AwaitReading;
-    form->PowerInWatts = PowerUnit::Watt;
-    form->Power = 3e6;
     try {
-        form->SendNewCalb();
+        form->SendNewCalb(3e6);
         ADD_FAILURE() << "no error";
     } catch (const CalibrationError& error) {
         EXPECT_EQ(error.Message(), "The zero calibration could not be computed because the "
                                    "reading 3000000 is too large for a zero-offset command.");
     }
-    EXPECT_EQ(form->ZeroState, ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
-    tick();
-    EXPECT_EQ(takeCommands(1), Strings({"?pw%"}));
+    meter.waitForCommands(1, 200ms);
+    EXPECT_TRUE(meter.commands().empty()) << "nothing sent";
 }
