@@ -176,16 +176,26 @@ TEST_F(PortAccessTest, ALockFileLeftByAnEndedProgramThatCannotBeRemovedIsNamed) 
     const LockFile lock(device(), endedProcess());
     ASSERT_TRUE(QFile::exists(lock.path()));
     ::chmod(terminal.slavePath().c_str(), 0666); // so only the lock file stands in the way
-    const std::string shown = asNobody([this] {
-        form->FormCreate(form.get());
-        choose("COM1");
-        return listedAndShown();
-    });
-    EXPECT_EQ(shown, "listed:0 open:no\n" + device().toStdString() + " is locked by " +
-                         lock.path().toStdString() +
-                         ", which a program that has ended left behind and which you may not "
-                         "remove. Remove it as its owner or administrator (sudo rm " +
-                         lock.path().toStdString() + ") and try again.");
+    const std::string advice = " is locked by " + lock.path().toStdString() +
+                               ", which a program that has ended left behind and which you may "
+                               "not remove. Remove it as its owner or administrator (sudo rm " +
+                               lock.path().toStdString() + ") and try again.";
+    const struct {
+        const char* typed;
+        std::string named;
+    } cases[] = {
+        {"COM1", device().toStdString()},
+        {"", "COM1 (" + device().toStdString() + ")"}, // OK on the empty list
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string shown = asNobody([&] {
+            form->FormCreate(form.get());
+            choose(QString::fromLatin1(c.typed));
+            return listedAndShown();
+        });
+        EXPECT_EQ(shown, "listed:0 open:no\n" + c.named + advice);
+    }
     EXPECT_TRUE(QFile::exists(lock.path()));
 }
 
@@ -226,24 +236,6 @@ TEST_F(PortAccessTest, OkOnAnEmptyListNamesTheProgramHoldingThePort) {
     }
     other.kill();
     other.waitForFinished();
-}
-
-TEST_F(PortAccessTest, OkOnAnEmptyListNamesALockFileLeftByAnEndedProgram) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to leave a lock file another user may not remove";
-    }
-    const LockFile lock(device(), endedProcess());
-    ::chmod(terminal.slavePath().c_str(), 0666);
-    const std::string shown = asNobody([this] {
-        form->FormCreate(form.get());
-        choose(QString());
-        return listedAndShown();
-    });
-    EXPECT_EQ(shown, "listed:0 open:no\nCOM1 (" + device().toStdString() + ") is locked by " +
-                         lock.path().toStdString() +
-                         ", which a program that has ended left behind and which you may not "
-                         "remove. Remove it as its owner or administrator (sudo rm " +
-                         lock.path().toStdString() + ") and try again.");
 }
 
 TEST_F(PortAccessTest, OkWithNoDeviceAtAllSaysSoInsteadOfAConversionError) {
