@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window. Component and handler names are the window's designer names (Edit2,
-// Reading_TimerTimer, ...); its members are defined in the folder of the subsystem they serve.
+// Reading_TimerTimer, ...); its members are defined in app/form_*.cpp, a file for each subsystem
+// they serve. It shows what the meter session and the run recorder report.
 #pragma once
 
 #include "button.h"
@@ -161,7 +162,7 @@ public:
     bool giveUpUnsavedPoints(const QString& question);
 
 private:
-    // --- Meter link (link/form_*.cpp) ---
+    // --- Meter link (form_polling.cpp, form_port_selection.cpp) ---
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
     void readingAccepted(double power) override;
@@ -176,7 +177,7 @@ private:
     // Devices that exist but were not listed, and why, as found by the last listing.
     std::vector<UnofferedPort> m_unofferedPorts;
 
-    // --- Acquisition (acquisition/form_*.cpp) ---
+    // --- Acquisition (form_readouts.cpp, form_recording.cpp, form_run_*.cpp) ---
     void showRunMenu();
     void showTimeLeft();
     void followRunSchedule();
@@ -187,7 +188,7 @@ private:
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
 
-    // --- Export (export/form_*.cpp) ---
+    // --- Export (form_journal.cpp, form_save_commands.cpp) ---
     // Each run's points go to a journal as they are recorded.
     void putJournalAside();
     void startJournal();
@@ -199,7 +200,7 @@ private:
     RunJournal m_journal;
     std::int64_t m_pointsSaved = 0;
 
-    // --- Window (app/form_*.cpp) ---
+    // --- Window (form_construction.cpp, form_layout.cpp, form_lifecycle.cpp) ---
     void buildPortSelection();
     void buildChart();
     void buildCalibrationPanel();
