@@ -127,7 +127,7 @@ public:
     void ShowRmsDev();
     void ShowCala(double cala);
     void ShowCalb(double calb);
-    void SendNewCala();
+    void SendNewCala(double reading);
     void SendNewCalb(double zeroReading);
 
     // --- The meter -------------------------------------------------------------------------

@@ -36,10 +36,10 @@ void TForm1::panelZeroOffsetRead(double calb) {
     ShowCalb(calb);
 }
 
-void TForm1::gainCalibrationReading(double /*power*/) {
+void TForm1::gainCalibrationReading(double power) {
     // PCal is free again whether or not the new gain could be sent.
     Button3->setEnabled(true);
-    SendNewCala();
+    SendNewCala(power);
 }
 
 void TForm1::zeroCalibrationReading(double power) {

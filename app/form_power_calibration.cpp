@@ -21,9 +21,9 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
     }
 }
 
-void TForm1::SendNewCala() {
+void TForm1::SendNewCala(double reading) {
     const GainCalibration calibration = calibrateGain({.referencePower = RefPower,
-                                                       .reading = Session.power(),
+                                                       .reading = reading,
                                                        .cala = Session.cala(),
                                                        .calb = Session.calb(),
                                                        .offset = Session.offset(),
