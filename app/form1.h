@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class StatisticsWindow;
+
 class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
 public:
     TForm1(TApplication& application, Clock& clock, PortMap ports);
@@ -44,6 +46,8 @@ public:
     TMenuItem* Start1;
     TMenuItem* Pause1;
     TMenuItem* Stop1;
+    TMenuItem* View1;
+    TMenuItem* Statistics1;
 
     TChart* Chart1;
     std::unique_ptr<TLineSeries> Series1;
@@ -105,6 +109,7 @@ public:
     void Start1Click(TObject* Sender);
     void Pause1Click(TObject* Sender);
     void Stop1Click(TObject* Sender);
+    void Statistics1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -180,6 +185,9 @@ private:
     // --- Acquisition (form_readouts.cpp, form_recording.cpp, form_run_*.cpp) ---
     void showRunMenu();
     void showTimeLeft();
+    // The stability figures, when their window is open.
+    void showStatistics();
+    StatisticsWindow* m_statisticsWindow = nullptr;
     void followRunSchedule();
     void finishRun();
     void pointRecorded() override;

@@ -60,6 +60,7 @@ void TForm1::bindEvents() {
     Start1->OnClick = handler(&TForm1::Start1Click);
     Pause1->OnClick = handler(&TForm1::Pause1Click);
     Stop1->OnClick = handler(&TForm1::Stop1Click);
+    Statistics1->OnClick = handler(&TForm1::Statistics1Click);
     Calibration1->OnClick = handler(&TForm1::Calibration1Click);
     Button1->OnClick = handler(&TForm1::Button1Click);
     Button2->OnClick = handler(&TForm1::Button2Click);

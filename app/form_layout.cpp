@@ -192,6 +192,8 @@ void TForm1::buildMenu() {
     Pause1->setEnabled(false);
     Stop1 = MainMenu1->addItem(QStringLiteral("S&top"));
     Stop1->setEnabled(false);
+    View1 = MainMenu1->addItem(QStringLiteral("&View"));
+    Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
     setMenu(MainMenu1);
 }
 

@@ -13,6 +13,7 @@ void TForm1::RecordPoint() {
 
 void TForm1::pointRecorded() {
     ShowMaxMinAver();
+    showStatistics();
     journalNewestPoint();
     const RunBuffer& points = Recorder.points();
     Series1->AddXY(static_cast<double>(points.count() - 1), points.values().back());
