@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Recording at scale: one recorded point at the 1,000,000th point of a run against one at the
 // 1,000th, measured side by side with each point journaled, one full replot of the chart holding
-// 1,000,000 points against a plain min/max pass over the same values, and what the journal adds
-// to each point.
+// 1,000,000 points against a plain min/max pass over the same values, what the journal and the
+// stability figures with the clock time add to each point, and the peak memory.
 #include "form1.h"
 #include "private_state_folder.h"
 #include "run_journal.h"
+#include "run_statistics.h"
 #include "unattended_dialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <span>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -118,6 +120,30 @@ double journalLineUs(const QString& folder) {
     return perLine;
 }
 
+// Microseconds the stability figures and the clock time add to each point, alone.
+double figuresAndClockUs(const Clock& clock, double& sink) {
+    constexpr int kPoints = 1'000'000;
+    Readings readings;
+    std::vector<double> values(kPoints);
+    std::generate(values.begin(), values.end(), [&] { return readings.next(); });
+    RunStatistics figures;
+    std::int64_t clockSum = 0;
+    const Stopwatch::time_point begin = Stopwatch::now();
+    for (int i = 0; i < kPoints; ++i) {
+        figures.add(i * 0.4, values[static_cast<std::size_t>(i)]);
+        clockSum += clock.wallTimeMs();
+    }
+    const double perPoint = Microseconds(Stopwatch::now() - begin).count() / kPoints;
+    sink += *figures.driftPctPerHour() + static_cast<double>(clockSum % 7);
+    return perPoint;
+}
+
+double peakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +211,10 @@ int main(int argc, char** argv) {
                 mean(smallUs), kSmallRun, mean(largeUs), kLargeRun, mean(largeUs) / mean(smallUs));
     std::printf("journal line alone: %.2f us per point (in the points above)\n",
                 journalLineUs(journalFolder.path()));
+    std::printf("peak memory with two windows, one holding %d points: %.1f MiB\n", kLargeRun,
+                peakMemoryMiB());
+    std::printf("stability figures and clock time alone: %.3f us per point (in the points above)\n",
+                figuresAndClockUs(clock, sink));
     std::printf("(checksum %.0f)\n", sink);
     return 0;
 }
