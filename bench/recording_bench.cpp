@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Recording at scale: one recorded point at the 1,000,000th point of a run against one at the
 // 1,000th, measured side by side with each point journaled, one full replot of the chart holding
-// 1,000,000 points against a plain min/max pass over the same values, and what the journal adds
-// to each point.
+// 1,000,000 points against a plain min/max pass over the same values and against replots zoomed
+// in on part of the run, and what the journal adds to each point.
 #include "form1.h"
 #include "private_state_folder.h"
 #include "run_journal.h"
@@ -140,15 +140,30 @@ int main(int argc, char** argv) {
     std::printf("chart %dx%d holding %d points\n", largeForm.Chart1->width(),
                 largeForm.Chart1->height(), largeForm.Series1->Count());
 
-    // The full replot, before more points are added, against the plain pass.
+    // The full replot, before more points are added, against the plain pass and against the
+    // replot zoomed in on a tenth and on a thousandth of the run's middle, as the wheel leaves it.
+    TChart& chart = *largeForm.Chart1;
+    const QCPRange whole = chart.xAxis->range();
+    const auto zoomedReplotMs = [&](double shownShare) {
+        chart.xAxis->scaleRange(shownShare, whole.center());
+        const Stopwatch::time_point begin = Stopwatch::now();
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        const double ms = Milliseconds(Stopwatch::now() - begin).count();
+        chart.xAxis->setRange(whole);
+        return ms;
+    };
     double sink = 0.0;
     std::vector<double> replotMs;
+    std::vector<double> tenthMs;
+    std::vector<double> thousandthMs;
     std::vector<double> pixmapMs;
     std::vector<double> passMs;
     for (int i = 0; i < kReplots; ++i) {
         Stopwatch::time_point begin = Stopwatch::now();
         largeForm.Chart1->replot(QCustomPlot::rpImmediateRefresh);
         replotMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
+        tenthMs.push_back(zoomedReplotMs(0.1));
+        thousandthMs.push_back(zoomedReplotMs(0.001));
         begin = Stopwatch::now();
         const QPixmap image = largeForm.Chart1->toPixmap(532, 318);
         pixmapMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
@@ -161,6 +176,9 @@ int main(int argc, char** argv) {
     std::printf("full replot: %.2f ms (toPixmap %.2f ms); min/max pass %.3f ms; replot / pass "
                 "%.1f (targets: <= 25 ms, <= 10)\n",
                 replot, pixmap, pass, replot / pass);
+    std::printf("zoomed replot: %.2f ms showing a tenth of the run, %.2f ms a thousandth; full "
+                "replot %.2f ms (target: <= 25 ms)\n",
+                median(tenthMs), median(thousandthMs), replot);
 
     // One point at each size, side by side: bursts alternate between the two runs, and the small
     // run starts again each round so that it stays near its 1,000th point.
