@@ -8,7 +8,8 @@
 #include "fonts.h"
 #include "widget_look.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 
 namespace {
 
@@ -42,7 +43,8 @@ TStaticText* readout(QWidget* parent, const QString& caption, int left, int widt
 // The blanks push the word to the far end of the axis, as on the original chart. The title is
 // centred, so a chart grown wider takes a blank more for each blank's width it grew by.
 QString pointAxisTitle(const QFont& font, int growth) {
-    const int blanks = 90 + growth / QFontMetrics(font).horizontalAdvance(QLatin1Char(' '));
+    const int blanks =
+        90 + int(std::lround(growth / QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
     return QString(blanks, QLatin1Char(' ')) + QStringLiteral("Point");
 }
 
@@ -207,8 +209,9 @@ void TForm1::FormResize(TObject* /*Sender*/) {
         return;
     }
     const QSize growth = sizeBeyondMinimum();
-    Chart1->resize(kChartSize + growth);
+    // The title first: the chart draws itself anew as it is resized.
     Chart1->xAxis->setLabel(pointAxisTitle(Chart1->xAxis->labelFont(), growth.width()));
+    Chart1->resize(kChartSize + growth);
     Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
                         kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
 }

@@ -5,6 +5,7 @@
 #include "chart.h"
 
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,13 @@ namespace {
 // Each notch of the wheel shows this share of what was shown, around the pointer.
 constexpr double kZoomPerNotch = 0.85;
 constexpr double kNotch = 120.0;
+// Zoomed in further, an axis's numbers could no longer tell one tick from the next.
+constexpr double kFinestSpanPerMagnitude = 1e-9;
+
+bool readable(const QCPRange& range) {
+    const double magnitude = std::max({1.0, std::abs(range.lower), std::abs(range.upper)});
+    return QCPRange::validRange(range) && range.size() >= kFinestSpanPerMagnitude * magnitude;
+}
 
 } // namespace
 
@@ -39,7 +47,11 @@ void TChart::wheelEvent(QWheelEvent* event) {
     QCPAxis* axis = powerAxis ? yAxis : xAxis;
     const double pointer =
         axis->pixelToCoord(powerAxis ? event->position().y() : event->position().x());
+    const QCPRange before = axis->range();
     axis->scaleRange(std::pow(kZoomPerNotch, notches), pointer);
+    if (!readable(axis->range())) {
+        axis->setRange(before);
+    }
     m_following = false;
     replot(rpQueuedReplot);
     event->accept();

@@ -55,12 +55,6 @@ void TForm::setBorderStyle(TFormBorderStyle style) {
     }
 }
 
-void TForm::setMaxSize(int maxWidth, int maxHeight) {
-    m_maxWidth = maxWidth;
-    m_maxHeight = maxHeight;
-    applyGeometry();
-}
-
 void TForm::setMinSize(int minWidth, int minHeight) {
     m_minWidth = minWidth;
     m_minHeight = minHeight;
@@ -102,8 +96,7 @@ void TForm::applyGeometry() {
     }
     setMinimumSize(m_minWidth > 0 ? m_minWidth - 2 * frame : 0,
                    m_minHeight > 0 ? m_minHeight - 2 * frame - kTitleBarHeight : 0);
-    setMaximumSize(m_maxWidth > 0 ? m_maxWidth - 2 * frame : kUnlimited,
-                   m_maxHeight > 0 ? m_maxHeight - 2 * frame - kTitleBarHeight : kUnlimited);
+    setMaximumSize(kUnlimited, kUnlimited);
     resize(clientWidth, clientHeight);
 }
 

@@ -29,10 +29,6 @@ public:
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void setBorderStyle(TFormBorderStyle style);
 
-    // The largest outer size the operator can drag the window to; 0 means no limit.
-    int MaxWidth() const { return m_maxWidth; }
-    int MaxHeight() const { return m_maxHeight; }
-    void setMaxSize(int maxWidth, int maxHeight);
     // The smallest outer size the operator can drag the window to; 0 means no limit.
     int MinWidth() const { return m_minWidth; }
     int MinHeight() const { return m_minHeight; }
@@ -96,8 +92,6 @@ private:
     TFormBorderStyle m_borderStyle = TFormBorderStyle::bsSizeable;
     int m_width = 0;
     int m_height = 0;
-    int m_maxWidth = 0;
-    int m_maxHeight = 0;
     int m_minWidth = 0;
     int m_minHeight = 0;
     // Quitting (QApplication::quit, as on a signal) closes every window; nobody may be there to

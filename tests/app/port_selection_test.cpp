@@ -153,7 +153,6 @@ TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-
 class SerialPrimitives : public MeterForm {
 protected:
     void SetUp() override {

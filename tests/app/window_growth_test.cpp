@@ -96,7 +96,6 @@ QColor dominantColor(const QImage& image, const QRect& region) {
 TEST_F(WindowGrowth, TheDesignedSizeIsTheSmallest) {
     EXPECT_EQ(form->MinWidth(), 554);
     EXPECT_EQ(form->MinHeight(), 458);
-    EXPECT_EQ(form->MaxWidth(), 0) << "no limit";
     resizeTo(QSize(100, 100));
     EXPECT_EQ(form->size(), designedSize);
     EXPECT_EQ(form->Chart1->geometry(), QRect(1, 1, 532, 318));

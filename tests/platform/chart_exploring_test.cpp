@@ -134,6 +134,21 @@ TEST_F(ChartExploring, TheWheelOutsideThePlotOrWithoutAVerticalTurnChangesNothin
     EXPECT_TRUE(chart.followsNewPoints());
 }
 
+TEST_F(ChartExploring, AHugeTurnOfTheWheelStopsWhereTheAxisCanStillBeRead) {
+    for (const int angle : {120 * 1000, -120 * 100000}) {
+        SCOPED_TRACE(angle);
+        chart.showAllPoints();
+        settle();
+        wheel(plotCentre(), angle);
+        const QCPRange shown = chart.xAxis->range();
+        EXPECT_TRUE(QCPRange::validRange(shown));
+        EXPECT_GE(shown.size(), 1e-9 * kPoints);
+        EXPECT_LE(shown.size(), 1e250);
+    }
+    wheel(plotCentre(), 120);
+    EXPECT_LT(chart.xAxis->range().size(), wholeX.size()) << "a notch in still zooms";
+}
+
 TEST_F(ChartExploring, DraggingPansBothAxesWithThePointUnderThePointerStayingUnderIt) {
     const QPointF from = plotCentre();
     const QPointF to = from + QPointF(-120, 40);
