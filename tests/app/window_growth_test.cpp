@@ -5,11 +5,10 @@
 #include "meter_form.h"
 
 #include "colors.h"
+#include "dominant_color.h"
 
 #include <QApplication>
 #include <QImage>
-#include <algorithm>
-#include <map>
 
 namespace {
 
@@ -78,19 +77,6 @@ protected:
     int belowBar = 0;
 };
 
-// The colour that covers most of a region of an image.
-QColor dominantColor(const QImage& image, const QRect& region) {
-    std::map<QRgb, int> counts;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) {
-            ++counts[image.pixel(x, y)];
-        }
-    }
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](auto a, auto b) { return a.second < b.second; });
-    return QColor(most->first);
-}
-
 } // namespace
 
 TEST_F(WindowGrowth, TheDesignedSizeIsTheSmallest) {
@@ -129,15 +115,25 @@ TEST_F(WindowGrowth, TheEnlargedWindowAsDrawnHasTheBarAcrossTheBottomAndTheReado
     const QRect chart = form->Chart1->geometry().translated(client);
 
     // The bar's right end, where no control of it lies.
-    EXPECT_EQ(dominantColor(shot, QRect(bar.right() - 300, bar.top() + 2, 290, 20)),
+    EXPECT_EQ(dominantColor(shot.copy(QRect(bar.right() - 300, bar.top() + 2, 290, 20))),
               vcl::fromColorValue(4227327));
-    EXPECT_EQ(dominantColor(shot, form->min_power_text->geometry().translated(chart.topLeft())),
-              vcl::clYellow);
+    EXPECT_EQ(
+        dominantColor(shot.copy(form->min_power_text->geometry().translated(chart.topLeft()))),
+        vcl::clYellow);
     // The calibration panel at its designed place on the chart.
-    EXPECT_EQ(dominantColor(shot, QRect(chart.topLeft() + QPoint(140, 140), QSize(10, 10))),
+    EXPECT_EQ(dominantColor(shot.copy(QRect(chart.topLeft() + QPoint(140, 140), QSize(10, 10)))),
               form->Panel5->palette().color(QPalette::Highlight));
     // The chart's own background all the way to its grown bottom right, under the readouts' row.
-    EXPECT_NE(dominantColor(shot, QRect(chart.right() - 60, chart.bottom() - 40, 40, 8)),
+    EXPECT_NE(dominantColor(shot.copy(QRect(chart.right() - 60, chart.bottom() - 40, 40, 8))),
               vcl::fromColorValue(16711808))
         << "the window's own colour shows where the chart should be";
+}
+
+TEST_F(WindowGrowth, SaveCurveSavesTheChartAtTheSizeItIsShown) {
+    resizeTo(designedSize + QSize(400, 250));
+    const QTemporaryDir out;
+    dialogs.saveAnswers.push_back(out.filePath("grown"));
+    form->Curve1->Click();
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    EXPECT_EQ(QImage(out.filePath("grown.bmp"), "BMP").size(), QSize(932, 568));
 }
