@@ -135,7 +135,7 @@ TEST_F(ChartExploring, TheWheelOutsideThePlotOrWithoutAVerticalTurnChangesNothin
 }
 
 TEST_F(ChartExploring, AHugeTurnOfTheWheelStopsWhereTheAxisCanStillBeRead) {
-    for (const int angle : {120 * 1000, -120 * 100000}) {
+    for (const int angle : {120 * 150, 120 * 1000, -120 * 100000}) {
         SCOPED_TRACE(angle);
         chart.showAllPoints();
         settle();
