@@ -100,6 +100,7 @@ public:
     void FormCreate(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
     void Reading_TimerTimer(TObject* Sender);
     void Edit2Change(TObject* Sender);
@@ -193,6 +194,7 @@ private:
     void pointRecorded() override;
     void runEnded() override;
     void pointsLeftChanged() override;
+    QString chartPointText(int index) const;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
 
