@@ -28,7 +28,8 @@ QString TForm1::chartPointText(int index) const {
         return {};
     }
     const auto at = static_cast<std::size_t>(index);
-    return pointCaption(index, points.timesSec()[at], points.values()[at], Session.unit());
+    return pointCaption(index, points.timesSec()[at], points.clockTimesMs()[at],
+                        points.values()[at], Session.unit());
 }
 
 void TForm1::runEnded() {

@@ -96,19 +96,25 @@ protected:
 
 } // namespace
 
-TEST_F(ChartView, HoveringARecordedPointTellsItsNumberRunningTimeAndValueInTheUnit) {
+TEST_F(ChartView, HoveringARecordedPointTellsItsNumberTimesAndValueInTheUnit) {
     const struct {
         int point;
-        const char* caption;
+        const char* caption; // %1: the point's clock time
     } cases[] = {
-        {0, "Point 0\nTime 0.000 s\nPower 12.5 mW"},
-        {3, "Point 3\nTime 0.750 s\nPower 14 mW"},
-        {5, "Point 5\nTime 1.250 s\nPower 12 mW"},
+        {0, "Point 0\nTime 0.000 s\nClock %1\nPower 12.5 mW"},
+        {3, "Point 3\nTime 0.750 s\nClock %1\nPower 14 mW"},
+        {5, "Point 5\nTime 1.250 s\nClock %1\nPower 12 mW"},
     };
     for (const auto& c : cases) {
         send(QEvent::MouseMove, pixelOfPoint(c.point), Qt::NoButton, Qt::NoButton);
         EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_EQ(QToolTip::text().toStdString(), c.caption);
+        const std::int64_t clockMs =
+            form->Recorder.points().clockTimesMs()[static_cast<std::size_t>(c.point)];
+        const QString clock =
+            FakeClock::kWallStart.addMSecs(clockMs - FakeClock::kWallStart.toMSecsSinceEpoch())
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        EXPECT_TRUE(clock.startsWith(QStringLiteral("2026-03-14 09:2"))) << clock.toStdString();
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(c.caption).arg(clock));
     }
 }
 
