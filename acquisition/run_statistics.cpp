@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kSecondsPerHour = 3600.0;
+constexpr double kSecondsInAnHour = 3600.0;
 constexpr double kPercent = 100.0;
 
 } // namespace
@@ -58,7 +58,7 @@ std::optional<double> RunStatistics::driftPctPerHour() const {
     if (m_count < 2 || m_secSquares <= 0.0) {
         return std::nullopt;
     }
-    return percentOfMean(m_coDeviations / m_secSquares * kSecondsPerHour);
+    return percentOfMean(m_coDeviations / m_secSquares * kSecondsInAnHour);
 }
 
 std::optional<double> RunStatistics::percentOfMean(double value) const {

@@ -16,15 +16,15 @@ std::string figure(std::optional<double> value) {
 
 // "COM1 /dev/ttyUSB0", with the system's stable link to the adapter when there is one.
 std::string portText(const MeterSession& meter) {
-    std::string text = "COM" + std::to_string(meter.portNumber());
+    QString text = QStringLiteral("COM%1").arg(meter.portNumber());
     const MappedPort& device = meter.device();
     if (!device.devicePath.isEmpty()) {
-        text += " " + device.devicePath.toStdString();
+        text += QLatin1Char(' ') + device.devicePath;
     }
     if (device.identity.startsWith(QStringLiteral("/dev/serial/"))) {
-        text += " " + device.identity.toStdString();
+        text += QLatin1Char(' ') + device.identity;
     }
-    return text;
+    return text.toStdString();
 }
 
 } // namespace

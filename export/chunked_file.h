@@ -4,8 +4,15 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string_view>
+
+// Copies the text into a line being built and gives the end of what it wrote.
+inline char* putText(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
 
 class ChunkedFile {
 public:

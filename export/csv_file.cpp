@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
-char* put(char* out, std::string_view text) {
-    return std::copy(text.begin(), text.end(), out);
-}
+constexpr std::string_view kRowEnd = "\r\n";
 
 } // namespace
 
@@ -25,7 +21,7 @@ std::string csvHeaderBlock(std::span<const CsvHeaderLine> header) {
         std::replace_if(
             value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         block += "# " + line.key + ": " + value;
-        block += kLineEnd;
+        block += kRowEnd;
     }
     return block;
 }
@@ -37,14 +33,14 @@ void writeCsvFile(const QString& path, std::span<const CsvHeaderLine> header,
         throw std::invalid_argument("a CSV file needs both times for each point");
     }
     const std::string top =
-        csvHeaderBlock(header) + csvHeaderRow(unitSymbol) + std::string(kLineEnd);
-    ChunkedFile file(path, std::max(kCsvRowMaxLength, top.size()) + kLineEnd.size());
-    file.commit(put(file.lineStart(), top));
+        csvHeaderBlock(header) + csvHeaderRow(unitSymbol) + std::string(kRowEnd);
+    ChunkedFile file(path, std::max(kCsvRowMaxLength, top.size()) + kRowEnd.size());
+    file.commit(putText(file.lineStart(), top));
     LocalIsoTimes times;
     for (std::size_t i = 0; i < values.size(); ++i) {
         char* const row =
             putCsvRow(file.lineStart(), times, clockTimesMs[i], timesSec[i], values[i]);
-        file.commit(put(row, kLineEnd));
+        file.commit(putText(row, kRowEnd));
     }
     file.close();
 }

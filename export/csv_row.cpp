@@ -19,11 +19,6 @@ char* putElapsedSeconds(char* out, char* limit, double seconds) {
     return std::to_chars(out, limit, seconds, std::chars_format::fixed, kElapsedDecimals).ptr;
 }
 
-char* putChar(char* out, char c) {
-    *out = c;
-    return out + 1;
-}
-
 } // namespace
 
 std::string shortestNumber(double value) {
@@ -43,7 +38,8 @@ std::string csvHeaderRow(std::string_view unitSymbol) {
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
     std::array<char, kCsvRowMaxLength> text{};
     char* const limit = text.data() + text.size();
-    char* out = putChar(putElapsedSeconds(text.data(), limit, elapsedSec), ',');
+    char* out = putElapsedSeconds(text.data(), limit, elapsedSec);
+    *out++ = ',';
     out = putShortestNumber(out, limit, power);
     return isoTimeWithOffset(moment) + ',' + std::string(text.data(), out);
 }
@@ -51,7 +47,9 @@ std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
 char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
                 double power) {
     char* const limit = out + kCsvRowMaxLength;
-    out = putChar(times.put(out, clockMs), ',');
-    out = putChar(putElapsedSeconds(out, limit, elapsedSec), ',');
+    out = times.put(out, clockMs);
+    *out++ = ',';
+    out = putElapsedSeconds(out, limit, elapsedSec);
+    *out++ = ',';
     return putShortestNumber(out, limit, power);
 }

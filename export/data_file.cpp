@@ -19,10 +19,6 @@ constexpr int kSampleDecimals = 6; // "%lf"
 constexpr int kSampleDigits = 6;   // "%g"
 constexpr int kTimeDecimals = 2;   // "%.2f"
 
-char* put(char* out, std::string_view text) {
-    return std::copy(text.begin(), text.end(), out);
-}
-
 char* put(char* out, char* limit, double value, std::chars_format format, int precision) {
     return std::to_chars(out, limit, value, format, precision).ptr;
 }
@@ -35,14 +31,14 @@ char* formatDataLine(char* out, double sample, double timeSec, std::uint16_t int
         // Runs are bounded so that their times in whole seconds stay within signed 32 bits.
         const auto seconds = static_cast<std::int32_t>(timeSec);
         out = std::to_chars(out, limit, seconds).ptr;
-        out = put(out, kSeparator);
+        out = putText(out, kSeparator);
         out = put(out, limit, sample, std::chars_format::fixed, kSampleDecimals);
     } else {
         out = put(out, limit, timeSec, std::chars_format::fixed, kTimeDecimals);
-        out = put(out, kSeparator);
+        out = putText(out, kSeparator);
         out = put(out, limit, sample, std::chars_format::general, kSampleDigits);
     }
-    return put(out, kLineEnd);
+    return putText(out, kLineEnd);
 }
 
 void writeDataFile(const QString& path, std::span<const double> samples,
