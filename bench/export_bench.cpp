@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes a run of 1,000,000 points with writeDataFile and with a plain fprintf loop to the same
-// disk, in both line formats, and prints how long each took and their ratio.
+// disk, in both line formats, and as CSV with times with writeCsvFile and a plain fprintf loop with
+// localtime_r, and prints how long each took and their ratio.
+#include "csv_file.h"
 #include "data_file.h"
 
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -24,7 +27,10 @@ constexpr int kRounds = 5;
 struct Run {
     std::vector<double> samples;
     std::vector<double> pointTimesSec;
+    std::vector<std::int64_t> clockTimesMs;
 };
+
+const std::vector<CsvHeaderLine> kCsvHeader{{"program", "export_bench"}, {"unit", "mW"}};
 
 // Readings as a meter gives them: a few digits around a working point, with noise, at the times a
 // run at the interval records them: every interval, or every reading (400 ms) at interval 0.
@@ -38,6 +44,10 @@ Run makeRun(std::uint16_t intervalSec) {
     for (std::size_t i = 0; i < kPoints; ++i) {
         run.samples.push_back(std::round((12.5 + noise(random)) * 1e4) / 1e4);
         run.pointTimesSec.push_back(static_cast<double>(i) * secondsApart);
+        // Clock times from 2026-12-15 00:00 UTC, a pause of a minute every thousand points.
+        run.clockTimesMs.push_back(1'797'292'800'000 +
+                                   std::llround(run.pointTimesSec.back() * 1000) +
+                                   static_cast<std::int64_t>(i / 1000) * 60'000);
     }
     return run;
 }
@@ -55,6 +65,30 @@ void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec)
         } else {
             std::fprintf(file, "%.2f    %g \r\n", run.pointTimesSec[i], run.samples[i]);
         }
+    }
+    std::fclose(file);
+}
+
+// The CSV's bytes by the C library alone: the values have at most six significant digits, so "%g"
+// gives their shortest form.
+void fprintfCsvLoop(const QString& path, const Run& run) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w+");
+    if (file == nullptr) {
+        std::perror("fopen");
+        std::exit(1);
+    }
+    std::fprintf(file, "# program: export_bench\r\n# unit: mW\r\ntime,elapsed_s,power_mW\r\n");
+    for (std::size_t i = 0; i < run.samples.size(); ++i) {
+        const std::int64_t ms = run.clockTimesMs[i];
+        const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const long offsetMinutes = std::labs(local.tm_gmtoff) / 60;
+        std::fprintf(file, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld,%.3f,%g\r\n",
+                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec, static_cast<int>(ms % 1000),
+                     local.tm_gmtoff < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60,
+                     run.pointTimesSec[i], run.samples[i]);
     }
     std::fclose(file);
 }
@@ -93,6 +127,29 @@ void compare(const QTemporaryDir& dir, std::uint16_t intervalSec) {
                 identical ? "same bytes" : "BYTES DIFFER");
 }
 
+void compareCsv(const QTemporaryDir& dir) {
+    const Run run = makeRun(0);
+    const QString ours = dir.filePath(QStringLiteral("ours.csv"));
+    const QString plain = dir.filePath(QStringLiteral("fprintf.csv"));
+    double bestOurs = 1e300;
+    double bestPlain = 1e300;
+    bool identical = true;
+    for (int round = 0; round < kRounds; ++round) {
+        bestOurs = std::min(bestOurs, millisecondsOf([&] {
+                                writeCsvFile(ours, kCsvHeader, "mW", run.samples, run.pointTimesSec,
+                                             run.clockTimesMs);
+                            }));
+        bestPlain = std::min(bestPlain, millisecondsOf([&] { fprintfCsvLoop(plain, run); }));
+        identical = identical && sameBytes(ours, plain);
+        QFile::remove(ours);
+        QFile::remove(plain);
+    }
+    std::printf("CSV with times: writeCsvFile %7.1f ms, fprintf loop %7.1f ms, ratio %.3f "
+                "(target <= 1.0), %s\n",
+                bestOurs, bestPlain, bestOurs / bestPlain,
+                identical ? "same bytes" : "BYTES DIFFER");
+}
+
 } // namespace
 
 int main() {
@@ -105,5 +162,6 @@ int main() {
                 qPrintable(dir.path()));
     compare(dir, 60);
     compare(dir, 0);
+    compareCsv(dir);
     return 0;
 }
