@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// The rows of a run or a watch as CSV: "time,elapsed_s,power_<unit>", one row per reading. Pure
+// text rules, so a CSV file with a header block can be built on them.
+#pragma once
+
+#include <QDateTime>
+#include <string>
+#include <string_view>
+
+// The shortest text that reads back as exactly `value` ("12.345", "0.1", "1e-07", "200"), in
+// the C locale whatever the process's locale is.
+std::string shortestNumber(double value);
+
+// Seconds with three decimals, "1.200", rounded to the nearest millisecond.
+std::string elapsedSeconds(double seconds);
+
+// "time,elapsed_s,power_mW" for the unit symbol "mW"; no line end.
+std::string csvHeaderRow(std::string_view unitSymbol);
+
+// "2026-12-15T16:54:03.412+01:00,1.200,12.345": the moment as isoTimeWithOffset, the elapsed
+// seconds as elapsedSeconds, the power as shortestNumber; no line end.
+std::string csvRow(const QDateTime& moment, double elapsedSec, double power);
