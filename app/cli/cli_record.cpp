@@ -52,6 +52,14 @@ int prepareOutput(const std::string& path, bool force) {
     return fd;
 }
 
+// "s", "min" or "h" for the window's time-left labels.
+const char* timeUnitSymbol(std::string_view windowLabel) {
+    if (windowLabel.starts_with("Hrs")) {
+        return "h";
+    }
+    return windowLabel.starts_with("Min") ? "min" : "s";
+}
+
 const char* linkText(MeterSession::LinkState state) {
     switch (state) {
     case MeterSession::LinkState::Answering:
@@ -190,10 +198,9 @@ private:
         const TimeLeft left = timeLeft(m_recorder.pointsLeft(), m_options.intervalSec);
         const std::string last =
             points.count() > 0 ? shortestNumber(points.values().back()) + ' ' + m_unit : "-";
-        std::fprintf(stderr, "\rpoints %lld/%d, %lld %.*s left, last %s, meter %s\033[K",
+        std::fprintf(stderr, "\rpoints %lld/%d, %lld %s left, last %s, meter %s\033[K",
                      static_cast<long long>(points.count()), m_options.totalPoints,
-                     static_cast<long long>(left.amount),
-                     static_cast<int>(left.unitLabel.size()) - 1, left.unitLabel.data(),
+                     static_cast<long long>(left.amount), timeUnitSymbol(left.unitLabel),
                      last.c_str(), linkText(m_meter.session().linkState()));
         std::fflush(stderr);
     }

@@ -56,6 +56,23 @@ TEST(CliRecord, WritesTheWindowsDataFileByteForByte) {
     EXPECT_GE(result.elapsedMs, 2000);
 }
 
+TEST(CliRecord, ShowsOneUpdatingProgressLineWhenStandardErrorIsATerminal) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.csv"));
+    // script(1) gives the program a terminal; what the program writes there comes out here.
+    const CliResult result = program.shell(
+        QStringLiteral("script -qec '\"$LP\" record --interval 1 --points 2 --output %1' /dev/null")
+            .arg(output));
+    ASSERT_EQ(result.exitCode, 0) << text(result.out);
+    EXPECT_TRUE(result.out.contains("\rpoints 1/2, ")) << text(result.out);
+    EXPECT_TRUE(result.out.contains("meter answering\033[K")) << text(result.out);
+    // The line is cleared before the statistics.
+    EXPECT_TRUE(result.out.contains("\r\033[Kpoints: 2")) << text(result.out);
+    EXPECT_EQ(lines(contents(output)).size(), 3);
+}
+
 TEST(CliRecord, WritesCsvToStandardOutputAsPointsAreRecorded) {
     CliProgram program;
     MeterSimulator meter;
