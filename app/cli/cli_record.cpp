@@ -29,10 +29,17 @@ bool isDataFileName(const std::string& path) {
 
 // The output file, checked before the run starts: an existing file is kept unless replacing it
 // was asked for, and a file that cannot be created is refused now rather than after the run.
-// Gives the descriptor of the CSV file, or -1 for a data file (written whole at the end).
-int prepareOutput(const std::string& path, bool force) {
+// Gives the descriptor of the CSV file, or -1 for a data file (written whole at the end). A file
+// being replaced keeps its contents until the run starts.
+struct PreparedOutput {
+    int fd = -1;
+    bool created = false;
+};
+
+PreparedOutput prepareOutput(const std::string& path, bool force) {
     const QString name = QString::fromStdString(path);
-    if (!force && QFileInfo::exists(name)) {
+    const bool exists = QFileInfo::exists(name);
+    if (!force && exists) {
         throw CliExit(kExitNotDone,
                       path + " exists already; give --force to replace it, or another name.");
     }
@@ -43,13 +50,13 @@ int prepareOutput(const std::string& path, bool force) {
                                             folder.filePath().toStdString() +
                                             " is missing or not writable.");
         }
-        return -1;
+        return {-1, false};
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         throw CliExit(kExitNotDone, "cannot create " + path + ": " + std::strerror(errno));
     }
-    return fd;
+    return {fd, !exists};
 }
 
 // "s", "min" or "h" for the window's time-left labels.
@@ -76,7 +83,7 @@ class Recording final : private RunRecorder::Listener {
 public:
     Recording(const CliOptions& options, Clock& clock, CliMeter& meter, int outputFd)
         : m_options(options), m_clock(clock), m_meter(meter), m_recorder(clock, *this),
-          m_out(outputFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
+          m_outFd(outputFd), m_out(outputFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
 
     // The run starts with the meter's first accepted reading, the first point of the run.
     void takeReading(double power) {
@@ -158,6 +165,10 @@ private:
             std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
         }
         m_unit = unitSymbol(m_meter.session().unit());
+        if (m_options.output && !isDataFile() && ::ftruncate(m_outFd, 0) != 0) {
+            throw CliExit(kExitNotDone,
+                          "cannot empty " + *m_options.output + ": " + std::strerror(errno));
+        }
         if (!isDataFile()) {
             m_out.write(csvHeaderRow(m_unit));
         }
@@ -232,6 +243,7 @@ private:
     CliMeter& m_meter;
     RunRecorder m_recorder;
     RunJournal m_journal;
+    int m_outFd;
     LineOutput m_out;
     bool m_progress;
     bool m_started = false;
@@ -244,8 +256,18 @@ int runRecord(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port));
     meter.tellLinkChanges();
-    const int outputFd =
-        options.output ? prepareOutput(*options.output, options.force) : STDOUT_FILENO;
+    const PreparedOutput prepared =
+        options.output ? prepareOutput(*options.output, options.force) : PreparedOutput{};
+    const int outputFd = options.output ? prepared.fd : STDOUT_FILENO;
+    // A file made for this run goes again when no run could start.
+    const auto dropOutput = [&] {
+        if (outputFd > STDERR_FILENO) {
+            ::close(outputFd);
+            if (prepared.created) {
+                ::unlink(options.output->c_str());
+            }
+        }
+    };
     Recording recording(options, clock, meter, outputFd >= 0 ? outputFd : STDOUT_FILENO);
     int result = kExitDone;
     QTimer deadline;
@@ -276,10 +298,7 @@ int runRecord(const CliOptions& options) {
     try {
         meter.open();
     } catch (const CliExit&) {
-        if (outputFd > STDERR_FILENO) {
-            ::close(outputFd);
-            ::unlink(options.output->c_str());
-        }
+        dropOutput();
         throw;
     }
     // The run needs the meter at its start, as the window's Start does.
@@ -287,18 +306,16 @@ int runRecord(const CliOptions& options) {
     QCoreApplication::exec();
     const int finished = recording.finish();
     meter.close();
-    if (outputFd > STDERR_FILENO) {
-        ::close(outputFd);
-    }
     if (result == kExitNoAnswer) {
         std::fprintf(stderr,
                      "laserpower record: the meter on %s did not answer within %d s; no run was "
                      "started.\n",
                      meter.portName().c_str(), kAnswerTimeMs / 1000);
-        if (outputFd > STDERR_FILENO) {
-            ::unlink(options.output->c_str());
-        }
+        dropOutput();
         return result;
+    }
+    if (outputFd > STDERR_FILENO) {
+        ::close(outputFd);
     }
     return result != kExitDone ? result : finished;
 }

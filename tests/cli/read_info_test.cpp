@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -135,6 +137,23 @@ TEST(CliRead, GivesUpOnASilentMeterWithExitCode1) {
     EXPECT_TRUE(result.err.contains("did not answer within 5 s")) << text(result.err);
     EXPECT_GE(result.elapsedMs, 4900);
     EXPECT_LT(result.elapsedMs, 8000);
+}
+
+TEST(CliRead, EndsOnASignalWithExitCode130AndFreesThePort) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.setFault(SimFault::Silent);
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process = program.start({QStringLiteral("read")});
+    QThread::msleep(700);
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    const CliResult result = CliProgram::finish(*process, timer);
+    EXPECT_EQ(result.exitCode, 130) << text(result.err);
+    EXPECT_LT(result.elapsedMs, 2000);
+    meter.setFault(SimFault::None);
+    EXPECT_EQ(program.run({QStringLiteral("read")}).exitCode, 0);
 }
 
 TEST(CliInfo, PrintsTheParametersThePanelReads) {

@@ -120,6 +120,31 @@ TEST(CliRecord, NeverReplacesAFileUnlessTold) {
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
 }
 
+TEST(CliRecord, StartsNoRunWithoutTheMeterAndLeavesTheFileAsItWas) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.setFault(SimFault::Silent);
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString created = program.file(QStringLiteral("new.csv"));
+    CliResult result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                                    QStringLiteral("1"), QStringLiteral("--points"),
+                                    QStringLiteral("2"), QStringLiteral("--output"), created});
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    EXPECT_TRUE(result.err.contains("no run was started")) << text(result.err);
+    EXPECT_FALSE(QFile::exists(created));
+
+    const QString replaced = program.file(QStringLiteral("old.csv"));
+    QFile existing(replaced);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the last run\n");
+    existing.close();
+    result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                          QStringLiteral("1"), QStringLiteral("--points"), QStringLiteral("2"),
+                          QStringLiteral("--output"), replaced, QStringLiteral("--force")});
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    EXPECT_EQ(contents(replaced), "the last run\n");
+}
+
 TEST(CliRecord, KeepsThePointsInTheJournalWhenTheFileCannotBeWritten) {
     CliProgram program;
     MeterSimulator meter;
