@@ -31,7 +31,7 @@ void printHelp() {
         "Subcommands, for scripts, unattended runs and dashboards; none needs a display:\n"
         "  ports    list the serial ports, free or busy\n"
         "  read     print readings: [--port PORT] [--count N] [--format text|csv|jsonl]\n"
-        "  info     print the meter's unit, gain and zero offset\n"
+        "  info     print the meter's unit, gain, zero offset and offset\n"
         "  record   record a run: --interval SECONDS (--time DURATION | --points N)\n"
         "           [--output FILE.txt|FILE.csv [--force]]\n"
         "  watch    a line per reading until stopped: [--every SECONDS]\n"

@@ -287,8 +287,9 @@ std::string subcommandHelp(CliCommand command) {
         break;
     case CliCommand::Info:
         text = "Usage: laserpower info [--port PORT]\n"
-               "Prints the meter's unit, its gain and its zero offset as the calibration panel\n"
-               "reads them. Gives up after 5 s without an answer.\n\n";
+               "Prints the meter's unit, its gain and its zero offset (with their command texts,\n"
+               "as the calibration panel shows them) and its offset. Only queries go to the\n"
+               "meter. Gives up after 5 s without an answer.\n\n";
         text += kPortHelp;
         break;
     case CliCommand::Record:

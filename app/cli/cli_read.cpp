@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// read: a number of readings as they arrive; info: the parameters the calibration panel reads.
+// read: a number of readings as they arrive; info: the meter's unit and parameters.
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "cli_output.h"
@@ -97,23 +97,24 @@ int runInfo(const CliOptions& options) {
         result = kExitNoAnswer;
         QCoreApplication::exit();
     });
-    bool refreshing = false;
-    double cala = 0.0;
-    // The panel is read once the meter has answered, so that its figures are the meter's.
+    bool asked = false;
+    // The parameters are read once the meter has answered, so that they are the meter's: by the
+    // gain calibration's own stages, which read the gain, the zero offset and the offset before
+    // the next reading; at that reading nothing is sent, so nothing changes on the meter.
     meter.onReading = [&](double /*power*/) {
-        if (!refreshing) {
-            refreshing = true;
-            meter.session().refreshPanel();
+        if (!asked) {
+            asked = true;
+            meter.session().startGainCalibration();
         }
     };
-    meter.onPanelGain = [&](double gain) { cala = gain; };
-    meter.onPanelZeroOffset = [&](double calb) {
-        const PowerUnit unit = meter.session().unit();
-        std::printf("unit: %s\n", unitSymbol(unit));
-        std::printf("gain: %s (%s)\n", shortestNumber(cala).c_str(),
-                    gainCommand(cala).value_or("?").c_str());
-        std::printf("zero offset: %s (%s)\n", shortestNumber(calb).c_str(),
-                    zeroOffsetDisplayCommand(calb).value_or("?").c_str());
+    meter.onGainReading = [&](double /*power*/) {
+        const MeterSession& session = meter.session();
+        std::printf("unit: %s\n", unitSymbol(session.unit()));
+        std::printf("gain: %s (%s)\n", shortestNumber(session.cala()).c_str(),
+                    gainCommand(session.cala()).value_or("?").c_str());
+        std::printf("zero offset: %s (%s)\n", shortestNumber(session.calb()).c_str(),
+                    zeroOffsetDisplayCommand(session.calb()).value_or("?").c_str());
+        std::printf("offset: %s\n", shortestNumber(session.offset()).c_str());
         std::fflush(stdout);
         result = kExitDone;
         deadline.stop();

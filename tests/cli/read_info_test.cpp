@@ -156,23 +156,31 @@ TEST(CliRead, EndsOnASignalWithExitCode130AndFreesThePort) {
     EXPECT_EQ(program.run({QStringLiteral("read")}).exitCode, 0);
 }
 
-TEST(CliInfo, PrintsTheParametersThePanelReads) {
+TEST(CliInfo, PrintsTheUnitAndParametersAndChangesNothing) {
     CliProgram program;
     MeterSimulator meter(SimOptions::deterministic());
     meter.linkAs(program.portsDir().toStdString(), 1);
     const CliResult result = program.run({QStringLiteral("info")});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     const QList<QByteArray> listed = lines(result.out);
-    ASSERT_EQ(listed.size(), 3) << text(result.out);
+    ASSERT_EQ(listed.size(), 4) << text(result.out);
     EXPECT_EQ(listed[0], "unit: mW");
     EXPECT_EQ(listed[1],
               "gain: " + QByteArray::number(meter.cala()) + " (cala=" +
                   QByteArray::number(qRound(meter.cala() * 1000)).rightJustified(4, '0') + "%)");
     EXPECT_TRUE(listed[2].startsWith("zero offset: " + QByteArray::number(meter.calb())))
         << listed[2].toStdString();
+    EXPECT_EQ(listed[3], "offset: " + QByteArray::number(meter.offset()));
     const std::vector<std::string> commands = meter.commands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "?cala%"), commands.end());
-    EXPECT_NE(std::find(commands.begin(), commands.end(), "?calb%"), commands.end());
+    const auto asked = std::find(commands.begin(), commands.end(), "?cala%");
+    ASSERT_NE(asked, commands.end());
+    ASSERT_GE(commands.end() - asked, 4);
+    EXPECT_EQ(*(asked + 1), "?calb%");
+    EXPECT_EQ(*(asked + 2), "?offset%");
+    // Queries only: nothing set on the meter.
+    for (const std::string& command : commands) {
+        EXPECT_EQ(command.front(), '?') << command;
+    }
 }
 
 TEST(CliExitCodes, UsageErrorsGive2WithTheUsage) {
