@@ -18,6 +18,7 @@ int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& be
     int result = kExitInterrupted;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         result = kExitNoAnswer;
         QCoreApplication::exit();

@@ -42,6 +42,7 @@ int runRead(const CliOptions& options) {
     const Clock::TimePoint started = clock.now();
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         result = kExitNoAnswer;
         QCoreApplication::exit();
@@ -93,6 +94,7 @@ int runInfo(const CliOptions& options) {
     int result = kExitInterrupted;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         result = kExitNoAnswer;
         QCoreApplication::exit();

@@ -272,6 +272,7 @@ int runRecord(const CliOptions& options) {
     int result = kExitDone;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
         result = kExitNoAnswer;
         QCoreApplication::exit();
