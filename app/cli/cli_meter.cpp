@@ -70,10 +70,15 @@ void CliMeter::zeroCalibrationReading(double power) {
 }
 
 void CliMeter::linkStateChanged(MeterSession::LinkState state) {
+    const MeterSession::LinkState before = m_linkState;
+    m_linkState = state;
     if (m_tellLinkChanges) {
-        const char* what = state == MeterSession::LinkState::Answering ? "meter answering again"
-                           : state == MeterSession::LinkState::Lost    ? "meter not answering"
-                                                                       : "meter unplugged";
+        // The port found again is open but the meter not yet heard: the session probes it.
+        const char* what = state == MeterSession::LinkState::Answering   ? "meter answering again"
+                           : state == MeterSession::LinkState::Unplugged ? "meter unplugged"
+                           : before == MeterSession::LinkState::Unplugged
+                               ? "port found again, waiting for the meter"
+                               : "meter not answering";
         std::fprintf(stderr, "%s laserpower: %s: %s\n",
                      isoTimeWithOffset(m_clock.wallTime()).c_str(), m_portName.c_str(), what);
         std::fflush(stderr);

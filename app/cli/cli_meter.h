@@ -54,6 +54,7 @@ private:
     int m_portNumber;
     QTimer m_timer;
     bool m_tellLinkChanges = false;
+    MeterSession::LinkState m_linkState = MeterSession::LinkState::Answering;
 };
 
 // The text of what went wrong, for standard error.

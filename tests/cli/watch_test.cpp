@@ -183,6 +183,8 @@ TEST(CliWatch, TellsTheMeterLostAndFoundAgainAndGoesOn) {
     meter->linkAs(program.portsDir().toStdString(), 1);
     err.clear();
     EXPECT_TRUE(waitFor("COM1: meter answering again", 4000)) << text(err);
+    EXPECT_TRUE(err.contains("COM1: port found again, waiting for the meter\n")) << text(err);
+    EXPECT_FALSE(err.contains("meter not answering")) << text(err);
     QThread::msleep(1000);
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
     const CliResult result = CliProgram::finish(*process, timer);
