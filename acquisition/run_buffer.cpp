@@ -5,29 +5,31 @@
 
 namespace {
 
-std::unique_ptr<double[]> allocateValues(std::int64_t count) {
-    return std::unique_ptr<double[]>(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+template <class Value> std::unique_ptr<Value[]> allocateValues(std::int64_t count) {
+    return std::unique_ptr<Value[]>(new (std::nothrow) Value[static_cast<std::size_t>(count)]);
 }
 
 } // namespace
 
 std::optional<RunBuffer> RunBuffer::allocate(std::int64_t capacity) {
     RunBuffer buffer;
-    buffer.m_values = allocateValues(capacity);
-    buffer.m_timesSec = allocateValues(capacity);
-    if (!buffer.m_values || !buffer.m_timesSec) {
+    buffer.m_values = allocateValues<double>(capacity);
+    buffer.m_timesSec = allocateValues<double>(capacity);
+    buffer.m_clockTimesMs = allocateValues<std::int64_t>(capacity);
+    if (!buffer.m_values || !buffer.m_timesSec || !buffer.m_clockTimesMs) {
         return std::nullopt;
     }
     buffer.m_capacity = capacity;
     return buffer;
 }
 
-bool RunBuffer::append(double value, double timeSec) {
+bool RunBuffer::append(double value, double timeSec, std::int64_t clockMs) {
     if (full()) {
         return false;
     }
     m_values[m_count] = value;
     m_timesSec[m_count] = timeSec;
+    m_clockTimesMs[m_count] = clockMs;
     ++m_count;
     return true;
 }
@@ -38,4 +40,8 @@ std::span<const double> RunBuffer::values() const {
 
 std::span<const double> RunBuffer::timesSec() const {
     return {m_timesSec.get(), static_cast<std::size_t>(m_count)};
+}
+
+std::span<const std::int64_t> RunBuffer::clockTimesMs() const {
+    return {m_clockTimesMs.get(), static_cast<std::size_t>(m_count)};
 }

@@ -26,6 +26,10 @@ void RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
     m_maxPower = kBelowEveryReading;
     m_minPower = kAboveEveryReading;
     m_sumPower = 0.0;
+    m_statistics = RunStatistics();
+    m_missedPoints = 0;
+    m_startedAt = m_clock.wallTime();
+    m_endedAt.reset();
     m_timing.start(m_clock.now());
     m_state = RunState::Running;
 }
@@ -45,7 +49,15 @@ void RunRecorder::resume() {
 }
 
 void RunRecorder::stop() {
-    m_state = RunState::Stopped;
+    if (m_state != RunState::Stopped && m_plan.intervalSec > 0) {
+        // The point due now may still be waiting for its reading; only those before it are missed.
+        std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+        if (m_plan.totalPoints > 0) {
+            due = std::min<std::int64_t>(due, m_plan.totalPoints + 1);
+        }
+        missUpTo(due);
+    }
+    end();
 }
 
 void RunRecorder::releasePoints() {
@@ -66,6 +78,7 @@ void RunRecorder::takeReading(double power) {
     const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
     const bool pastTheLastPoint = m_plan.totalPoints > 0 && due > m_plan.totalPoints;
     if (due > m_lastRecordedDue && !pastTheLastPoint) {
+        missUpTo(due);
         m_lastRecordedDue = due;
         recordPoint(power);
     }
@@ -84,7 +97,8 @@ void RunRecorder::recordPoint(double power) {
     const double timeSec = m_plan.intervalSec == 0
                                ? m_timing.stampPointSec(m_clock.now())
                                : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
-    m_points.append(power, timeSec);
+    m_points.append(power, timeSec, m_clock.wallTimeMs());
+    m_statistics.add(timeSec, power);
     if (m_plan.intervalSec == 0) {
         --m_pointsLeft;
     } else {
@@ -107,6 +121,7 @@ void RunRecorder::followSchedule(bool meterAnswering) {
         // The last point is the reading that comes at its time. Without a meter, or once the
         // time for that reading has passed, the run ends on time without it.
         if (!meterAnswering || due > m_plan.totalPoints) {
+            missUpTo(m_plan.totalPoints + 1);
             m_pointsLeft = 0;
             finish();
             m_listener.pointsLeftChanged();
@@ -120,11 +135,29 @@ void RunRecorder::followSchedule(bool meterAnswering) {
     }
 }
 
+double RunRecorder::runningSec() const {
+    return std::chrono::duration<double>(m_timing.runningTime(m_clock.now())).count();
+}
+
 std::optional<double> RunRecorder::rmsDeviation() const {
     return ::rmsDeviation(m_points.values(), m_averPower);
 }
 
 void RunRecorder::finish() {
-    m_state = RunState::Stopped;
+    end();
     m_listener.runEnded();
+}
+
+void RunRecorder::end() {
+    if (m_state != RunState::Stopped) {
+        m_endedAt = m_clock.wallTime();
+        m_timing.pause(m_clock.now());
+    }
+    m_state = RunState::Stopped;
+}
+
+void RunRecorder::missUpTo(std::int64_t due) {
+    if (due > m_lastRecordedDue + 1) {
+        m_missedPoints += due - m_lastRecordedDue - 1;
+    }
 }

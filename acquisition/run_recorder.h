@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // A run: its state, its schedule of points in true seconds with the gaps an outage leaves, its
-// points in memory and the statistics the readouts show. Fed with accepted readings and the
-// clock; tells its listener of each recorded point and of the run's end.
+// points in memory with their clock times, the statistics the readouts show and the stability
+// figures. Fed with accepted readings and the clock; tells its listener of each recorded point
+// and of the run's end.
 #pragma once
 
 #include "clock.h"
 #include "run_buffer.h"
 #include "run_state.h"
+#include "run_statistics.h"
 #include "run_timing.h"
+
+#include <QDateTime>
 
 #include <cstdint>
 #include <optional>
@@ -69,9 +73,20 @@ public:
     // The root mean square of the points' deviations from their average; nothing with fewer
     // than two points.
     std::optional<double> rmsDeviation() const;
+    const RunStatistics& statistics() const { return m_statistics; }
+    // Points whose time passed while no reading came (the meter lost or silent).
+    std::int64_t missedPoints() const { return m_missedPoints; }
+    // Seconds of running time: pauses leave them out, and they stand still once the run ends.
+    double runningSec() const;
+    // When the run started and, once it has, when it ended.
+    const QDateTime& startedAt() const { return m_startedAt; }
+    const std::optional<QDateTime>& endedAt() const { return m_endedAt; }
 
 private:
     void finish();
+    void end();
+    // Counts the points due before `due` that were never recorded.
+    void missUpTo(std::int64_t due);
 
     Clock& m_clock;
     Listener& m_listener;
@@ -86,4 +101,8 @@ private:
     double m_maxPower = 0.0;
     double m_minPower = 0.0;
     double m_averPower = 0.0;
+    RunStatistics m_statistics;
+    std::int64_t m_missedPoints = 0;
+    QDateTime m_startedAt;
+    std::optional<QDateTime> m_endedAt;
 };

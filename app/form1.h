@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class StatisticsWindow;
+
 class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
 public:
     TForm1(TApplication& application, Clock& clock, PortMap ports);
@@ -44,6 +46,8 @@ public:
     TMenuItem* Start1;
     TMenuItem* Pause1;
     TMenuItem* Stop1;
+    TMenuItem* View1;
+    TMenuItem* Statistics1;
 
     TChart* Chart1;
     std::unique_ptr<TLineSeries> Series1;
@@ -96,6 +100,7 @@ public:
     void FormCreate(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
     void Reading_TimerTimer(TObject* Sender);
     void Edit2Change(TObject* Sender);
@@ -105,6 +110,7 @@ public:
     void Start1Click(TObject* Sender);
     void Pause1Click(TObject* Sender);
     void Stop1Click(TObject* Sender);
+    void Statistics1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -180,11 +186,15 @@ private:
     // --- Acquisition (form_readouts.cpp, form_recording.cpp, form_run_*.cpp) ---
     void showRunMenu();
     void showTimeLeft();
+    // The stability figures, when their window is open.
+    void showStatistics();
+    StatisticsWindow* m_statisticsWindow = nullptr;
     void followRunSchedule();
     void finishRun();
     void pointRecorded() override;
     void runEnded() override;
     void pointsLeftChanged() override;
+    QString chartPointText(int index) const;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
 

@@ -51,6 +51,8 @@ void TForm1::bindEvents() {
     OnClose = [this](TObject* sender, TCloseAction& action) {
         application().dispatch([&] { FormClose(sender, action); });
     };
+    OnResize = handler(&TForm1::FormResize);
+    Series1->PointText = [this](int index) { return chartPointText(index); };
     BitBtn1->OnClick = handler(&TForm1::BitBtn1Click);
     Reading_Timer->OnTimer = tickHandler(&TForm1::Reading_TimerTimer);
     Edit2->OnChange = handler(&TForm1::Edit2Change);
@@ -60,6 +62,7 @@ void TForm1::bindEvents() {
     Start1->OnClick = handler(&TForm1::Start1Click);
     Pause1->OnClick = handler(&TForm1::Pause1Click);
     Stop1->OnClick = handler(&TForm1::Stop1Click);
+    Statistics1->OnClick = handler(&TForm1::Statistics1Click);
     Calibration1->OnClick = handler(&TForm1::Calibration1Click);
     Button1->OnClick = handler(&TForm1::Button1Click);
     Button2->OnClick = handler(&TForm1::Button2Click);

@@ -2,14 +2,22 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
+#include "anchors.h"
 #include "axis_title.h"
 #include "colors.h"
 #include "fonts.h"
 #include "widget_look.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 namespace {
 
 const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+// The chart and the settings bar as designed; the window's smallest size holds them at this size.
+const QSize kChartSize(532, 318);
+const QSize kSettingsBarSize(532, 76);
 
 TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
     auto* edit = new TEdit(parent);
@@ -24,11 +32,20 @@ TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
 TStaticText* readout(QWidget* parent, const QString& caption, int left, int width, int fontPixels) {
     auto* text = new TStaticText(caption, parent);
     place(text, left, 289, width, 24);
+    setAnchors(text, {TAnchorKind::akLeft, TAnchorKind::akBottom});
     setBackground(text, vcl::clYellow);
     QFont font = vclFont(kSansSerif, 12, FontStyle::Bold);
     font.setPixelSize(fontPixels);
     setLook(text, font, vcl::clBlue);
     return text;
+}
+
+// The blanks push the word to the far end of the axis, as on the original chart. The title is
+// centred, so a chart grown wider takes a blank more for each blank's width it grew by.
+QString pointAxisTitle(const QFont& font, int growth) {
+    const int blanks =
+        90 + int(std::lround(growth / QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
+    return QString(blanks, QLatin1Char(' ')) + QStringLiteral("Point");
 }
 
 TLabel* label(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
@@ -67,12 +84,15 @@ void TForm1::buildPortSelection() {
 
 void TForm1::buildChart() {
     Chart1 = new TChart(ClientArea());
-    place(Chart1, 315, 1, 532, 318);
+    place(Chart1, 315, 1, kChartSize.width(), kChartSize.height());
     Chart1->setTitle(QStringLiteral("  Power Curve"), vclFont(QStringLiteral("Arial"), 16),
                      vcl::clRed);
     Chart1->setBackgroundGradient(vcl::clSilver, vcl::clWhite);
     Chart1->axisRect()->setBackground(Qt::NoBrush);
-    Chart1->setMarginsPercent(QMargins(0, 5, 5, 18));
+    // Room for the title, the axes' labels and the readouts: 5 % of the designed chart above and
+    // on the right, 18 % below. Neither the texts nor the readouts grow with the chart, so
+    // neither does their room.
+    Chart1->plotLayout()->setMargins(QMargins(0, 15, 26, 57));
 
     const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
     const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);
@@ -82,8 +102,7 @@ void TForm1::buildChart() {
         axis->setLabelFont(axisTitle);
         axis->setLabelColor(vcl::clNavy);
     }
-    // The blanks push the word to the far end of the axis, as on the original chart.
-    Chart1->xAxis->setLabel(QString(90, QLatin1Char(' ')) + QStringLiteral("Point"));
+    Chart1->xAxis->setLabel(pointAxisTitle(axisTitle, 0));
     Chart1->xAxis->setSubTicks(false);
     Chart1->xAxis->setTickLengthIn(0);
     Chart1->xAxis->setTickLengthOut(1);
@@ -99,6 +118,8 @@ void TForm1::buildChart() {
 
     Edit1 = new TEdit(Chart1);
     place(Edit1, 437, 11, 54, 21);
+    // The reading stays at the title's right as the chart grows.
+    setAnchors(Edit1, {TAnchorKind::akTop, TAnchorKind::akRight});
 
     Edit3 = new TEdit(Chart1);
     Edit3->setText(QStringLiteral("No Connection"));
@@ -141,7 +162,7 @@ void TForm1::buildCalibrationPanel() {
 
 void TForm1::buildSettingsBar() {
     Panel1 = new TPanel(ClientArea());
-    place(Panel1, 315, 319, 532, 76);
+    place(Panel1, 315, 319, kSettingsBarSize.width(), kSettingsBarSize.height());
     setBackground(Panel1, vcl::fromColorValue(4227327));
 
     const QFont heading = vclFont(kSansSerif, 10, FontStyle::Bold);
@@ -177,6 +198,22 @@ void TForm1::buildSettingsBar() {
     Panel4 = separator(Panel1, 265, 1, 2, 76);
     Panel7 = separator(Panel1, 399, 0, 2, 77);
     Panel2 = separator(Panel1, 1, 28, 531, 2);
+    setAnchors(Panel2, {TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
+}
+
+void TForm1::FormResize(TObject* /*Sender*/) {
+    // The port selection is a fixed dialog, and the switch to the measurement layout passes
+    // through sizes of its own; the layout grows once its designed size is the smallest. All it
+    // grows by goes to the chart, with the settings bar across the bottom at its own height.
+    if (MinWidth() == 0) {
+        return;
+    }
+    const QSize growth = sizeBeyondMinimum();
+    // The title first: the chart draws itself anew as it is resized.
+    Chart1->xAxis->setLabel(pointAxisTitle(Chart1->xAxis->labelFont(), growth.width()));
+    Chart1->resize(kChartSize + growth);
+    Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
+                        kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
 }
 
 void TForm1::buildMenu() {
@@ -192,6 +229,8 @@ void TForm1::buildMenu() {
     Pause1->setEnabled(false);
     Stop1 = MainMenu1->addItem(QStringLiteral("S&top"));
     Stop1->setEnabled(false);
+    View1 = MainMenu1->addItem(QStringLiteral("&View"));
+    Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
     setMenu(MainMenu1);
 }
 

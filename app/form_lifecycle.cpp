@@ -11,8 +11,9 @@ void TForm1::ShowMeasurementView() {
     setBorderStyle(TFormBorderStyle::bsSizeable);
     setWidth(554);
     setHeight(458);
-    // The window may shrink, cutting off controls, but never grow past its designed size.
-    setMaxSize(Width(), Height());
+    // The designed size is the smallest that shows every control; the window grows from there,
+    // to a maximised window, the chart taking the room.
+    setMinSize(Width(), Height());
     Chart1->move(1, 1);
     Panel1->move(1, Panel1->y());
     Chart1->show();

@@ -3,6 +3,8 @@
 // the readouts and on the chart and journaled.
 #include "form1.h"
 
+#include "point_caption.h"
+
 void TForm1::CountReading() {
     Recorder.takeReading(Session.power());
 }
@@ -13,9 +15,20 @@ void TForm1::RecordPoint() {
 
 void TForm1::pointRecorded() {
     ShowMaxMinAver();
+    showStatistics();
     journalNewestPoint();
     const RunBuffer& points = Recorder.points();
     Series1->AddXY(static_cast<double>(points.count() - 1), points.values().back());
+}
+
+QString TForm1::chartPointText(int index) const {
+    const RunBuffer& points = Recorder.points();
+    // Closing releases the points before the chart goes.
+    if (index < 0 || index >= points.count()) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(index);
+    return pointCaption(index, points.timesSec()[at], points.values()[at], Session.unit());
 }
 
 void TForm1::runEnded() {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Starting, pausing, resuming and stopping a run; the run menu and the time left that show it.
+// Starting, pausing, resuming and stopping a run; the run menu, the time left and the statistics
+// window that show it.
 #include "form1.h"
+
+#include "statistics_window.h"
 
 #include "exceptions.h"
 #include "latin1_text.h"
@@ -62,6 +65,22 @@ void TForm1::showRunMenu() {
     Pause1->setCaption(Recorder.state() == RunState::Paused ? QStringLiteral("&Resume")
                                                             : QStringLiteral("&Pause"));
     Stop1->setEnabled(!stopped);
+    // A run's start and end change its figures too: its start time, and the running time.
+    showStatistics();
+}
+
+void TForm1::Statistics1Click(TObject* /*Sender*/) {
+    if (!m_statisticsWindow) {
+        m_statisticsWindow = new StatisticsWindow(this);
+    }
+    m_statisticsWindow->openBeside(*this);
+    showStatistics();
+}
+
+void TForm1::showStatistics() {
+    if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
+        m_statisticsWindow->showFigures(Recorder, Session.unit());
+    }
 }
 
 void TForm1::showTimeLeft() {

@@ -1,29 +1,65 @@
 // SPDX-License-Identifier: MIT
-// File > Save > Data and File > Save > Curve: ask for a name, complete its extension, write.
+// File > Save > Data (as the data file or as CSV with times) and File > Save > Curve: ask for a
+// name, complete its extension, write.
 #include "form1.h"
 
+#include "csv_file.h"
 #include "data_file.h"
 #include "file_name.h"
+#include "run_csv_header.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace {
 
 const QString kReplaceCaption = QStringLiteral("Confirm Save As");
 
-// Shows the dialog with the command's filter and gives the name to write, or nothing when the
-// operator cancelled. The dialog keeps the name as chosen; only the returned copy gets the
-// extension. Its overwrite prompt saw the chosen name only, so a file that exists under the
-// completed name is asked about here, in the same words.
-std::optional<QString> chooseSaveTarget(TSaveDialog& dialog, Dialogs& dialogs,
-                                        const QString& filter, const QString& extension) {
-    dialog.Filter = filter;
+// A file format the save dialog offers: its filter pair and the extension its files get.
+struct SaveFormat {
+    QString description;
+    QString mask;
+    QString extension;
+};
+
+const SaveFormat kDataFormats[] = {
+    {QStringLiteral("Data"), QStringLiteral("*.txt"), QStringLiteral(".txt")},
+    {QStringLiteral("CSV with times"), QStringLiteral("*.csv"), QStringLiteral(".csv")},
+};
+const SaveFormat kCurveFormats[] = {
+    {QStringLiteral("*.bmp"), QStringLiteral("*.bmp"), QStringLiteral(".bmp")},
+};
+
+struct SaveTarget {
+    QString path;
+    std::size_t format; // index into the formats offered
+};
+
+// Shows the dialog with the command's formats and gives the name to write and its format, or
+// nothing when the operator cancelled. A typed extension of one of the formats chooses it;
+// otherwise the filter left chosen does, and its extension is added. The dialog keeps the name as
+// chosen; only the returned copy gets the extension. Its overwrite prompt saw the chosen name
+// only, so a file that exists under the completed name is asked about here, in the same words.
+std::optional<SaveTarget> chooseSaveTarget(TSaveDialog& dialog, Dialogs& dialogs,
+                                           std::span<const SaveFormat> formats) {
+    QStringList pairs;
+    for (const SaveFormat& format : formats) {
+        pairs << format.description << format.mask;
+    }
+    dialog.Filter = pairs.join(QLatin1Char('|'));
     if (!dialog.Execute()) {
         return std::nullopt;
     }
-    const QString target = completedFileName(dialog.FileName, extension);
+    const auto typed = std::find_if(formats.begin(), formats.end(), [&](const SaveFormat& f) {
+        return completedFileName(dialog.FileName, f.extension) == dialog.FileName;
+    });
+    const std::size_t chosenFilter = std::clamp<std::size_t>(
+        static_cast<std::size_t>(std::max(dialog.FilterIndex, 1)) - 1, 0, formats.size() - 1);
+    const std::size_t format =
+        typed != formats.end() ? static_cast<std::size_t>(typed - formats.begin()) : chosenFilter;
+    const QString target = completedFileName(dialog.FileName, formats[format].extension);
     if (dialog.OverwritePrompt && target != dialog.FileName && QFileInfo::exists(target)) {
         const QString question =
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target);
@@ -31,22 +67,26 @@ std::optional<QString> chooseSaveTarget(TSaveDialog& dialog, Dialogs& dialogs,
             return std::nullopt;
         }
     }
-    return target;
+    return SaveTarget{target, format};
 }
 
 } // namespace
 
 void TForm1::Data1Click(TObject* /*Sender*/) {
-    const std::optional<QString> target =
-        chooseSaveTarget(*SaveDialog1, application().dialogs(), QStringLiteral("*.txt|*.txt"),
-                         QStringLiteral(".txt"));
+    const std::optional<SaveTarget> target =
+        chooseSaveTarget(*SaveDialog1, application().dialogs(), kDataFormats);
     if (!target) {
         return;
     }
     // The points are those stored when the dialog closed; the run goes on after the write. A file
     // that cannot be created or written throws to the error box and leaves the points as they are.
     const RunBuffer& points = Recorder.points();
-    writeDataFile(*target, points.values(), points.timesSec(), IntervalSec);
+    if (target->format == 0) {
+        writeDataFile(target->path, points.values(), points.timesSec(), IntervalSec);
+    } else {
+        writeCsvFile(target->path, runCsvHeader(Recorder, Session), unitSymbol(Session.unit()),
+                     points.values(), points.timesSec(), points.clockTimesMs());
+    }
     m_pointsSaved = points.count();
     journalSaved();
 }
@@ -68,11 +108,10 @@ bool TForm1::giveUpUnsavedPoints(const QString& question) {
 }
 
 void TForm1::Curve1Click(TObject* /*Sender*/) {
-    const std::optional<QString> target =
-        chooseSaveTarget(*SaveDialog1, application().dialogs(), QStringLiteral("*.bmp|*.bmp"),
-                         QStringLiteral(".bmp"));
+    const std::optional<SaveTarget> target =
+        chooseSaveTarget(*SaveDialog1, application().dialogs(), kCurveFormats);
     if (!target) {
         return;
     }
-    Chart1->SaveToBitmapFile(*target);
+    Chart1->SaveToBitmapFile(target->path);
 }

@@ -73,5 +73,8 @@ int main(int argc, char** argv) {
     form.Calibration1->Click();
     tick(form, 4);
     saved = save(form, out, QStringLiteral("calibration.png")) && saved;
+
+    form.resize(form.size() + QSize(400, 250));
+    saved = save(form, out, QStringLiteral("enlarged.png")) && saved;
     return saved ? 0 : 1;
 }

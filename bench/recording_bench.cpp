@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Recording at scale: one recorded point at the 1,000,000th point of a run against one at the
 // 1,000th, measured side by side with each point journaled, one full replot of the chart holding
-// 1,000,000 points against a plain min/max pass over the same values, and what the journal adds
-// to each point.
+// 1,000,000 points against a plain min/max pass over the same values and against replots zoomed
+// in on part of the run, at the designed size and maximised, what the journal and the stability
+// figures with the clock time add to each point, and the peak memory.
 #include "form1.h"
 #include "private_state_folder.h"
 #include "run_journal.h"
+#include "run_statistics.h"
 #include "unattended_dialogs.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <span>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -118,6 +121,30 @@ double journalLineUs(const QString& folder) {
     return perLine;
 }
 
+// Microseconds the stability figures and the clock time add to each point, alone.
+double figuresAndClockUs(const Clock& clock, double& sink) {
+    constexpr int kPoints = 1'000'000;
+    Readings readings;
+    std::vector<double> values(kPoints);
+    std::generate(values.begin(), values.end(), [&] { return readings.next(); });
+    RunStatistics figures;
+    std::int64_t clockSum = 0;
+    const Stopwatch::time_point begin = Stopwatch::now();
+    for (int i = 0; i < kPoints; ++i) {
+        figures.add(i * 0.4, values[static_cast<std::size_t>(i)]);
+        clockSum += clock.wallTimeMs();
+    }
+    const double perPoint = Microseconds(Stopwatch::now() - begin).count() / kPoints;
+    sink += *figures.driftPctPerHour() + static_cast<double>(clockSum % 7);
+    return perPoint;
+}
+
+double peakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -140,15 +167,33 @@ int main(int argc, char** argv) {
     std::printf("chart %dx%d holding %d points\n", largeForm.Chart1->width(),
                 largeForm.Chart1->height(), largeForm.Series1->Count());
 
-    // The full replot, before more points are added, against the plain pass.
+    // The full replot, before more points are added, against the plain pass and against the
+    // replot zoomed in, as the wheel leaves it: on a tenth and on a thousandth of the run's middle,
+    // and on a tenth of the power axis, where every point is still in the time shown.
+    TChart& chart = *largeForm.Chart1;
+    const auto zoomedReplotMs = [&chart](QCPAxis* axis, double shownShare) {
+        const QCPRange whole = axis->range();
+        axis->scaleRange(shownShare, whole.center());
+        const Stopwatch::time_point begin = Stopwatch::now();
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        const double ms = Milliseconds(Stopwatch::now() - begin).count();
+        axis->setRange(whole);
+        return ms;
+    };
     double sink = 0.0;
     std::vector<double> replotMs;
+    std::vector<double> tenthMs;
+    std::vector<double> thousandthMs;
+    std::vector<double> powerTenthMs;
     std::vector<double> pixmapMs;
     std::vector<double> passMs;
     for (int i = 0; i < kReplots; ++i) {
         Stopwatch::time_point begin = Stopwatch::now();
         largeForm.Chart1->replot(QCustomPlot::rpImmediateRefresh);
         replotMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
+        tenthMs.push_back(zoomedReplotMs(chart.xAxis, 0.1));
+        thousandthMs.push_back(zoomedReplotMs(chart.xAxis, 0.001));
+        powerTenthMs.push_back(zoomedReplotMs(chart.yAxis, 0.1));
         begin = Stopwatch::now();
         const QPixmap image = largeForm.Chart1->toPixmap(532, 318);
         pixmapMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
@@ -161,6 +206,28 @@ int main(int argc, char** argv) {
     std::printf("full replot: %.2f ms (toPixmap %.2f ms); min/max pass %.3f ms; replot / pass "
                 "%.1f (targets: <= 25 ms, <= 10)\n",
                 replot, pixmap, pass, replot / pass);
+    std::printf("zoomed replot: %.2f ms showing a tenth of the run's time, %.2f ms a thousandth, "
+                "%.2f ms a tenth of its power; full replot %.2f ms (target: <= 25 ms)\n",
+                median(tenthMs), median(thousandthMs), median(powerTenthMs), replot);
+
+    // The same in a maximised window, where the line has more pixels to be drawn on. The window
+    // is not shown, so the chart is told its new size as its resize event would tell it.
+    const QSize designedChart = chart.size();
+    chart.resize(1600, 900);
+    chart.setViewport(chart.rect());
+    std::vector<double> largeReplotMs;
+    std::vector<double> largeTenthMs;
+    for (int i = 0; i < kReplots; ++i) {
+        const Stopwatch::time_point begin = Stopwatch::now();
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+        largeReplotMs.push_back(Milliseconds(Stopwatch::now() - begin).count());
+        largeTenthMs.push_back(zoomedReplotMs(chart.xAxis, 0.1));
+    }
+    chart.resize(designedChart);
+    chart.setViewport(chart.rect());
+    std::printf("chart 1600x900: full replot %.2f ms, zoomed on a tenth of the run's time %.2f ms "
+                "(target: <= 25 ms)\n",
+                median(largeReplotMs), median(largeTenthMs));
 
     // One point at each size, side by side: bursts alternate between the two runs, and the small
     // run starts again each round so that it stays near its 1,000th point.
@@ -185,6 +252,10 @@ int main(int argc, char** argv) {
                 mean(smallUs), kSmallRun, mean(largeUs), kLargeRun, mean(largeUs) / mean(smallUs));
     std::printf("journal line alone: %.2f us per point (in the points above)\n",
                 journalLineUs(journalFolder.path()));
+    std::printf("peak memory with two windows, one holding %d points: %.1f MiB\n", kLargeRun,
+                peakMemoryMiB());
+    std::printf("stability figures and clock time alone: %.3f us per point (in the points above)\n",
+                figuresAndClockUs(clock, sink));
     std::printf("(checksum %.0f)\n", sink);
     return 0;
 }

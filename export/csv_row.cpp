@@ -7,17 +7,33 @@
 #include <array>
 #include <charconv>
 
+namespace {
+
+constexpr int kElapsedDecimals = 3;
+
+char* putShortestNumber(char* out, char* limit, double value) {
+    return std::to_chars(out, limit, value).ptr;
+}
+
+char* putElapsedSeconds(char* out, char* limit, double seconds) {
+    return std::to_chars(out, limit, seconds, std::chars_format::fixed, kElapsedDecimals).ptr;
+}
+
+char* putChar(char* out, char c) {
+    *out = c;
+    return out + 1;
+}
+
+} // namespace
+
 std::string shortestNumber(double value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return {text.data(), result.ptr};
+    std::array<char, kCsvRowMaxLength> text{};
+    return {text.data(), putShortestNumber(text.data(), text.data() + text.size(), value)};
 }
 
 std::string elapsedSeconds(double seconds) {
-    std::array<char, 400> text{};
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed, 3);
-    return {text.data(), result.ptr};
+    std::array<char, kCsvRowMaxLength> text{};
+    return {text.data(), putElapsedSeconds(text.data(), text.data() + text.size(), seconds)};
 }
 
 std::string csvHeaderRow(std::string_view unitSymbol) {
@@ -25,6 +41,17 @@ std::string csvHeaderRow(std::string_view unitSymbol) {
 }
 
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
-    return isoTimeWithOffset(moment) + ',' + elapsedSeconds(elapsedSec) + ',' +
-           shortestNumber(power);
+    std::array<char, kCsvRowMaxLength> text{};
+    char* const limit = text.data() + text.size();
+    char* out = putChar(putElapsedSeconds(text.data(), limit, elapsedSec), ',');
+    out = putShortestNumber(out, limit, power);
+    return isoTimeWithOffset(moment) + ',' + std::string(text.data(), out);
+}
+
+char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
+                double power) {
+    char* const limit = out + kCsvRowMaxLength;
+    out = putChar(times.put(out, clockMs), ',');
+    out = putChar(putElapsedSeconds(out, limit, elapsedSec), ',');
+    return putShortestNumber(out, limit, power);
 }

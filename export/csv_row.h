@@ -4,8 +4,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+class LocalIsoTimes;
+
+// Room one row ever needs: the widest elapsed time in fixed notation has 309 digits.
+constexpr std::size_t kCsvRowMaxLength = 1024;
 
 // The shortest text that reads back as exactly `value` ("12.345", "0.1", "1e-07", "200"), in
 // the C locale whatever the process's locale is.
@@ -20,3 +27,8 @@ std::string csvHeaderRow(std::string_view unitSymbol);
 // "2026-12-15T16:54:03.412+01:00,1.200,12.345": the moment as isoTimeWithOffset, the elapsed
 // seconds as elapsedSeconds, the power as shortestNumber; no line end.
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power);
+
+// The same row at `out`, which has room for kCsvRowMaxLength characters, for a moment of this
+// machine's local time given as milliseconds since the epoch; gives the end of what it wrote.
+char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
+                double power);

@@ -53,7 +53,9 @@ MeterSession::Opening MeterSession::open(int portNumber) {
     const PortAccess access = m_port.open(device->devicePath);
     if (access.result == PortAccess::Result::Free) {
         m_portNumber = portNumber;
-        m_portIdentity = device->identity;
+        m_device = *device;
+        m_calaRead = false;
+        m_calbRead = false;
     }
     return {device, access};
 }
@@ -195,16 +197,20 @@ void MeterSession::takeQueryReply(bool replied) {
     } else if (m_calState == Gain::AwaitGain) {
         m_calState = Gain::AskZeroOffset;
         m_cala = parseCalaReply(m_lastReply, m_cala);
+        m_calaRead = m_calaRead || replied;
     } else if (m_panelState == Panel::AwaitGain) {
         m_cala = parseCalaReply(m_lastReply, m_cala);
+        m_calaRead = m_calaRead || replied;
         m_listener.panelGainRead(m_cala);
         m_panelState = Panel::AskZeroOffset;
     } else if (m_calState == Gain::AwaitZeroOffset) {
         m_calState = Gain::AskOffset;
         m_calb = parseCalbReply(m_lastReply);
+        m_calbRead = m_calbRead || replied;
     } else if (m_panelState == Panel::AwaitZeroOffset) {
         m_panelState = Panel::Idle;
         m_calb = parseCalbReply(m_lastReply);
+        m_calbRead = m_calbRead || replied;
         m_listener.panelZeroOffsetRead(m_calb);
     } else if (m_calState == Gain::AwaitOffset) {
         m_calState = Gain::AwaitReading;
@@ -317,10 +323,11 @@ void MeterSession::reopenWhenDue() {
     if (!linkAttemptDue()) {
         return;
     }
-    const std::optional<MappedPort> device = m_ports.portAgain(m_portNumber, m_portIdentity);
+    const std::optional<MappedPort> device = m_ports.portAgain(m_portNumber, m_device.identity);
     if (!device || m_port.open(device->devicePath).result != PortAccess::Result::Free) {
         return;
     }
+    m_device = *device;
     setLinkState(LinkState::Lost);
     m_awaitingReply = true;
     askStatus();
@@ -329,4 +336,12 @@ void MeterSession::reopenWhenDue() {
 void MeterSession::setPace(std::chrono::milliseconds tickInterval) {
     m_tickInterval = tickInterval;
     m_listener.paceChanged(tickInterval);
+}
+
+std::optional<double> MeterSession::gainAsRead() const {
+    return m_calaRead ? std::optional(m_cala) : std::nullopt;
+}
+
+std::optional<double> MeterSession::zeroOffsetAsRead() const {
+    return m_calbRead ? std::optional(m_calb) : std::nullopt;
 }

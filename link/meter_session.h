@@ -92,6 +92,12 @@ public:
     double cala() const { return m_cala; }
     double calb() const { return m_calb; }
     double offset() const { return m_offset; }
+    // The gain and the zero offset as last read from the meter; nothing until they are.
+    std::optional<double> gainAsRead() const;
+    std::optional<double> zeroOffsetAsRead() const;
+    // The chosen port's number and the device it was last opened as.
+    int portNumber() const { return m_portNumber; }
+    const MappedPort& device() const { return m_device; }
     bool statusKnown() const { return m_statusKnown; }
     bool awaitingReply() const { return m_awaitingReply; }
     GainCalibrationStage calState() const { return m_calState; }
@@ -122,10 +128,10 @@ private:
     PortMap m_ports;
     Listener& m_listener;
     SerialLink m_port;
-    // The port the operator chose, kept through unplugging: its number and the identity that
-    // finds its adapter under another device name.
+    // The port the operator chose, kept through unplugging: its number and its device, whose
+    // identity finds its adapter under another device name.
     int m_portNumber = 0;
-    QString m_portIdentity;
+    MappedPort m_device;
     std::chrono::milliseconds m_tickInterval;
     LinkState m_linkState = LinkState::Answering;
     int m_silentPowerReplies = 0;
@@ -137,6 +143,8 @@ private:
     double m_cala = 1.0;
     double m_calb = 0.0;
     double m_offset = 0.0;
+    bool m_calaRead = false;
+    bool m_calbRead = false;
     bool m_awaitingReply = false;
     bool m_statusKnown = false;
     bool m_powerPending = false;

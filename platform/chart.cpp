@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -25,25 +26,16 @@ TLineSeries::TLineSeries(TChart& chart, const QColor& color)
     m_graph->setLineStyle(QCPGraph::lsLine);
     m_graph->setScatterStyle(QCPScatterStyle::ssNone);
     m_graph->setAdaptiveSampling(true);
+    m_chart.m_series.push_back(this);
+}
+
+TLineSeries::~TLineSeries() {
+    std::erase(m_chart.m_series, this);
 }
 
 void TLineSeries::AddXY(double x, double y) {
     // Points arrive in ascending x, so the container appends without re-sorting.
     m_graph->addData(x, y);
-    widenAxesTo(x, y);
-    m_chart.replot(QCustomPlot::rpQueuedReplot);
-}
-
-void TLineSeries::Clear() {
-    m_graph->data()->clear();
-    m_chart.replot(QCustomPlot::rpQueuedReplot);
-}
-
-int TLineSeries::Count() const {
-    return m_graph->dataCount();
-}
-
-void TLineSeries::widenAxesTo(double x, double y) {
     if (Count() == 1) {
         m_minX = m_maxX = x;
         m_minY = m_maxY = y;
@@ -53,14 +45,60 @@ void TLineSeries::widenAxesTo(double x, double y) {
         m_minY = std::min(m_minY, y);
         m_maxY = std::max(m_maxY, y);
     }
+    if (m_chart.followsNewPoints()) {
+        fitAxes();
+    }
+    m_chart.replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TLineSeries::Clear() {
+    m_graph->data()->clear();
+    m_chart.m_following = true;
+    m_chart.replot(QCustomPlot::rpQueuedReplot);
+}
+
+int TLineSeries::Count() const {
+    return m_graph->dataCount();
+}
+
+void TLineSeries::fitAxes() {
+    if (Count() == 0) {
+        return;
+    }
     m_graph->keyAxis()->setRange(m_minX == m_maxX ? paddedRange(m_minX, m_maxX, 0)
                                                   : QCPRange(m_minX, m_maxX));
     m_graph->valueAxis()->setRange(paddedRange(m_minY, m_maxY, 0.05));
 }
 
+std::optional<int> TLineSeries::nearestShownPoint(double pointerX) const {
+    const QCPGraphDataContainer& data = *m_graph->data();
+    const double x = m_graph->keyAxis()->pixelToCoord(pointerX);
+    if (data.isEmpty()) {
+        return std::nullopt;
+    }
+    // The points are in ascending x: the nearest is one of the two around x.
+    auto after = std::lower_bound(data.constBegin(), data.constEnd(), QCPGraphData(x, 0),
+                                  qcpLessThanSortKey<QCPGraphData>);
+    if (after == data.constEnd() ||
+        (after != data.constBegin() && x - std::prev(after)->key < after->key - x)) {
+        --after;
+    }
+    if (!m_graph->keyAxis()->range().contains(after->key)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(after - data.constBegin());
+}
+
+QPointF TLineSeries::pixelOf(int index) const {
+    const QCPGraphData& point = *(m_graph->data()->constBegin() + index);
+    return m_graph->coordsToPixels(point.key, point.value);
+}
+
 TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
     setNoAntialiasingOnDrag(true);
     plotLayout()->setAutoMargins(QCP::msNone);
+    // Hovering shows the point under the pointer, with no button held.
+    setMouseTracking(true);
 }
 
 void TChart::setTitle(const QString& text, const QFont& font, const QColor& color) {
@@ -80,22 +118,6 @@ void TChart::setBackgroundGradient(const QColor& top, const QColor& bottom) {
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     setBackground(QBrush(gradient));
-}
-
-void TChart::setMarginsPercent(const QMargins& percent) {
-    m_marginsPercent = percent;
-    applyMargins();
-}
-
-void TChart::resizeEvent(QResizeEvent* event) {
-    applyMargins();
-    QCustomPlot::resizeEvent(event);
-}
-
-void TChart::applyMargins() {
-    plotLayout()->setMargins(QMargins(
-        width() * m_marginsPercent.left() / 100, height() * m_marginsPercent.top() / 100,
-        width() * m_marginsPercent.right() / 100, height() * m_marginsPercent.bottom() / 100));
 }
 
 void TChart::SaveToBitmapFile(const QString& fileName) {

@@ -1,24 +1,43 @@
 // SPDX-License-Identifier: MIT
 // The chart: a QCustomPlot with a title, two titled axes and line series that grow one point at a
-// time at a cost that does not depend on how many points they hold.
+// time at a cost that does not depend on how many points they hold, and that the operator can
+// zoom, pan and read point by point.
 #pragma once
 
 #include <qcustomplot.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 class TChart;
 
 class TLineSeries {
 public:
     TLineSeries(TChart& chart, const QColor& color);
+    ~TLineSeries();
+    TLineSeries(const TLineSeries&) = delete;
+    TLineSeries& operator=(const TLineSeries&) = delete;
 
-    // Appends a point and widens the axes to it; the repaint is queued, so a burst of points
-    // costs one redraw.
+    // Appends a point and, while the chart follows new points, widens the axes to it; the
+    // repaint is queued, so a burst of points costs one redraw.
     void AddXY(double x, double y);
+    // Removes every point; the chart then follows the points to come.
     void Clear();
     int Count() const;
 
+    // The text shown while the pointer is nearest to a point, given the point's place in the
+    // order the points were added, from 0.
+    std::function<QString(int index)> PointText;
+
 private:
-    void widenAxesTo(double x, double y);
+    friend class TChart;
+
+    // Sets the axes to hold every point.
+    void fitAxes();
+    // The point whose x is nearest to the pointer's, among the points the axes show.
+    std::optional<int> nearestShownPoint(double pointerX) const;
+    QPointF pixelOf(int index) const;
 
     TChart& m_chart;
     QCPGraph* m_graph;
@@ -35,20 +54,33 @@ public:
     void setTitle(const QString& text, const QFont& font, const QColor& color);
     void setBackgroundGradient(const QColor& top, const QColor& bottom);
 
-    // Room kept free around the title, the axes and their labels, in percent of the chart's
-    // width (left, right) or height (top, bottom), so that it grows and shrinks with the chart.
-    void setMarginsPercent(const QMargins& percent);
+    // True until the operator zooms or pans: the axes then stay where the operator put them,
+    // whatever points come, until a double-click shows all points again.
+    bool followsNewPoints() const { return m_following; }
+    void showAllPoints();
 
-    // Draws the chart at its own size into a new image, whether or not it is on screen, and
-    // writes it as a Windows bitmap. Throws EFCreateError when the file cannot be created.
+    // Draws the chart as it shows now, at its own size, into a new image, whether or not it is
+    // on screen, and writes it as a Windows bitmap. Throws EFCreateError when the file cannot be
+    // created.
     void SaveToBitmapFile(const QString& fileName);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    void applyMargins();
+    friend class TLineSeries;
+
+    bool inPlot(QPointF position) const;
+    void panBy(QPointF from, QPointF to);
+    void showNearestPoint(const QMouseEvent* event);
 
     QCPTextElement* m_title = nullptr;
-    QMargins m_marginsPercent;
+    std::vector<TLineSeries*> m_series;
+    bool m_following = true;
+    std::optional<QPointF> m_dragFrom;
 };

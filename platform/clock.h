@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <chrono>
+#include <cstdint>
 
 class Clock {
 public:
@@ -15,6 +16,8 @@ public:
     virtual void sleep(std::chrono::milliseconds duration) = 0;
     // The local date and time, which may jump; never used to measure time.
     virtual QDateTime wallTime() const = 0;
+    // The same in milliseconds since the epoch, for stamping many points cheaply.
+    virtual std::int64_t wallTimeMs() const { return wallTime().toMSecsSinceEpoch(); }
 };
 
 class SteadyClock final : public Clock {
@@ -22,4 +25,5 @@ public:
     TimePoint now() const override;
     void sleep(std::chrono::milliseconds duration) override;
     QDateTime wallTime() const override;
+    std::int64_t wallTimeMs() const override;
 };

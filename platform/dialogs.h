@@ -11,6 +11,12 @@ struct SaveDialogRequest {
     QString initialDir;
     QString fileName;
     bool overwritePrompt = false;
+    int filterIndex = 1; // the pair shown first, from 1
+};
+
+struct SaveDialogChoice {
+    QString fileName;    // full path
+    int filterIndex = 1; // the pair the operator left chosen, from 1
 };
 
 class Dialogs {
@@ -22,6 +28,6 @@ public:
     virtual bool confirm(const QString& caption, const QString& text) = 0;
     // The application's error box: stop icon, OK.
     virtual void showError(const QString& title, const QString& text) = 0;
-    // The chosen file's full path, or nothing when the operator cancelled.
-    virtual std::optional<QString> askSaveFileName(const SaveDialogRequest& request) = 0;
+    // The chosen file and filter, or nothing when the operator cancelled.
+    virtual std::optional<SaveDialogChoice> askSaveFileName(const SaveDialogRequest& request) = 0;
 };

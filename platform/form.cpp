@@ -55,10 +55,14 @@ void TForm::setBorderStyle(TFormBorderStyle style) {
     }
 }
 
-void TForm::setMaxSize(int maxWidth, int maxHeight) {
-    m_maxWidth = maxWidth;
-    m_maxHeight = maxHeight;
+void TForm::setMinSize(int minWidth, int minHeight) {
+    m_minWidth = minWidth;
+    m_minHeight = minHeight;
     applyGeometry();
+}
+
+QSize TForm::sizeBeyondMinimum() const {
+    return (size() - minimumSize()).expandedTo(QSize(0, 0));
 }
 
 void TForm::setColor(const QColor& color) {
@@ -90,9 +94,9 @@ void TForm::applyGeometry() {
         setMaximumSize(clientWidth, clientHeight);
         return;
     }
-    setMinimumSize(0, 0);
-    setMaximumSize(m_maxWidth > 0 ? m_maxWidth - 2 * frame : kUnlimited,
-                   m_maxHeight > 0 ? m_maxHeight - 2 * frame - kTitleBarHeight : kUnlimited);
+    setMinimumSize(m_minWidth > 0 ? m_minWidth - 2 * frame : 0,
+                   m_minHeight > 0 ? m_minHeight - 2 * frame - kTitleBarHeight : 0);
+    setMaximumSize(kUnlimited, kUnlimited);
     resize(clientWidth, clientHeight);
 }
 
@@ -119,6 +123,13 @@ void TForm::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (OnResize) {
+        OnResize(this);
+    }
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {

@@ -29,10 +29,12 @@ public:
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void setBorderStyle(TFormBorderStyle style);
 
-    // The largest outer size the operator can drag the window to; 0 means no limit.
-    int MaxWidth() const { return m_maxWidth; }
-    int MaxHeight() const { return m_maxHeight; }
-    void setMaxSize(int maxWidth, int maxHeight);
+    // The smallest outer size the operator can drag the window to; 0 means no limit.
+    int MinWidth() const { return m_minWidth; }
+    int MinHeight() const { return m_minHeight; }
+    void setMinSize(int minWidth, int minHeight);
+    // How much larger than its smallest size the window is now, enlarged or maximised.
+    QSize sizeBeyondMinimum() const;
 
     void setColor(const QColor& color);
     QWidget* ClientArea() const { return m_clientArea; }
@@ -43,6 +45,8 @@ public:
     // it open. An application that is quitting closes its windows without asking.
     std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
     std::function<void(TObject* Sender, TCloseAction& Action)> OnClose;
+    // After the window's size has changed, its client area included.
+    TNotifyEvent OnResize;
 
 protected:
     TApplication& application() const { return m_application; }
@@ -72,6 +76,7 @@ protected:
     }
 
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Shows the error in the error box once the current event has returned.
@@ -87,8 +92,8 @@ private:
     TFormBorderStyle m_borderStyle = TFormBorderStyle::bsSizeable;
     int m_width = 0;
     int m_height = 0;
-    int m_maxWidth = 0;
-    int m_maxHeight = 0;
+    int m_minWidth = 0;
+    int m_minHeight = 0;
     // Quitting (QApplication::quit, as on a signal) closes every window; nobody may be there to
     // answer a question then.
     bool m_applicationQuitting = false;

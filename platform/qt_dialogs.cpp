@@ -22,8 +22,13 @@ void QtDialogs::showError(const QString& title, const QString& text) {
     box.exec();
 }
 
-std::optional<QString> QtDialogs::askSaveFileName(const SaveDialogRequest& request) {
-    QFileDialog dialog(m_owner, request.title, request.initialDir, qtFileFilter(request.filter));
+std::optional<SaveDialogChoice> QtDialogs::askSaveFileName(const SaveDialogRequest& request) {
+    const QString filters = qtFileFilter(request.filter);
+    const QStringList filterList = filters.split(QStringLiteral(";;"));
+    QFileDialog dialog(m_owner, request.title, request.initialDir, filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filterList.size()) {
+        dialog.selectNameFilter(filterList[request.filterIndex - 1]);
+    }
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
@@ -33,7 +38,9 @@ std::optional<QString> QtDialogs::askSaveFileName(const SaveDialogRequest& reque
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return SaveDialogChoice{
+        dialog.selectedFiles().constFirst(),
+        std::max<int>(1, int(filterList.indexOf(dialog.selectedNameFilter())) + 1)};
 }
 
 QString qtFileFilter(const QString& pairs) {

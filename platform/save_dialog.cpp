@@ -3,11 +3,12 @@
 #include "save_dialog.h"
 
 bool TSaveDialog::Execute() {
-    const std::optional<QString> chosen =
-        m_dialogs.askSaveFileName({Title, Filter, InitialDir, FileName, OverwritePrompt});
+    const std::optional<SaveDialogChoice> chosen = m_dialogs.askSaveFileName(
+        {Title, Filter, InitialDir, FileName, OverwritePrompt, FilterIndex});
     if (!chosen) {
         return false;
     }
-    FileName = *chosen;
+    FileName = chosen->fileName;
+    FilterIndex = chosen->filterIndex;
     return true;
 }

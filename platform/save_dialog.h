@@ -13,6 +13,7 @@ public:
     QString InitialDir;
     QString FileName; // the name confirmed at the last showing that was not cancelled
     bool OverwritePrompt = false;
+    int FilterIndex = 1; // the filter pair chosen at the last showing, from 1
 
     // True when the operator confirmed a name; FileName then holds its full path.
     bool Execute();

@@ -15,3 +15,7 @@ void SteadyClock::sleep(std::chrono::milliseconds duration) {
 QDateTime SteadyClock::wallTime() const {
     return QDateTime::currentDateTime();
 }
+
+std::int64_t SteadyClock::wallTimeMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}

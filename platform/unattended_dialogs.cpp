@@ -34,6 +34,7 @@ void UnattendedDialogs::showError(const QString& title, const QString& text) {
     endUnanswered(title, text);
 }
 
-std::optional<QString> UnattendedDialogs::askSaveFileName(const SaveDialogRequest& request) {
+std::optional<SaveDialogChoice>
+UnattendedDialogs::askSaveFileName(const SaveDialogRequest& request) {
     endUnanswered(request.title, request.filter);
 }

@@ -18,7 +18,7 @@ public:
     void showMessage(const QString& title, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
     void showError(const QString& title, const QString& text) override;
-    std::optional<QString> askSaveFileName(const SaveDialogRequest& request) override;
+    std::optional<SaveDialogChoice> askSaveFileName(const SaveDialogRequest& request) override;
 
 private:
     std::optional<bool> m_confirmAnswer;

@@ -187,8 +187,8 @@ private:
             }
         }
         if (!isDataFile()) {
-            m_out.write(
-                csvRow(m_clock.wallTime(), points.timesSec().back(), points.values().back()));
+            m_out.write(csvRow(QDateTime::fromMSecsSinceEpoch(points.clockTimesMs().back()),
+                               points.timesSec().back(), points.values().back()));
             // The reader of the points has gone: the run ends, its journal kept.
             if (m_out.failed()) {
                 QCoreApplication::exit();

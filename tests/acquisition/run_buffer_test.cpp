@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<double> asVector(std::span<const double> values) {
+template <class Value> std::vector<Value> asVector(std::span<const Value> values) {
     return {values.begin(), values.end()};
 }
 
@@ -23,16 +23,19 @@ TEST(RunBuffer, KeepsEachPointWithItsTimeUntilFull) {
     EXPECT_EQ(buffer->capacity(), 3);
     EXPECT_TRUE(buffer->values().empty());
 
-    EXPECT_TRUE(buffer->append(1.5, 0.0));
-    EXPECT_TRUE(buffer->append(-2.0, 60.0));
+    EXPECT_TRUE(buffer->append(1.5, 0.0, 1'000));
+    EXPECT_TRUE(buffer->append(-2.0, 60.0, 61'000));
     EXPECT_FALSE(buffer->full());
-    EXPECT_TRUE(buffer->append(3.25, 180.0));
+    // A pause of 100 s shows in the clock time only.
+    EXPECT_TRUE(buffer->append(3.25, 180.0, 281'000));
     EXPECT_TRUE(buffer->full());
 
-    EXPECT_FALSE(buffer->append(9.0, 240.0)) << "no room past the last point";
+    EXPECT_FALSE(buffer->append(9.0, 240.0, 341'000)) << "no room past the last point";
     EXPECT_EQ(buffer->count(), 3);
     EXPECT_EQ(asVector(buffer->values()), std::vector<double>({1.5, -2.0, 3.25}));
     EXPECT_EQ(asVector(buffer->timesSec()), std::vector<double>({0.0, 60.0, 180.0}));
+    EXPECT_EQ(asVector(buffer->clockTimesMs()),
+              std::vector<std::int64_t>({1'000, 61'000, 281'000}));
 }
 
 TEST(RunBuffer, ABufferWithoutRoomTakesNothing) {
@@ -42,10 +45,11 @@ TEST(RunBuffer, ABufferWithoutRoomTakesNothing) {
     ASSERT_TRUE(empty);
     for (RunBuffer* buffer : {&released, &*empty}) {
         EXPECT_TRUE(buffer->full());
-        EXPECT_FALSE(buffer->append(1.0, 0.0));
+        EXPECT_FALSE(buffer->append(1.0, 0.0, 0));
         EXPECT_EQ(buffer->count(), 0);
         EXPECT_TRUE(buffer->values().empty());
         EXPECT_TRUE(buffer->timesSec().empty());
+        EXPECT_TRUE(buffer->clockTimesMs().empty());
     }
 }
 

@@ -88,6 +88,18 @@ TEST_F(Run, MakesUpNoPointAcrossAGapAndEndsOnTimeWithoutTheMeter) {
     EXPECT_EQ(recorder.state(), RunState::Stopped) << "its time is up, lost meter or not";
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(recorded, 3);
+    EXPECT_EQ(recorder.missedPoints(), 3) << "the points due at 2 s, 4 s and 5 s";
+}
+
+TEST_F(Run, StoppedDuringAnOutageItCountsThePointsMissedButNotTheOneDueNow) {
+    start({1, 10});
+    readFor(2s);
+    readFor(3s, false);
+    recorder.stop();
+    EXPECT_EQ(recorded, 2);
+    EXPECT_EQ(recorder.missedPoints(), 2) << "the points due at 2 s and 3 s";
+    recorder.stop();
+    EXPECT_EQ(recorder.missedPoints(), 2) << "counted once";
 }
 
 TEST_F(Run, APauseStopsItsTimeAndResumingGoesOn) {
@@ -99,6 +111,26 @@ TEST_F(Run, APauseStopsItsTimeAndResumingGoesOn) {
     recorder.resume();
     readFor(1400ms);
     EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 2.0})) << "running time, not clock time";
+    const auto clockTimes = recorder.points().clockTimesMs();
+    const std::int64_t startMs = FakeClock::kWallStart.toMSecsSinceEpoch();
+    EXPECT_EQ(std::vector<std::int64_t>(clockTimes.begin(), clockTimes.end()),
+              std::vector<std::int64_t>({startMs + 1'200, startMs + 2'000, startMs + 8'200}))
+        << "the clock time shows the pause";
+    EXPECT_EQ(recorder.missedPoints(), 0);
+}
+
+TEST_F(Run, KnowsWhenItStartedAndWhenItEnded) {
+    clock.advance(90s);
+    start({1, 2});
+    EXPECT_EQ(recorder.startedAt(), FakeClock::kWallStart.addSecs(90));
+    EXPECT_FALSE(recorder.endedAt());
+    readFor(2400ms);
+    ASSERT_EQ(recorder.state(), RunState::Stopped);
+    EXPECT_EQ(recorder.endedAt(), FakeClock::kWallStart.addSecs(92));
+    clock.advance(60s);
+    recorder.stop();
+    EXPECT_EQ(recorder.endedAt(), FakeClock::kWallStart.addSecs(92))
+        << "stopping a finished run does not move its end";
 }
 
 TEST_F(Run, AtIntervalZeroEveryReadingIsAPointTimedByItself) {
@@ -129,10 +161,14 @@ TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
     EXPECT_EQ(recorder.averPower(), 3.0);
     ASSERT_TRUE(recorder.rmsDeviation());
     EXPECT_DOUBLE_EQ(*recorder.rmsDeviation(), 1.0);
+    EXPECT_EQ(recorder.statistics().count(), 3);
+    EXPECT_DOUBLE_EQ(*recorder.statistics().standardDeviation(), 1.0);
 
     start({0, 10});
     recorder.recordPoint(-5.0);
     EXPECT_EQ(recorder.maxPower(), -5.0) << "the first point is both extremes";
     EXPECT_EQ(recorder.minPower(), -5.0);
     EXPECT_FALSE(recorder.rmsDeviation()) << "one point has no deviation";
+    EXPECT_EQ(recorder.statistics().count(), 1) << "the figures start afresh too";
+    EXPECT_EQ(recorder.statistics().mean(), -5.0);
 }

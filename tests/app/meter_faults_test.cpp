@@ -77,7 +77,6 @@ TEST_F(MeterFaultDuringRun, ASilentMeterIsLostAndRecordsNothingStale) {
 TEST_F(MeterFaultDuringRun, AnUnpluggedAdapterIsALostMeterNotAHang) {
     meter.setFault(SimFault::HangUp);
     tickWhileRunning(20);
-    EXPECT_FALSE(form->Session.port().isOpen()) << "the vanished device is closed";
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     EXPECT_EQ(recorded().size(), 3u);
     expectFirstPointsIntactAndSaved();
@@ -92,7 +91,7 @@ TEST_F(MeterFaultDuringRun, AReadingOutsideTheWindowLosesTheMeterWithoutRecordin
     expectFirstPointsIntactAndSaved();
 }
 
-TEST_F(MeterFaultDuringRun, DamagedRepliesNeverPutAReadingOutsideTheWindow) {
+TEST_F(MeterFaultDuringRun, DamagedRepliesRecordOnlyReadingsInsideTheWindow) {
     // Garbage, over-long, NUL-cut and late replies each make readings the meter did not mean,
     // or none; whatever is recorded is still a value the cycle accepted.
     for (SimFault fault :
@@ -113,11 +112,11 @@ TEST_F(MeterFaultDuringRun, AReplySplitAcrossReadsIsReadAsItComes) {
     tick(); // "?pw%" out
     meter.sendRaw("13.");
     tick(); // takes "13." before the rest comes
-    EXPECT_EQ(form->Session.power(), 13.0);
+    EXPECT_EQ(form->Edit1->text(), "13");
     tick();
     meter.sendRaw("5");
     tick();
-    EXPECT_EQ(form->Session.power(), 5.0);
+    EXPECT_EQ(form->Edit1->text(), "5");
     EXPECT_EQ(recorded(), std::vector<double>({10.5, 11.25, 12.125, 13.0, 5.0}));
     expectFirstPointsIntactAndSaved();
 }

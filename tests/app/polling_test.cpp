@@ -20,7 +20,6 @@ protected:
 
 struct ReadingInTheMetersUnit {
     SimUnit unit;
-    PowerUnit learned;
     const char* axisTitle;
     const char* status;
 };
@@ -33,23 +32,8 @@ using UnitMeterCycle = OnEachUnit<PollingCycle, ReadingInTheMetersUnit>;
 
 } // namespace
 
-TEST_F(PollingCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
-    meter.setFault(SimFault::Silent);
-    form->Session.startGainCalibration(); // requested before the status is known, it waits
-    tick();
-    EXPECT_EQ(takeCommands(1), Strings({"?ST%"}));
-    tick();
-    EXPECT_TRUE(form->Session.statusKnown());
-    EXPECT_EQ(form->Session.unit(), PowerUnit::Milliwatt) << "no status reply means mW";
-    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
-    meter.setFault(SimFault::None);
-    tick();
-    EXPECT_EQ(takeCommands(1), Strings({"?cala%"}));
-}
-
 TEST_P(UnitMeterCycle, ShowsTheReadingInTheMetersUnit) {
     passStatus();
-    EXPECT_EQ(form->Session.unit(), GetParam().learned);
     EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), GetParam().axisTitle);
     readPower(" 12.5");
     EXPECT_EQ(form->Edit3->text(), GetParam().status);
@@ -58,9 +42,8 @@ TEST_P(UnitMeterCycle, ShowsTheReadingInTheMetersUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     MetersUnit, UnitMeterCycle,
-    ::testing::Values(ReadingInTheMetersUnit{SimUnit::Milliwatt, PowerUnit::Milliwatt, "Milliwatt",
-                                             " P=12.5mW"},
-                      ReadingInTheMetersUnit{SimUnit::Watt, PowerUnit::Watt, "Watt", " P=12.5W"}));
+    ::testing::Values(ReadingInTheMetersUnit{SimUnit::Milliwatt, "Milliwatt", " P=12.5mW"},
+                      ReadingInTheMetersUnit{SimUnit::Watt, "Watt", " P=12.5W"}));
 
 TEST_F(PollingCycle, ShowsReadingsWithSixSignificantDigitsAndTheUsersSeparatorInTheValueField) {
     passStatus();
@@ -89,7 +72,6 @@ TEST_F(PollingCycle, AReplyWithoutANumberKeepsThePreviousReading) {
     passStatus();
     readPower("42.5");
     readPower("ERR");
-    EXPECT_EQ(form->Session.power(), 42.5);
     EXPECT_EQ(form->Edit1->text(), "42.5");
     EXPECT_EQ(form->Edit3->text(), " P=42.5mW");
 }
@@ -125,7 +107,6 @@ TEST_F(PollingCycle, ALostMeterDisablesTheWholeRunMenu) {
     EXPECT_FALSE(form->Start1->Enabled());
     EXPECT_FALSE(form->Pause1->Enabled());
     EXPECT_FALSE(form->Stop1->Enabled());
-    EXPECT_FALSE(form->Session.awaitingReply());
 }
 
 TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter) {
@@ -140,19 +121,6 @@ TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter)
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the cycle goes on probing";
     EXPECT_FALSE(form->Start1->Enabled());
-    EXPECT_EQ(form->Session.power(), 55.5);
-}
-
-TEST_F(PollingCycle, AnAnswerInBetweenResetsTheCountOfSilentQueries) {
-    passStatus();
-    meter.setFault(SimFault::Silent);
-    tick(4);
-    meter.setFault(SimFault::None);
-    readPower("7.5");
-    meter.setFault(SimFault::Silent);
-    tick(4);
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
-    EXPECT_EQ(form->Edit3->text(), " P=7.5mW");
 }
 
 TEST_F(PollingCycle, AMeterThatNeverAnsweredIsLostInsteadOfReadingZero) {
@@ -171,36 +139,5 @@ TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) 
     // The meter reads 200.80 mW with gain 1 and no offsets, so the new gain is 200 / 200.8.
     EXPECT_EQ(takeCommands(7),
               Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%", "cala=0996%"}));
-    EXPECT_EQ(form->Session.panelState(), PanelRefreshStage::Idle);
-    EXPECT_EQ(form->Session.calState(), GainCalibrationStage::Idle);
     EXPECT_EQ(form->Edit5->text(), "cala=0996%");
-}
-
-TEST_F(PollingCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
-    passStatus();
-    readPower("10.5");
-    takeCommands(2);
-    meter.clearScriptedReplies();
-    form->Session.refreshPanel();
-    tick(); // "?cala%" goes out
-    form->Session.refreshPanel();
-    tick(); // its reply is read on the power path, where it is no reading
-    EXPECT_EQ(form->Session.cala(), 1.0);
-    EXPECT_EQ(form->Edit3->text(), " P=10.5mW");
-    tick();
-    EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
-}
-
-TEST_F(PollingCycle, AZeroCalibrationWaitsForTheGainCalibrationsQueries) {
-    passStatus();
-    takeCommands(1);
-    form->Session.startGainCalibration();
-    form->Session.startZeroCalibration();
-    tick(6);
-    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery)
-        << "only the ordinary power query moves it on";
-    tick();
-    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitReading);
-    EXPECT_EQ(takeCommands(6),
-              Strings({"deloft%", "calb=+0000%", "?cala%", "?calb%", "?offset%", "?pw%"}));
 }

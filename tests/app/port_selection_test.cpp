@@ -139,8 +139,8 @@ TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
     EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
     EXPECT_EQ(form->Width(), 554);
     EXPECT_EQ(form->Height(), 458);
-    EXPECT_EQ(form->MaxWidth(), 554);
-    EXPECT_EQ(form->MaxHeight(), 458);
+    EXPECT_EQ(form->MinWidth(), 554);
+    EXPECT_EQ(form->MinHeight(), 458);
     EXPECT_TRUE(form->MenuVisible());
     EXPECT_TRUE(form->Panel6->isHidden());
     EXPECT_EQ(form->Chart1->pos(), QPoint(1, 1));
@@ -151,16 +151,6 @@ TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
     EXPECT_TRUE(form->Reading_Timer->Enabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_TRUE(dialogs.shown.empty());
-}
-
-TEST_F(PortSelection, TheWindowCanShrinkButNotGrowPastItsDesignedSize) {
-    connect();
-    form->show();
-    form->resize(2000, 2000);
-    EXPECT_LE(form->width(), form->maximumWidth());
-    form->resize(100, 100);
-    EXPECT_EQ(form->size(), QSize(100, 100));
-    EXPECT_EQ(form->Chart1->pos(), QPoint(1, 1)) << "shrinking moves no control";
 }
 
 class SerialPrimitives : public MeterForm {

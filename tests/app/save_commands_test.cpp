@@ -74,7 +74,7 @@ TEST_F(SaveCommands, EachCommandShowsTheDialogWithItsFilterAndTheNameChosenLast)
 
     ASSERT_EQ(dialogs.saveRequests.size(), 3u);
     const SaveDialogRequest& data = dialogs.saveRequests[0];
-    EXPECT_EQ(data.filter, "*.txt|*.txt");
+    EXPECT_EQ(data.filter, "Data|*.txt|CSV with times|*.csv");
     EXPECT_EQ(data.title, "Please input the file name");
     EXPECT_TRUE(data.overwritePrompt);
     EXPECT_EQ(data.initialDir, QDir::homePath());
@@ -83,7 +83,7 @@ TEST_F(SaveCommands, EachCommandShowsTheDialogWithItsFilterAndTheNameChosenLast)
     EXPECT_EQ(curve.title, "Please input the file name");
     EXPECT_TRUE(curve.overwritePrompt);
     EXPECT_EQ(curve.fileName, path("run1")) << "offered as chosen, without the appended .txt";
-    EXPECT_EQ(dialogs.saveRequests[2].filter, "*.txt|*.txt");
+    EXPECT_EQ(dialogs.saveRequests[2].filter, "Data|*.txt|CSV with times|*.csv");
     EXPECT_EQ(dialogs.saveRequests[2].fileName, path("chart"));
     EXPECT_EQ(form->SaveDialog1->FileName, path("chart")) << "a cancel keeps the last name";
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();

@@ -4,11 +4,10 @@
 #include "meter_form.h"
 
 #include "colors.h"
+#include "dominant_color.h"
 
 #include <QApplication>
 #include <QImage>
-#include <algorithm>
-#include <map>
 
 namespace {
 
@@ -23,18 +22,9 @@ protected:
 
     // The colour that covers most of the component as the window draws it.
     QColor dominantColor(const QWidget* component) const {
-        const QImage image =
+        return ::dominantColor(
             form->grab(QRect(component->mapTo(form.get(), QPoint(0, 0)), component->size()))
-                .toImage();
-        std::map<QRgb, int> counts;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                ++counts[image.pixel(x, y)];
-            }
-        }
-        const auto most = std::max_element(counts.begin(), counts.end(),
-                                           [](auto a, auto b) { return a.second < b.second; });
-        return QColor(most->first);
+                .toImage());
     }
 };
 

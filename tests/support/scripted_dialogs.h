@@ -36,7 +36,7 @@ public:
             whileErrorOpen();
         }
     }
-    std::optional<QString> askSaveFileName(const SaveDialogRequest& request) override {
+    std::optional<SaveDialogChoice> askSaveFileName(const SaveDialogRequest& request) override {
         saveRequests.push_back(request);
         shown.push_back({ShownBox::Kind::SaveFile, request.title, request.filter});
         if (whileSaveDialogOpen) {
@@ -50,7 +50,10 @@ public:
         std::optional<QString> answer;
         answer.swap(saveAnswers.front());
         saveAnswers.pop_front();
-        return answer;
+        if (!answer) {
+            return std::nullopt;
+        }
+        return SaveDialogChoice{*answer, saveFilterIndex};
     }
 
     // Texts of the boxes of one kind, in the order shown.
@@ -68,6 +71,7 @@ public:
 
     std::deque<bool> confirmAnswers;                // OK = true; Cancel when empty
     std::deque<std::optional<QString>> saveAnswers; // nullopt = Cancel; Cancel when empty
+    int saveFilterIndex = 1;                        // the filter the operator leaves chosen
     std::vector<SaveDialogRequest> saveRequests;
     // Run while the save dialog or an error box is open, as the events their modal loops
     // dispatch would.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Bytes left on the line by an earlier answer are never read as the meter's status: a W meter
 // stays a W meter after a late reply and after noise that came before the port was opened.
-#include "meter_form.h"
+#include "session_reports.h"
 
 #include <thread>
 
@@ -9,24 +9,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class StaleBytes : public MeterForm {
+class StaleBytes : public SessionReports {
 protected:
-    StaleBytes() : MeterForm(SimOptions::deterministic(SimUnit::Watt)) {}
+    StaleBytes() : SessionReports(SimOptions::deterministic(SimUnit::Watt)) {}
 
     void expectAWattReading() {
-        EXPECT_EQ(form->Session.unit(), PowerUnit::Watt);
-        const QString shown = form->Edit3->text();
-        EXPECT_TRUE(shown.startsWith(" P=") && shown.endsWith("W") && !shown.endsWith("mW"))
-            << shown.toStdString();
+        EXPECT_EQ(session.unit(), PowerUnit::Watt);
+        EXPECT_FALSE(lost());
+        EXPECT_FALSE(accepted.empty());
+        EXPECT_EQ(reports.back(), "accepted 0.2008");
     }
 };
 
 } // namespace
 
 TEST_F(StaleBytes, ALatePowerReplyIsNotTakenForTheAnswerToTheProbe) {
-    connect();
-    passStatus();
-    tick(2);
+    open();
+    tick(4);
     expectAWattReading();
 
     meter.setFault(SimFault::Silent);
@@ -34,22 +33,18 @@ TEST_F(StaleBytes, ALatePowerReplyIsNotTakenForTheAnswerToTheProbe) {
     // The third power query unanswered in time: its answer comes after the read has given up.
     meter.setFault(SimFault::Late);
     tick(2);
-    ASSERT_EQ(form->Edit3->text(), " No Connection ");
+    ASSERT_TRUE(lost());
     meter.setFault(SimFault::None);
     // The late answer (a W reading, " 0.2..." read as a status would mean mW) lands on the line.
     std::this_thread::sleep_for(300ms);
 
-    for (int i = 0; i < 10 && !form->Edit3->text().startsWith(" P="); ++i) {
-        clock.advance(200ms);
-        tick();
-    }
+    untilAReading(2s);
     expectAWattReading();
 }
 
 TEST_F(StaleBytes, NoiseBeforeThePortIsOpenedIsNotTakenForTheStatus) {
     meter.sendRaw(" 0.2008");
-    connect();
-    passStatus();
-    tick(2);
+    open();
+    tick(4);
     expectAWattReading();
 }

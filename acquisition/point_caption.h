@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// What the chart tells of one recorded point when the pointer rests near it.
+#pragma once
+
+#include "power_unit.h"
+
+#include <QString>
+#include <cstdint>
+
+// Three lines: the point's number as the chart's axis counts it, its running time in seconds
+// from the run's first point, and its value as the meter gave it, with the unit. Everything the
+// chart tells of a point is said here, so a further fact of a point goes here alone.
+QString pointCaption(std::int64_t number, double timeSec, double value, PowerUnit unit);

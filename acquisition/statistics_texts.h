@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The texts of the stability figures as the statistics window shows them: a power in the meter's
+// unit, a percentage, a drift, a running time, or "n/a" where a figure has no meaning.
+#pragma once
+
+#include "power_unit.h"
+
+#include <QString>
+#include <optional>
+
+// Six significant digits, as the meter's own readings are shown: "12.3457 mW".
+QString powerFigureText(std::optional<double> power, PowerUnit unit);
+// Four significant digits: "0.1234 %".
+QString percentFigureText(std::optional<double> percent);
+QString driftFigureText(std::optional<double> percentPerHour);
+// Whole seconds, with hours and minutes once there are any: "2 h 05 min 07 s", "42 s".
+QString runningTimeText(double seconds);

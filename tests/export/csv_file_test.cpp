@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// A run's CSV: the header block, the column row in the meter's unit and the rows byte for byte,
+// the local time of each row across the changes of a time zone's offset, and files that cannot
+// be written.
+#include "csv_file.h"
+
+#include "comma_locale.h"
+#include "exceptions.h"
+#include "file_size_limit.h"
+#include "iso_time.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CsvFile : public testing::Test {
+protected:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    static std::string contents(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return file.readAll().toStdString();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Runs the test's body in the given time zone, and puts the machine's own back after it.
+class InTimeZone {
+public:
+    explicit InTimeZone(const char* zone)
+        : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~InTimeZone() {
+        if (m_had) {
+            qputenv("TZ", m_saved);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    InTimeZone(const InTimeZone&) = delete;
+    InTimeZone& operator=(const InTimeZone&) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
+const std::vector<CsvHeaderLine> kHeader{{"program", "laserpower 1.0"}, {"unit", "mW"}};
+
+} // namespace
+
+TEST_F(CsvFile, WritesTheHeaderBlockTheColumnsAndARowPerPoint) {
+    InTimeZone berlin("Europe/Berlin");
+    const QString file = path("run.csv");
+    // 2026-12-15 16:54:03.412 in Berlin, then 1.2 s and (after a pause) 62.25 s later.
+    const std::int64_t start =
+        QDateTime(QDate(2026, 12, 15), QTime(16, 54, 3, 412)).toMSecsSinceEpoch();
+    const std::vector<double> values{12.345, 0.1, 200.0};
+    const std::vector<double> times{0.0, 1.2, 2.0};
+    const std::vector<std::int64_t> clock{start, start + 1'200, start + 62'250};
+    CommaLocale comma;
+    writeCsvFile(file, kHeader, "mW", values, times, clock);
+    EXPECT_EQ(contents(file), "# program: laserpower 1.0\r\n"
+                              "# unit: mW\r\n"
+                              "time,elapsed_s,power_mW\r\n"
+                              "2026-12-15T16:54:03.412+01:00,0.000,12.345\r\n"
+                              "2026-12-15T16:54:04.612+01:00,1.200,0.1\r\n"
+                              "2026-12-15T16:55:05.662+01:00,2.000,200\r\n");
+}
+
+TEST_F(CsvFile, AnEmptyRunInWattsHasItsHeaderAndColumnsOnly) {
+    const QString file = path("empty.csv");
+    writeCsvFile(file, {}, "W", {}, {}, {});
+    EXPECT_EQ(contents(file), "time,elapsed_s,power_W\r\n");
+}
+
+TEST_F(CsvFile, ALineBreakInAHeaderValueCannotEndTheBlock) {
+    const std::vector<CsvHeaderLine> header{{"port", "COM1\r\n/dev/ttyUSB0"}};
+    EXPECT_EQ(csvHeaderBlock(header), "# port: COM1  /dev/ttyUSB0\r\n");
+}
+
+TEST(LocalIsoTimes, AgreeWithTheDateObjectsAcrossEveryChangeOfOffset) {
+    // Zones that move by an hour, by half an hour (Lord Howe Island) and not at all, and one
+    // with a quarter-hour offset.
+    for (const char* zone :
+         {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC"}) {
+        SCOPED_TRACE(zone);
+        InTimeZone inZone(zone);
+        LocalIsoTimes times;
+        const std::int64_t from =
+            QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        // A year in steps of a little under seven minutes, so each step lands on other seconds.
+        for (std::int64_t ms = from; ms < from + 366LL * 86'400'000; ms += 409'537) {
+            char text[kIsoTimeLength];
+            const std::string fast(text, times.put(text, ms));
+            const std::string expected = isoTimeWithOffset(QDateTime::fromMSecsSinceEpoch(ms));
+            ASSERT_EQ(fast, expected) << ms;
+        }
+    }
+}
+
+TEST(LocalIsoTimes, ReachBackBeforeTheEpochAndForwardToTheLastYearOfFourDigits) {
+    InTimeZone utc("UTC");
+    LocalIsoTimes times;
+    const struct {
+        QDateTime moment;
+        const char* text;
+    } cases[] = {
+        {QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+         "1969-12-31T23:59:59.999+00:00"},
+        {QDateTime(QDate(2000, 2, 29), QTime(12, 0), Qt::UTC), "2000-02-29T12:00:00.000+00:00"},
+        {QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 1), Qt::UTC),
+         "9999-12-31T23:59:59.001+00:00"},
+    };
+    for (const auto& c : cases) {
+        char text[kIsoTimeLength];
+        EXPECT_EQ(std::string(text, times.put(text, c.moment.toMSecsSinceEpoch())), c.text);
+    }
+}
+
+TEST_F(CsvFile, AFileThatCannotBeWrittenSaysSoAndAFolderIsNoFile) {
+    const std::vector<double> values(100'000, 200.8);
+    const std::vector<double> times(values.size(), 0.4);
+    const std::vector<std::int64_t> clock(values.size(), 0);
+    EXPECT_THROW(writeCsvFile(m_dir.path(), kHeader, "mW", values, times, clock), EFCreateError);
+    FileSizeLimit fullDisk(4096);
+    EXPECT_THROW(writeCsvFile(path("full.csv"), kHeader, "mW", values, times, clock), EWriteError);
+}
