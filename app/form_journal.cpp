@@ -5,12 +5,7 @@
 
 #include "exceptions.h"
 #include "journal_folder.h"
-
-namespace {
-
-constexpr int kJournalsKept = 10;
-
-} // namespace
+#include "run_journaling.h"
 
 void TForm1::putJournalAside() {
     // A journal is worth keeping only for points that no data file holds.
@@ -24,10 +19,8 @@ void TForm1::putJournalAside() {
 void TForm1::startJournal() {
     // The last run's points are given up by the new run, but not its unsaved ones' journal.
     putJournalAside();
-    const QString folder = journalFolder();
     try {
-        m_journal.create(folder, m_clock.wallTime(), m_clock.now());
-        keepNewestJournals(folder, kJournalsKept);
+        startRunJournal(m_journal, m_clock);
     } catch (const Exception&) {
         stopJournal();
     }
@@ -35,9 +28,7 @@ void TForm1::startJournal() {
 
 void TForm1::journalNewestPoint() {
     try {
-        const RunBuffer& points = Recorder.points();
-        m_journal.append(points.values().back(), points.timesSec().back(),
-                         Recorder.plan().intervalSec, m_clock.now());
+        journalRecordedPoint(m_journal, Recorder, m_clock.now());
     } catch (const Exception&) {
         stopJournal();
     }

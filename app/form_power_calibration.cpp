@@ -3,8 +3,8 @@
 // parameters and the next reading, and the gain that matches them goes to the meter.
 #include "form1.h"
 
+#include "calibration_commands.h"
 #include "conversions.h"
-#include "gain_calibration.h"
 
 namespace {
 
@@ -22,12 +22,7 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
 }
 
 void TForm1::SendNewCala(double reading) {
-    const GainCalibration calibration = calibrateGain({.referencePower = RefPower,
-                                                       .reading = reading,
-                                                       .cala = Session.cala(),
-                                                       .calb = Session.calb(),
-                                                       .offset = Session.offset(),
-                                                       .unit = Session.unit()});
+    const GainCalibration calibration = gainCalibrationFor(Session, RefPower, reading);
     NewCala = calibration.gain;
     Session.sendCommand(calibration.command);
     Edit5->setText(QString::fromStdString(calibration.command));

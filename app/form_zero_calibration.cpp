@@ -3,9 +3,7 @@
 // the next reading goes back to the meter, sign reversed, as its zero offset.
 #include "form1.h"
 
-#include "calibration_error.h"
-#include "conversions.h"
-#include "meter_commands.h"
+#include "calibration_commands.h"
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
     Button2->setEnabled(false);
@@ -13,15 +11,9 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
 }
 
 void TForm1::SendNewCalb(double zeroReading) {
-    const std::optional<std::string> command = zeroCalibrationCommand(zeroReading, Session.unit());
     // The procedure is over either way: Pzero is free again.
     Button2->setEnabled(true);
-    if (!command) {
-        throw CalibrationError(QStringLiteral("The zero calibration could not be computed because "
-                                              "the reading %1 is too large for a zero-offset "
-                                              "command.")
-                                   .arg(FloatToStr(zeroReading)));
-    }
-    Session.sendCommand(*command);
-    Edit9->setText(QString::fromStdString(*command));
+    const std::string command = zeroCalibrationCommandFor(zeroReading, Session.unit());
+    Session.sendCommand(command);
+    Edit9->setText(QString::fromStdString(command));
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Program entry: the application object, the one window, and the message loop.
+#include "cli_main.h"
 #include "command_line.h"
 #include "desktop_identity.h"
 #include "form1.h"
@@ -7,6 +8,10 @@
 #include "termination_signals.h"
 
 int main(int argc, char** argv) {
+    // A subcommand runs without a window, under a core application of its own.
+    if (const auto exitCode = runSubcommand(argc, argv)) {
+        return *exitCode;
+    }
     if (const auto exitCode = answerCommandLine(argc, argv)) {
         return *exitCode;
     }

@@ -21,6 +21,8 @@ for file in \
     share/man/man1/laserpower.1.gz \
     share/man/man1/laserpower-meter-sim.1.gz \
     "$docs/60-laserpower.rules.example" \
+    "$docs/examples/laserpower-watch@.service" \
+    share/bash-completion/completions/laserpower \
     "$docs/copyright" \
     "$docs/changelog.gz"; do
     [ -s "$prefix/$file" ] || fail "$file is not installed"
@@ -43,6 +45,16 @@ header=$(od -A n -t x1 -N 24 "$prefix/share/icons/hicolor/64x64/apps/laserpower.
 
 grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$prefix/$docs/60-laserpower.rules.example" ||
     fail "the udev template does not keep ModemManager away"
+
+grep -q '^SupplementaryGroups=dialout$' "$prefix/$docs/examples/laserpower-watch@.service" &&
+    grep -q '^Restart=on-failure$' "$prefix/$docs/examples/laserpower-watch@.service" ||
+    fail "the systemd unit template lacks the dialout group or its restart"
+# The completion offers the subcommands, and the options of the one typed.
+completed=$(bash -c ". '$prefix/share/bash-completion/completions/laserpower'
+    COMP_WORDS=(laserpower re); COMP_CWORD=1; _laserpower; echo \"\${COMPREPLY[*]}\"
+    COMP_WORDS=(laserpower watch --format ''); COMP_CWORD=3; _laserpower; echo \"\${COMPREPLY[*]}\"")
+[ "$completed" = "read record
+text csv jsonl influx" ] || fail "the bash completion offered: $completed"
 
 desktop-file-validate "$prefix/$menu_entry" ||
     fail "desktop-file-validate rejects the menu entry"

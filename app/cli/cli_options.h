@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The subcommands of the command line, their options as parsed, their help texts, and the exit
+// codes every subcommand ends with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain };
+enum class OutputFormat { Text, Csv, Jsonl, Influx };
+
+// 0 done; 1 the meter did not answer; 2 a usage error; 3 the port cannot be opened; 4 the work
+// could not be done (a calibration refused, the output file not written); 130 ended by a signal
+// before read, info, zero or gain were done.
+enum CliExitCode : int {
+    kExitDone = 0,
+    kExitNoAnswer = 1,
+    kExitUsage = 2,
+    kExitPortRefused = 3,
+    kExitNotDone = 4,
+    kExitInterrupted = 130,
+};
+
+// Ends a subcommand with its exit code and what it says on standard error (the usage text is
+// added for kExitUsage).
+class CliExit : public std::runtime_error {
+public:
+    CliExit(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+struct CliOptions {
+    CliCommand command = CliCommand::Ports;
+    bool helpRequested = false;
+    std::optional<std::string> port;
+    int count = 1;
+    OutputFormat format = OutputFormat::Text;
+    // record
+    std::uint16_t intervalSec = 0;
+    std::int32_t totalPoints = 0;
+    std::optional<std::string> output;
+    bool force = false;
+    // watch: the last reading every so many seconds instead of each reading
+    std::optional<double> everySec;
+    // gain: the reference power, in the meter's unit
+    double referencePower = 0.0;
+};
+
+// The subcommand named by the program's first argument, or nothing.
+std::optional<CliCommand> subcommandNamed(std::string_view name);
+std::string_view subcommandName(CliCommand command);
+
+// Seconds from "90s", "15m", "8h", "2d" or plain seconds ("90"); nothing for anything else or a
+// negative or overlong time.
+std::optional<std::int64_t> durationSeconds(std::string_view text);
+
+// The options after the subcommand's name. Throws CliExit with kExitUsage and the reason.
+CliOptions parseCliOptions(CliCommand command, const std::vector<std::string>& arguments);
+
+// The synopsis of every subcommand, for usage errors and the program's --help.
+std::string cliSynopsis();
+// The subcommand's own --help.
+std::string subcommandHelp(CliCommand command);

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// Choosing the port of a subcommand, and listing the ports.
+#include "cli_port.h"
+
+#include "cli_options.h"
+#include "port_names.h"
+#include "port_refusal.h"
+#include "serial_link.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool stableName(const QString& identity) {
+    return identity.startsWith(QStringLiteral("/dev/serial/"));
+}
+
+std::string stateText(const PortAccess& access) {
+    switch (access.result) {
+    case PortAccess::Result::Free:
+        return "free";
+    case PortAccess::Result::Busy:
+        return access.holder.isEmpty() ? "busy" : "busy (" + access.holder.toStdString() + ")";
+    case PortAccess::Result::StaleLock:
+        return "busy (lock file " + access.lockFile.toStdString() + " left by an ended program)";
+    case PortAccess::Result::PermissionDenied:
+        return "not permitted (join the dialout group: sudo usermod -aG dialout $USER, then log "
+               "in again)";
+    case PortAccess::Result::Unavailable:
+        break;
+    }
+    return "unavailable";
+}
+
+struct ListedPort {
+    int number;
+    MappedPort device;
+    PortAccess access;
+};
+
+std::vector<ListedPort> portsOf(PortMap& ports) {
+    ports.refresh();
+    std::vector<ListedPort> listed;
+    for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
+        if (const std::optional<MappedPort> device = ports.port(number)) {
+            listed.push_back({number, *device, SerialLink::probe(device->devicePath)});
+        }
+    }
+    return listed;
+}
+
+std::string portLines(const std::vector<ListedPort>& listed) {
+    std::string lines;
+    for (const ListedPort& port : listed) {
+        lines += portListName(port.number).toStdString() + '\t' +
+                 port.device.devicePath.toStdString() + '\t' +
+                 (stableName(port.device.identity) ? port.device.identity.toStdString() : "-") +
+                 '\t' + stateText(port.access) + '\n';
+    }
+    return lines;
+}
+
+} // namespace
+
+PortChoice choosePort(const std::optional<std::string>& named) {
+    PortChoice choice{PortMap::fromEnvironment(), 1, {}};
+    if (!named) {
+        std::vector<int> free;
+        const std::vector<ListedPort> listed = portsOf(choice.ports);
+        for (const ListedPort& port : listed) {
+            if (port.access.result == PortAccess::Result::Free) {
+                free.push_back(port.number);
+            }
+        }
+        if (free.size() != 1) {
+            const std::string list = listed.empty() ? "no serial port was found.\n"
+                                                    : "the ports are:\n" + portLines(listed);
+            throw CliExit(kExitUsage,
+                          (free.empty() ? "no free port; " : "more than one free port; ") +
+                              std::string("name one with --port; ") + list);
+        }
+        choice.number = free.front();
+        choice.name = portListName(choice.number).toStdString();
+        return choice;
+    }
+    const QString name = QString::fromStdString(*named);
+    if (const std::optional<int> number = portNumberOfDeviceName(name)) {
+        choice.number = *number;
+        choice.name = portListName(*number).toStdString();
+        if (!choice.ports.port(*number)) {
+            throw CliExit(kExitPortRefused,
+                          choice.name + " has no serial device behind it; laserpower ports lists "
+                                        "the ports there are.");
+        }
+        return choice;
+    }
+    if (!name.startsWith(QLatin1Char('/'))) {
+        throw CliExit(kExitUsage,
+                      "--port takes COM<n> or the path of a serial device, not \"" + *named + "\"");
+    }
+    // The one device, looked for afresh at every lookup, so that a stable link finds its
+    // adapter again under its next name.
+    const QString identity = stableName(name) ? name : QString();
+    choice.ports = PortMap::fromDevices([name, identity] {
+        return QList<SerialDevice>{SerialDevice{name, identity}};
+    });
+    choice.number = 1;
+    choice.name = *named;
+    if (!choice.ports.port(1)) {
+        throw CliExit(kExitPortRefused,
+                      *named + " is not a serial device; only serial devices are opened.");
+    }
+    return choice;
+}
+
+int listPorts() {
+    PortMap ports = PortMap::fromEnvironment();
+    const std::vector<ListedPort> listed = portsOf(ports);
+    if (listed.empty()) {
+        for (const QString& line : unofferedPortsExplanation({})) {
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
+        return kExitDone;
+    }
+    std::fputs(portLines(listed).c_str(), stdout);
+    return kExitDone;
+}
+
+std::string refusalText(const PortChoice& choice, const std::optional<MappedPort>& device,
+                        const PortAccess& access) {
+    if (!device) {
+        return choice.name + " has no serial device behind it any more.";
+    }
+    std::string text;
+    switch (access.result) {
+    case PortAccess::Result::Free:
+        return {};
+    case PortAccess::Result::PermissionDenied:
+        text = permissionAdvice({device->devicePath}).toStdString();
+        break;
+    case PortAccess::Result::StaleLock:
+        text = staleLockAdvice(device->devicePath, access.lockFile).toStdString();
+        break;
+    default:
+        for (const QString& line :
+             unofferedPortsExplanation({{choice.number, device->devicePath, access}})) {
+            text += (text.empty() ? "" : "\n") + line.toStdString();
+        }
+        break;
+    }
+    return "cannot open " + choice.name + " (" + device->devicePath.toStdString() + "): " + text;
+}

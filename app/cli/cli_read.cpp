@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// read: a number of readings as they arrive; info: the meter's unit and parameters.
+#include "cli_commands.h"
+#include "cli_meter.h"
+#include "cli_output.h"
+#include "csv_row.h"
+#include "meter_commands.h"
+#include "reading_lines.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+std::string readingLine(OutputFormat format, const ReadingLine& reading) {
+    switch (format) {
+    case OutputFormat::Csv:
+        return csvRow(reading.moment, reading.elapsedSec, reading.power);
+    case OutputFormat::Jsonl:
+        return jsonLine(reading);
+    default:
+        return shortestNumber(reading.power) + ' ' + std::string(reading.unitSymbol);
+    }
+}
+
+void sayNoAnswer(const CliMeter& meter) {
+    std::fprintf(stderr,
+                 "laserpower: the meter on %s did not answer within %d s; check that it is on "
+                 "and its cable plugged in.\n",
+                 meter.portName().c_str(), kAnswerTimeMs / 1000);
+}
+
+} // namespace
+
+int runRead(const CliOptions& options) {
+    SteadyClock clock;
+    CliMeter meter(clock, choosePort(options.port));
+    LineOutput out(STDOUT_FILENO);
+    int result = kExitInterrupted;
+    int printed = 0;
+    const Clock::TimePoint started = clock.now();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        result = kExitNoAnswer;
+        QCoreApplication::exit();
+    });
+    const auto end = [&](int code) {
+        result = code;
+        deadline.stop();
+        QCoreApplication::exit();
+    };
+    meter.onReading = [&](double power) {
+        if (result != kExitInterrupted) {
+            return;
+        }
+        const char* unit = unitSymbol(meter.session().unit());
+        if (printed == 0 && options.format == OutputFormat::Csv && !out.write(csvHeaderRow(unit))) {
+            end(kExitDone);
+            return;
+        }
+        const std::chrono::duration<double> elapsed = clock.now() - started;
+        if (!out.write(
+                readingLine(options.format, {clock.wallTime(), elapsed.count(), power, unit}))) {
+            // The reader has gone: nothing more to say to it.
+            end(kExitDone);
+            return;
+        }
+        deadline.start(kAnswerTimeMs);
+        if (++printed == options.count) {
+            end(kExitDone);
+        }
+    };
+    meter.afterTick = [&] {
+        if (out.readerGone()) {
+            end(kExitDone);
+        }
+    };
+    meter.open();
+    deadline.start(kAnswerTimeMs);
+    QCoreApplication::exec();
+    meter.close();
+    if (result == kExitNoAnswer) {
+        sayNoAnswer(meter);
+    }
+    return result;
+}
+
+int runInfo(const CliOptions& options) {
+    SteadyClock clock;
+    CliMeter meter(clock, choosePort(options.port));
+    int result = kExitInterrupted;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        result = kExitNoAnswer;
+        QCoreApplication::exit();
+    });
+    bool asked = false;
+    // The parameters are read once the meter has answered, so that they are the meter's: by the
+    // gain calibration's own stages, which read the gain, the zero offset and the offset before
+    // the next reading; at that reading nothing is sent, so nothing changes on the meter.
+    meter.onReading = [&](double /*power*/) {
+        if (!asked) {
+            asked = true;
+            meter.session().startGainCalibration();
+        }
+    };
+    meter.onGainReading = [&](double /*power*/) {
+        const MeterSession& session = meter.session();
+        std::printf("unit: %s\n", unitSymbol(session.unit()));
+        std::printf("gain: %s (%s)\n", shortestNumber(session.cala()).c_str(),
+                    gainCommand(session.cala()).value_or("?").c_str());
+        std::printf("zero offset: %s (%s)\n", shortestNumber(session.calb()).c_str(),
+                    zeroOffsetDisplayCommand(session.calb()).value_or("?").c_str());
+        std::printf("offset: %s\n", shortestNumber(session.offset()).c_str());
+        std::fflush(stdout);
+        result = kExitDone;
+        deadline.stop();
+        QCoreApplication::exit();
+    };
+    meter.open();
+    deadline.start(kAnswerTimeMs);
+    QCoreApplication::exec();
+    meter.close();
+    if (result == kExitNoAnswer) {
+        sayNoAnswer(meter);
+    }
+    return result;
+}

@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// laserpower record: the window's data file byte for byte, CSV to a file or standard output, the
+// statistics, the overwrite rule, a file that cannot be written, a signal, and an outage.
+#include "cli_program.h"
+#include "data_file.h"
+#include "meter_simulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+#include <vector>
+
+namespace {
+
+QList<QByteArray> lines(const QByteArray& out) {
+    QList<QByteArray> all = out.split('\n');
+    if (!all.isEmpty() && all.back().isEmpty()) {
+        all.pop_back();
+    }
+    return all;
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The data file the window's File > Save > Data writes for the points.
+QByteArray windowDataFile(const CliProgram& program, const std::vector<double>& values,
+                          const std::vector<double>& times, std::uint16_t intervalSec) {
+    const QString path = program.file(QStringLiteral("window.txt"));
+    writeDataFile(path, values, times, intervalSec);
+    return contents(path);
+}
+
+TEST(CliRecord, WritesTheWindowsDataFileByteForByte) {
+    CliProgram program;
+    MeterSimulator meter(SimOptions::deterministic());
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.txt"));
+    const CliResult result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                                          QStringLiteral("1"), QStringLiteral("--points"),
+                                          QStringLiteral("3"), QStringLiteral("--output"), output});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
+    const double reading = meter.reading();
+    EXPECT_EQ(contents(output), windowDataFile(program, {reading, reading, reading}, {0, 1, 2}, 1));
+    // The statistics on standard error, no progress line when it is no terminal.
+    EXPECT_TRUE(result.err.contains("points: 3\n")) << text(result.err);
+    EXPECT_TRUE(result.err.contains("average: ")) << text(result.err);
+    EXPECT_FALSE(result.err.contains('\r')) << text(result.err);
+    // Saved: its journal is gone, as the window deletes a saved run's journal.
+    EXPECT_TRUE(QDir(program.journalFolder()).entryList(QDir::Files).isEmpty());
+    // The run took its time: points at 0, 1 and 2 s.
+    EXPECT_GE(result.elapsedMs, 2000);
+}
+
+TEST(CliRecord, ShowsOneUpdatingProgressLineWhenStandardErrorIsATerminal) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.csv"));
+    // script(1) gives the program a terminal; what the program writes there comes out here.
+    const CliResult result = program.shell(
+        QStringLiteral("script -qec '\"$LP\" record --interval 1 --points 2 --output %1' /dev/null")
+            .arg(output));
+    ASSERT_EQ(result.exitCode, 0) << text(result.out);
+    EXPECT_TRUE(result.out.contains("\rpoints 1/2, ")) << text(result.out);
+    EXPECT_TRUE(result.out.contains("meter answering\033[K")) << text(result.out);
+    // The line is cleared before the statistics.
+    EXPECT_TRUE(result.out.contains("\r\033[Kpoints: 2")) << text(result.out);
+    EXPECT_EQ(lines(contents(output)).size(), 3);
+}
+
+TEST(CliRecord, WritesCsvToStandardOutputAsPointsAreRecorded) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const CliResult result =
+        program.run({QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
+                     QStringLiteral("--time"), QStringLiteral("3s")});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    const QList<QByteArray> rows = lines(result.out);
+    ASSERT_EQ(rows.size(), 4) << text(result.out);
+    EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
+    for (int i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> fields = rows[i].split(',');
+        ASSERT_EQ(fields.size(), 3);
+        EXPECT_NEAR(fields[1].toDouble(), i - 1, 0.5) << rows[i].toStdString();
+    }
+}
+
+TEST(CliRecord, NeverReplacesAFileUnlessTold) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.csv"));
+    QFile existing(output);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("keep me\n");
+    existing.close();
+    const QStringList arguments{QStringLiteral("record"),
+                                QStringLiteral("--interval"),
+                                QStringLiteral("0"),
+                                QStringLiteral("--points"),
+                                QStringLiteral("2"),
+                                QStringLiteral("--output"),
+                                output};
+    CliResult result = program.run(arguments);
+    EXPECT_EQ(result.exitCode, 4) << text(result.err);
+    EXPECT_TRUE(result.err.contains("--force")) << text(result.err);
+    EXPECT_EQ(contents(output), "keep me\n");
+    EXPECT_TRUE(meter.commands().empty()) << "refused before the port was used";
+
+    result = program.run(arguments + QStringList{QStringLiteral("--force")});
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    const QList<QByteArray> rows = lines(contents(output));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
+}
+
+TEST(CliRecord, StartsNoRunWithoutTheMeterAndLeavesTheFileAsItWas) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.setFault(SimFault::Silent);
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString created = program.file(QStringLiteral("new.csv"));
+    CliResult result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                                    QStringLiteral("1"), QStringLiteral("--points"),
+                                    QStringLiteral("2"), QStringLiteral("--output"), created});
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    EXPECT_TRUE(result.err.contains("no run was started")) << text(result.err);
+    EXPECT_FALSE(QFile::exists(created));
+
+    const QString replaced = program.file(QStringLiteral("old.csv"));
+    QFile existing(replaced);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the last run\n");
+    existing.close();
+    result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                          QStringLiteral("1"), QStringLiteral("--points"), QStringLiteral("2"),
+                          QStringLiteral("--output"), replaced, QStringLiteral("--force")});
+    EXPECT_EQ(result.exitCode, 1) << text(result.err);
+    EXPECT_EQ(contents(replaced), "the last run\n");
+}
+
+TEST(CliRecord, KeepsThePointsInTheJournalWhenTheFileCannotBeWritten) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    ASSERT_TRUE(QDir().mkpath(program.file(QStringLiteral("out"))));
+    const QString output = program.file(QStringLiteral("out/run.txt"));
+    // A folder that is missing is refused before the run.
+    CliResult result =
+        program.run({QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("0"),
+                     QStringLiteral("--points"), QStringLiteral("2"), QStringLiteral("--output"),
+                     program.file(QStringLiteral("missing/run.txt"))});
+    EXPECT_EQ(result.exitCode, 4) << text(result.err);
+    EXPECT_TRUE(result.err.contains("missing")) << text(result.err);
+
+    // A folder that goes away during the run: the data file cannot be created at its end.
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process = program.start(
+        {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
+         QStringLiteral("--points"), QStringLiteral("3"), QStringLiteral("--output"), output});
+    QThread::msleep(800);
+    ASSERT_TRUE(QDir(program.file(QStringLiteral("out"))).removeRecursively());
+    result = CliProgram::finish(*process, timer);
+    EXPECT_EQ(result.exitCode, 4) << text(result.err);
+    EXPECT_TRUE(result.err.contains("Cannot create file")) << text(result.err);
+    EXPECT_TRUE(result.err.contains("points are kept in")) << text(result.err);
+    const QStringList journals =
+        QDir(program.journalFolder()).entryList({QStringLiteral("run-*.txt")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(lines(contents(program.journalFolder() + '/' + journals[0])).size(), 3);
+}
+
+TEST(CliRecord, EndsCompleteOnASignal) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.txt"));
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process = program.start(
+        {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("0"),
+         QStringLiteral("--time"), QStringLiteral("1h"), QStringLiteral("--output"), output});
+    QThread::msleep(1500);
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    const CliResult result = CliProgram::finish(*process, timer);
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    const QList<QByteArray> points = lines(contents(output));
+    EXPECT_GE(points.size(), 2);
+    EXPECT_TRUE(result.err.contains("points: " + QByteArray::number(points.size()) + "\n"))
+        << text(result.err);
+    for (const QByteArray& point : points) {
+        EXPECT_TRUE(point.endsWith(" \r")) << point.toStdString();
+    }
+    // The port is free again.
+    EXPECT_EQ(program.run({QStringLiteral("read")}).exitCode, 0);
+}
+
+TEST(CliRecord, GoesOnAcrossAnOutageWithoutMakingPointsUp) {
+    CliProgram program;
+    auto meter = std::make_unique<MeterSimulator>();
+    meter->linkAs(program.portsDir().toStdString(), 1);
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process =
+        program.start({QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
+                       QStringLiteral("--time"), QStringLiteral("9")});
+    QThread::msleep(1200);
+    meter->setFault(SimFault::Silent);
+    QThread::msleep(2500);
+    meter.reset();
+    QThread::msleep(1000);
+    meter = std::make_unique<MeterSimulator>();
+    meter->linkAs(program.portsDir().toStdString(), 1);
+    const CliResult result = CliProgram::finish(*process, timer);
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_TRUE(result.err.contains("COM1: meter not answering")) << text(result.err);
+    EXPECT_TRUE(result.err.contains("COM1: meter unplugged")) << text(result.err);
+    EXPECT_TRUE(result.err.contains("COM1: meter answering again")) << text(result.err);
+    const QList<QByteArray> rows = lines(result.out);
+    ASSERT_GE(rows.size(), 4) << text(result.out);
+    // Fewer points than the run's nine: none made up for the seconds without the meter.
+    EXPECT_LT(rows.size() - 1, 9) << text(result.out);
+    double last = -1.0;
+    for (int i = 1; i < rows.size(); ++i) {
+        const double elapsed = rows[i].split(',')[1].toDouble();
+        EXPECT_GT(elapsed, last);
+        last = elapsed;
+    }
+    // The run ended on time.
+    EXPECT_LT(timer.elapsed(), 11000);
+}
+
+} // namespace
