@@ -14,13 +14,17 @@ constexpr std::string_view kRowEnd = "\r\n";
 
 } // namespace
 
+std::string csvHeaderText(const CsvHeaderLine& line) {
+    std::string value = line.value;
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return "# " + line.key + ": " + value;
+}
+
 std::string csvHeaderBlock(std::span<const CsvHeaderLine> header) {
     std::string block;
     for (const CsvHeaderLine& line : header) {
-        std::string value = line.value;
-        std::replace_if(
-            value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        block += "# " + line.key + ": " + value;
+        block += csvHeaderText(line);
         block += kRowEnd;
     }
     return block;

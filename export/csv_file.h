@@ -16,8 +16,10 @@ struct CsvHeaderLine {
     std::string value;
 };
 
-// The header block's lines, each "# key: value" with CR LF; a line break inside a value would end
-// the block early, so it becomes a space.
+// "# key: value", no line end; a line break inside a value would end the header block early, so
+// it becomes a space.
+std::string csvHeaderText(const CsvHeaderLine& line);
+// The header block: each line's text with CR LF.
 std::string csvHeaderBlock(std::span<const CsvHeaderLine> header);
 
 // Writes the run's points, each with its running seconds and its clock time in milliseconds since

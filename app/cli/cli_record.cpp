@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // record: a run by the window's rules through RunRecorder, journaled as the window journals its
-// runs, its points written as CSV as they come or as the window's data file at the end.
+// runs, its points written as CSV as they come (a CSV file written whole again at the end, with
+// the run's figures in its header) or as the window's data file at the end.
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "cli_output.h"
+#include "csv_file.h"
 #include "csv_row.h"
 #include "data_file.h"
 #include "exceptions.h"
 #include "iso_time.h"
+#include "run_csv_header.h"
 #include "run_journaling.h"
 #include "run_recorder.h"
 #include "time_left.h"
@@ -123,11 +126,16 @@ public:
         }
         int result = kExitDone;
         bool saved = !m_out.failed();
-        if (m_options.output && isDataFileName(*m_options.output)) {
+        if (m_options.output) {
             const RunBuffer& points = m_recorder.points();
+            const QString path = QString::fromStdString(*m_options.output);
             try {
-                writeDataFile(QString::fromStdString(*m_options.output), points.values(),
-                              points.timesSec(), m_options.intervalSec);
+                if (isDataFile()) {
+                    writeDataFile(path, points.values(), points.timesSec(), m_options.intervalSec);
+                } else {
+                    writeCsvFile(path, runCsvHeader(m_recorder, m_meter.session()), m_unit,
+                                 points.values(), points.timesSec(), points.clockTimesMs());
+                }
             } catch (const Exception& error) {
                 saved = false;
                 result = kExitNotDone;
@@ -169,11 +177,17 @@ private:
             throw CliExit(kExitNotDone,
                           "cannot empty " + *m_options.output + ": " + std::strerror(errno));
         }
-        if (!isDataFile()) {
-            m_out.write(csvHeaderRow(m_unit));
-        }
         m_recorder.start(plan, std::move(*buffer));
+        if (!isDataFile()) {
+            for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_meter.session())) {
+                writeCsvLine(csvHeaderText(line));
+            }
+            writeCsvLine(csvHeaderRow(m_unit));
+        }
     }
+
+    // A CSV line with the CSV's CR LF end.
+    void writeCsvLine(const std::string& line) { m_out.write(line + '\r'); }
 
     bool isDataFile() const { return m_options.output && isDataFileName(*m_options.output); }
 
@@ -187,8 +201,8 @@ private:
             }
         }
         if (!isDataFile()) {
-            m_out.write(csvRow(QDateTime::fromMSecsSinceEpoch(points.clockTimesMs().back()),
-                               points.timesSec().back(), points.values().back()));
+            writeCsvLine(csvRow(QDateTime::fromMSecsSinceEpoch(points.clockTimesMs().back()),
+                                points.timesSec().back(), points.values().back()));
             // The reader of the points has gone: the run ends, its journal kept.
             if (m_out.failed()) {
                 QCoreApplication::exit();
@@ -235,6 +249,13 @@ private:
         if (const std::optional<double> rms = m_recorder.rmsDeviation()) {
             std::fprintf(stderr, "rms deviation: %s %s\n", shortestNumber(*rms).c_str(),
                          m_unit.c_str());
+        }
+        // The stability figures, as the CSV's header gives them, beyond the readouts' above.
+        for (const CsvHeaderLine& line : runResultHeader(m_recorder)) {
+            if (line.key != "points" && line.key != "mean" && line.key != "min" &&
+                line.key != "max") {
+                std::fprintf(stderr, "%s: %s\n", line.key.c_str(), line.value.c_str());
+            }
         }
     }
 

@@ -13,12 +13,19 @@
 
 namespace {
 
+// The CSV's column row and rows, each without its CR LF; the "#" lines of its header block are
+// left out.
 QList<QByteArray> lines(const QByteArray& out) {
-    QList<QByteArray> all = out.split('\n');
-    if (!all.isEmpty() && all.back().isEmpty()) {
-        all.pop_back();
+    QList<QByteArray> rows;
+    for (QByteArray line : out.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (!line.isEmpty() && !line.startsWith('#')) {
+            rows << line;
+        }
     }
-    return all;
+    return rows;
 }
 
 QByteArray contents(const QString& path) {
@@ -84,6 +91,12 @@ TEST(CliRecord, WritesCsvToStandardOutputAsPointsAreRecorded) {
     const QList<QByteArray> rows = lines(result.out);
     ASSERT_EQ(rows.size(), 4) << text(result.out);
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
+    // The header lines known at the start come first, each line ended by CR LF.
+    EXPECT_TRUE(result.out.startsWith("# program: laserpower ")) << text(result.out);
+    EXPECT_TRUE(result.out.contains("\r\n# unit: mW\r\n")) << text(result.out);
+    EXPECT_TRUE(result.out.contains("\r\n# interval_s: 1\r\n")) << text(result.out);
+    EXPECT_FALSE(result.out.contains("# ended: ")) << "not known while the rows stream";
+    EXPECT_TRUE(result.err.contains("rms_stability_pct: ")) << text(result.err);
     for (int i = 1; i < rows.size(); ++i) {
         const QList<QByteArray> fields = rows[i].split(',');
         ASSERT_EQ(fields.size(), 3);
@@ -118,6 +131,10 @@ TEST(CliRecord, NeverReplacesAFileUnlessTold) {
     const QList<QByteArray> rows = lines(contents(output));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
+    // The file is written whole at the end, with the run's figures in its header.
+    EXPECT_TRUE(contents(output).contains("\r\n# points: 2\r\n")) << text(contents(output));
+    EXPECT_TRUE(contents(output).contains("\r\n# points_missed: 0\r\n"));
+    EXPECT_TRUE(contents(output).contains("\r\n# ended: 20")) << text(contents(output));
 }
 
 TEST(CliRecord, StartsNoRunWithoutTheMeterAndLeavesTheFileAsItWas) {
@@ -196,8 +213,9 @@ TEST(CliRecord, EndsCompleteOnASignal) {
     EXPECT_TRUE(result.err.contains("points: " + QByteArray::number(points.size()) + "\n"))
         << text(result.err);
     for (const QByteArray& point : points) {
-        EXPECT_TRUE(point.endsWith(" \r")) << point.toStdString();
+        EXPECT_TRUE(point.endsWith(' ')) << point.toStdString();
     }
+    EXPECT_EQ(contents(output).count(" \r\n"), points.size()) << "every line whole";
     // The port is free again.
     EXPECT_EQ(program.run({QStringLiteral("read")}).exitCode, 0);
 }
