@@ -105,49 +105,57 @@ bool sameBytes(const QString& first, const QString& second) {
     return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
 }
 
+// Our writer and the plain loop, each writing its file kRounds times, alternating: the best time
+// of each, and whether every pair of files held the same bytes.
+struct Race {
+    double oursMs = 1e300;
+    double plainMs = 1e300;
+    bool identical = true;
+};
+
+template <typename Ours, typename Plain>
+Race race(const QString& ours, const QString& plain, Ours writeOurs, Plain writePlain) {
+    Race result;
+    for (int round = 0; round < kRounds; ++round) {
+        result.oursMs = std::min(result.oursMs, millisecondsOf(writeOurs));
+        result.plainMs = std::min(result.plainMs, millisecondsOf(writePlain));
+        result.identical = result.identical && sameBytes(ours, plain);
+        QFile::remove(ours);
+        QFile::remove(plain);
+    }
+    return result;
+}
+
+const char* bytesVerdict(const Race& race) {
+    return race.identical ? "same bytes" : "BYTES DIFFER";
+}
+
 void compare(const QTemporaryDir& dir, std::uint16_t intervalSec) {
     const Run run = makeRun(intervalSec);
     const QString ours = dir.filePath(QStringLiteral("ours.txt"));
     const QString plain = dir.filePath(QStringLiteral("fprintf.txt"));
-    double bestOurs = 1e300;
-    double bestPlain = 1e300;
-    bool identical = true;
-    for (int round = 0; round < kRounds; ++round) {
-        bestOurs = std::min(bestOurs, millisecondsOf([&] {
-                                writeDataFile(ours, run.samples, run.pointTimesSec, intervalSec);
-                            }));
-        bestPlain =
-            std::min(bestPlain, millisecondsOf([&] { fprintfLoop(plain, run, intervalSec); }));
-        identical = identical && sameBytes(ours, plain);
-        QFile::remove(ours);
-        QFile::remove(plain);
-    }
+    const Race result = race(
+        ours, plain, [&] { writeDataFile(ours, run.samples, run.pointTimesSec, intervalSec); },
+        [&] { fprintfLoop(plain, run, intervalSec); });
     std::printf("interval %5u: writeDataFile %7.1f ms, fprintf loop %7.1f ms, ratio %.3f, %s\n",
-                intervalSec, bestOurs, bestPlain, bestOurs / bestPlain,
-                identical ? "same bytes" : "BYTES DIFFER");
+                intervalSec, result.oursMs, result.plainMs, result.oursMs / result.plainMs,
+                bytesVerdict(result));
 }
 
 void compareCsv(const QTemporaryDir& dir) {
     const Run run = makeRun(0);
     const QString ours = dir.filePath(QStringLiteral("ours.csv"));
     const QString plain = dir.filePath(QStringLiteral("fprintf.csv"));
-    double bestOurs = 1e300;
-    double bestPlain = 1e300;
-    bool identical = true;
-    for (int round = 0; round < kRounds; ++round) {
-        bestOurs = std::min(bestOurs, millisecondsOf([&] {
-                                writeCsvFile(ours, kCsvHeader, "mW", run.samples, run.pointTimesSec,
-                                             run.clockTimesMs);
-                            }));
-        bestPlain = std::min(bestPlain, millisecondsOf([&] { fprintfCsvLoop(plain, run); }));
-        identical = identical && sameBytes(ours, plain);
-        QFile::remove(ours);
-        QFile::remove(plain);
-    }
+    const Race result = race(
+        ours, plain,
+        [&] {
+            writeCsvFile(ours, kCsvHeader, "mW", run.samples, run.pointTimesSec, run.clockTimesMs);
+        },
+        [&] { fprintfCsvLoop(plain, run); });
     std::printf("CSV with times: writeCsvFile %7.1f ms, fprintf loop %7.1f ms, ratio %.3f "
                 "(target <= 1.0), %s\n",
-                bestOurs, bestPlain, bestOurs / bestPlain,
-                identical ? "same bytes" : "BYTES DIFFER");
+                result.oursMs, result.plainMs, result.oursMs / result.plainMs,
+                bytesVerdict(result));
 }
 
 } // namespace

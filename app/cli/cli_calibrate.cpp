@@ -16,20 +16,14 @@ namespace {
 // loop then, so that nothing more goes to the meter. Returns the exit code.
 int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& begin) {
     int result = kExitInterrupted;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        result = kExitNoAnswer;
-        QCoreApplication::exit();
-    });
+    AnswerDeadline deadline(result);
     bool begun = false;
     meter.onReading = [&](double /*power*/) {
         if (!begun) {
             begun = true;
             begin();
             // The slower pace of a zero calibration still answers well within the time.
-            deadline.start(kAnswerTimeMs);
+            deadline.start();
         }
     };
     meter.onFailure = [&](std::exception_ptr error) {
@@ -37,10 +31,7 @@ int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& be
         result = kExitNotDone;
         QCoreApplication::exit();
     };
-    meter.open();
-    deadline.start(kAnswerTimeMs);
-    QCoreApplication::exec();
-    meter.close();
+    runWithDeadline(meter, deadline);
     if (sent && result != kExitNotDone) {
         result = kExitDone;
     }

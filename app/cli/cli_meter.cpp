@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "iso_time.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 CliMeter::CliMeter(Clock& clock, PortChoice choice)
@@ -106,4 +107,21 @@ std::string errorText(std::exception_ptr error) {
     } catch (...) {
         return "unknown error";
     }
+}
+
+AnswerDeadline::AnswerDeadline(int& result) {
+    m_timer.setSingleShot(true);
+    // A coarse timer may end up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [&result] {
+        result = kExitNoAnswer;
+        QCoreApplication::exit();
+    });
+}
+
+void runWithDeadline(CliMeter& meter, AnswerDeadline& deadline) {
+    meter.open();
+    deadline.start();
+    QCoreApplication::exec();
+    meter.close();
 }

@@ -3,6 +3,7 @@
 // the core application's event loop, its reports handed to the subcommand.
 #pragma once
 
+#include "cli_commands.h"
 #include "cli_port.h"
 #include "meter_session.h"
 
@@ -56,6 +57,22 @@ private:
     bool m_tellLinkChanges = false;
     MeterSession::LinkState m_linkState = MeterSession::LinkState::Answering;
 };
+
+// Gives up waiting for the meter: started and not stopped within kAnswerTimeMs, it sets the exit
+// code to kExitNoAnswer and ends the event loop.
+class AnswerDeadline {
+public:
+    explicit AnswerDeadline(int& result);
+    void start() { m_timer.start(kAnswerTimeMs); }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+// Opens the meter, starts the deadline, runs the event loop until the subcommand or the deadline
+// ends it, and frees the port.
+void runWithDeadline(CliMeter& meter, AnswerDeadline& deadline);
 
 // The text of what went wrong, for standard error.
 std::string errorText(std::exception_ptr error);

@@ -40,13 +40,7 @@ int runRead(const CliOptions& options) {
     int result = kExitInterrupted;
     int printed = 0;
     const Clock::TimePoint started = clock.now();
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        result = kExitNoAnswer;
-        QCoreApplication::exit();
-    });
+    AnswerDeadline deadline(result);
     const auto end = [&](int code) {
         result = code;
         deadline.stop();
@@ -68,7 +62,7 @@ int runRead(const CliOptions& options) {
             end(kExitDone);
             return;
         }
-        deadline.start(kAnswerTimeMs);
+        deadline.start();
         if (++printed == options.count) {
             end(kExitDone);
         }
@@ -78,10 +72,7 @@ int runRead(const CliOptions& options) {
             end(kExitDone);
         }
     };
-    meter.open();
-    deadline.start(kAnswerTimeMs);
-    QCoreApplication::exec();
-    meter.close();
+    runWithDeadline(meter, deadline);
     if (result == kExitNoAnswer) {
         sayNoAnswer(meter);
     }
@@ -92,13 +83,7 @@ int runInfo(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port));
     int result = kExitInterrupted;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        result = kExitNoAnswer;
-        QCoreApplication::exit();
-    });
+    AnswerDeadline deadline(result);
     bool asked = false;
     // The parameters are read once the meter has answered, so that they are the meter's: by the
     // gain calibration's own stages, which read the gain, the zero offset and the offset before
@@ -122,10 +107,7 @@ int runInfo(const CliOptions& options) {
         deadline.stop();
         QCoreApplication::exit();
     };
-    meter.open();
-    deadline.start(kAnswerTimeMs);
-    QCoreApplication::exec();
-    meter.close();
+    runWithDeadline(meter, deadline);
     if (result == kExitNoAnswer) {
         sayNoAnswer(meter);
     }

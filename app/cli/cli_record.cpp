@@ -291,13 +291,7 @@ int runRecord(const CliOptions& options) {
     };
     Recording recording(options, clock, meter, outputFd >= 0 ? outputFd : STDOUT_FILENO);
     int result = kExitDone;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        result = kExitNoAnswer;
-        QCoreApplication::exit();
-    });
+    AnswerDeadline deadline(result);
     meter.onReading = [&](double power) {
         deadline.stop();
         try {
@@ -324,7 +318,7 @@ int runRecord(const CliOptions& options) {
         throw;
     }
     // The run needs the meter at its start, as the window's Start does.
-    deadline.start(kAnswerTimeMs);
+    deadline.start();
     QCoreApplication::exec();
     const int finished = recording.finish();
     meter.close();
