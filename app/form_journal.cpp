@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The run's journal: opened at Start, a line per recorded point, deleted once nothing in it is
+// The run's journal: opened at Start, a CSV row per recorded point, deleted once nothing in it is
 // unsaved, and the journals of runs that were lost told after the port is chosen.
 #include "form1.h"
 
@@ -17,10 +17,8 @@ void TForm1::putJournalAside() {
 }
 
 void TForm1::startJournal() {
-    // The last run's points are given up by the new run, but not its unsaved ones' journal.
-    putJournalAside();
     try {
-        startRunJournal(m_journal, m_clock);
+        startRunJournal(m_journal, m_clock, Recorder, Session);
     } catch (const Exception&) {
         stopJournal();
     }

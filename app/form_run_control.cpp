@@ -26,13 +26,16 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
                 "Not enough memory to record a run of %1 points; the run was not started")
                 .arg(std::max(TotalPoints, 0)));
     }
-    startJournal();
+    // The last run's points are given up by the new run, but not its unsaved ones' journal; the
+    // new run's journal is headed with the run as it starts.
+    putJournalAside();
 
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1Text(timeUnitLabel(ComboBox3->ItemIndex())));
     m_pointsSaved = 0;
     Series1->Clear();
     Recorder.start(plan, std::move(*buffer));
+    startJournal();
     showRunMenu();
 }
 

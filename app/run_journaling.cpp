@@ -2,16 +2,23 @@
 // Journaling a run, shared by the window and the command line.
 #include "run_journaling.h"
 
+#include "csv_row.h"
 #include "journal_folder.h"
+#include "meter_session.h"
+#include "run_csv_header.h"
+#include "run_recorder.h"
 
-void startRunJournal(RunJournal& journal, const Clock& clock) {
+void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
+                     const MeterSession& meter) {
     const QString folder = journalFolder();
-    journal.create(folder, clock.wallTime(), clock.now());
+    const std::string top = csvHeaderBlock(runStartHeader(recorder, meter)) +
+                            csvHeaderRow(unitSymbol(meter.unit())) + "\r\n";
+    journal.create(folder, clock.wallTime(), clock.now(), top);
     keepNewestJournals(folder, kJournalsKept);
 }
 
 void journalRecordedPoint(RunJournal& journal, const RunRecorder& recorder, Clock::TimePoint now) {
     const RunBuffer& points = recorder.points();
-    journal.append(points.values().back(), points.timesSec().back(), recorder.plan().intervalSec,
+    journal.append(points.values().back(), points.timesSec().back(), points.clockTimesMs().back(),
                    now);
 }

@@ -109,12 +109,14 @@ double minMaxPassMs(std::span<const double> values, double& sink) {
 // Microseconds one point's journal line costs, alone.
 double journalLineUs(const QString& folder) {
     RunJournal journal;
-    journal.create(folder, QDateTime::currentDateTime(), Stopwatch::now());
+    journal.create(folder, QDateTime::currentDateTime(), Stopwatch::now(),
+                   "time,elapsed_s,power_mW\r\n");
     Readings readings;
     constexpr int kLines = 100'000;
     const Stopwatch::time_point begin = Stopwatch::now();
     for (int i = 0; i < kLines; ++i) {
-        journal.append(readings.next(), i * 0.4, 0, Stopwatch::now());
+        journal.append(readings.next(), i * 0.4, QDateTime::currentMSecsSinceEpoch(),
+                       Stopwatch::now());
     }
     const double perLine = Microseconds(Stopwatch::now() - begin).count() / kLines;
     journal.remove();

@@ -27,7 +27,7 @@ struct JournalName {
 // second ("-10" after "-9", which their names alone would not give).
 std::vector<JournalName> journalsOldestFirst(const QString& folder) {
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^run-(\d{8}-\d{6})(?:-(\d{1,9}))?\.txt$)"));
+        QStringLiteral(R"(^run-(\d{8}-\d{6})(?:-(\d{1,9}))?\.(?:csv|txt)$)"));
     std::vector<JournalName> journals;
     for (const QString& fileName : QDir(folder).entryList(QDir::Files)) {
         const QRegularExpressionMatch match = pattern.match(fileName);
@@ -55,14 +55,22 @@ bool heldByARunningProgram(const QString& path) {
     return held;
 }
 
-qint64 countLines(QFile& file) {
-    qint64 lines = 0;
+// A point's line starts with a digit: its clock time in a journal written as CSV, its running time
+// in one an earlier version wrote as a data file; the CSV's header lines and column row do not.
+qint64 countPointLines(QFile& file) {
+    qint64 points = 0;
     char chunk[1 << 16];
     qint64 got = 0;
+    bool lineStart = true;
     while ((got = file.read(chunk, sizeof chunk)) > 0) {
-        lines += std::count(chunk, chunk + got, '\n');
+        for (const char c : std::string_view(chunk, static_cast<std::size_t>(got))) {
+            if (lineStart && c >= '0' && c <= '9') {
+                ++points;
+            }
+            lineStart = c == '\n';
+        }
     }
-    return lines;
+    return points;
 }
 
 } // namespace
@@ -77,8 +85,8 @@ QString journalFolder() {
 
 QString journalFileName(const QDateTime& start, int sequence) {
     const QString stamp = start.toString(kStampFormat);
-    return sequence <= 1 ? QStringLiteral("run-%1.txt").arg(stamp)
-                         : QStringLiteral("run-%1-%2.txt").arg(stamp).arg(sequence);
+    return sequence <= 1 ? QStringLiteral("run-%1.csv").arg(stamp)
+                         : QStringLiteral("run-%1-%2.csv").arg(stamp).arg(sequence);
 }
 
 std::vector<AbandonedJournal> takeAbandonedJournals(const QString& folder) {
@@ -92,7 +100,7 @@ std::vector<AbandonedJournal> takeAbandonedJournals(const QString& folder) {
         QFile journal(path);
         if (journal.open(QIODevice::ReadOnly)) {
             found.push_back(
-                {path, QDateTime::fromString(name.stamp, kStampFormat), countLines(journal)});
+                {path, QDateTime::fromString(name.stamp, kStampFormat), countPointLines(journal)});
         }
         QFile::remove(journalMarkPath(path));
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A run's journal: each point's data-file line appended as it is recorded.
+// A run's journal: the run's CSV rows appended as they are recorded.
 #include "run_journal.h"
 
 #include "exceptions.h"
@@ -38,7 +38,8 @@ RunJournal::~RunJournal() {
     close();
 }
 
-void RunJournal::create(const QString& folder, const QDateTime& start, Clock::TimePoint now) {
+void RunJournal::create(const QString& folder, const QDateTime& start, Clock::TimePoint now,
+                        std::string_view top) {
     close();
     if (!QDir().mkpath(folder)) {
         throw EFCreateError(QStringLiteral("Cannot create the journal folder %1; the run goes on "
@@ -63,25 +64,39 @@ void RunJournal::create(const QString& folder, const QDateTime& start, Clock::Ti
     }
     ::close(mark);
     m_lastSync = now;
+    try {
+        writeAll<EFCreateError>(top, QStringLiteral("Cannot write the journal %1"));
+    } catch (const EFCreateError&) {
+        QFile::remove(m_path);
+        QFile::remove(journalMarkPath(m_path));
+        throw;
+    }
 }
 
-void RunJournal::append(double sample, double timeSec, std::uint16_t intervalSec,
-                        Clock::TimePoint now) {
-    if (m_fd < 0) {
-        return;
-    }
-    const char* next = m_line.data();
-    const char* const end = formatDataLine(m_line.data(), sample, timeSec, intervalSec);
+template <class Error> void RunJournal::writeAll(std::string_view bytes, const QString& what) {
+    const char* next = bytes.data();
+    const char* const end = next + bytes.size();
     while (next < end) {
         const ssize_t written = ::write(m_fd, next, static_cast<std::size_t>(end - next));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail<EWriteError>(QStringLiteral("Cannot write the journal %1"), errno);
+            fail<Error>(what, errno);
         }
         next += written;
     }
+}
+
+void RunJournal::append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now) {
+    if (m_fd < 0) {
+        return;
+    }
+    char* end = putCsvRow(m_line.data(), m_times, clockMs, timeSec, sample);
+    *end++ = '\r';
+    *end++ = '\n';
+    writeAll<EWriteError>({m_line.data(), static_cast<std::size_t>(end - m_line.data())},
+                          QStringLiteral("Cannot write the journal %1"));
     if (now - m_lastSync >= kSyncPeriod) {
         m_lastSync = now;
         sync();

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// A run's journal: each point's data-file line appended as it is recorded, so a run outlives the
-// program. Beside it, an empty mark file (the journal's name plus ".open") says that the program
-// writing it has not ended normally yet.
+// A run's journal: the run as CSV with times, its header lines known at the start and each point's
+// row appended as it is recorded, so a run outlives the program with its times and unit. Beside it,
+// an empty mark file (the journal's name plus ".open") says that the program writing it has not
+// ended normally yet.
 #pragma once
 
 #include "clock.h"
-#include "data_file.h"
+#include "csv_row.h"
+#include "iso_time.h"
 
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 class RunJournal {
 public:
@@ -22,15 +25,17 @@ public:
     // Creates the folder, a new journal in it named by the run's local start and its mark, and
     // holds the journal locked so that another instance never takes it for abandoned. A name
     // that is taken is never reused: the journal gets the next free "-2", "-3", ..., created
-    // exclusively, so no run's journal is ever emptied by another run. Throws EFCreateError when
-    // the folder, the journal, its lock or its mark cannot be had; nothing is left open then.
-    void create(const QString& folder, const QDateTime& start, Clock::TimePoint now);
+    // exclusively, so no run's journal is ever emptied by another run. `top` (the CSV's header
+    // block and column row) is its first lines. Throws EFCreateError when the folder, the journal,
+    // its lock or its mark cannot be had or its top cannot be written; nothing is left open then.
+    void create(const QString& folder, const QDateTime& start, Clock::TimePoint now,
+                std::string_view top);
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
 
-    // Writes the point's line at once and syncs it to the disk at most every kSyncPeriod. Throws
-    // EWriteError when the line cannot be written whole; the journal is then closed.
-    void append(double sample, double timeSec, std::uint16_t intervalSec, Clock::TimePoint now);
+    // Writes the point's row at once and syncs it to the disk at most every kSyncPeriod. Throws
+    // EWriteError when the row cannot be written whole; the journal is then closed.
+    void append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now);
     // Syncs what was written to the disk, as at the end of a run. Throws EWriteError.
     void sync();
     // Syncs and closes the journal, keeping it and its mark. Never throws.
@@ -51,7 +56,11 @@ private:
     QString m_path;
     int m_fd = -1;
     Clock::TimePoint m_lastSync{};
-    std::array<char, kDataLineMaxLength> m_line{};
+    // Writes the bytes whole, or fails with `Error`.
+    template <class Error> void writeAll(std::string_view bytes, const QString& what);
+
+    LocalIsoTimes m_times;
+    std::array<char, kCsvRowMaxLength + 2> m_line{};
 };
 
 // The mark of the journal at `journalPath`.

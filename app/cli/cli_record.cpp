@@ -167,17 +167,17 @@ private:
             throw CliExit(kExitNotDone, "not enough memory to record a run of " +
                                             std::to_string(plan.totalPoints) + " points.");
         }
-        try {
-            startRunJournal(m_journal, m_clock);
-        } catch (const Exception& error) {
-            std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
-        }
         m_unit = unitSymbol(m_meter.session().unit());
         if (m_options.output && !isDataFile() && ::ftruncate(m_outFd, 0) != 0) {
             throw CliExit(kExitNotDone,
                           "cannot empty " + *m_options.output + ": " + std::strerror(errno));
         }
         m_recorder.start(plan, std::move(*buffer));
+        try {
+            startRunJournal(m_journal, m_clock, m_recorder, m_meter.session());
+        } catch (const Exception& error) {
+            std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
+        }
         if (!isDataFile()) {
             for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_meter.session())) {
                 writeCsvLine(csvHeaderText(line));

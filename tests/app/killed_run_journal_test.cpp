@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A run killed part-way: its journal holds every point recorded up to a second before the kill,
-// byte for byte as Save Data writes them.
-#include "data_file.h"
+// each as its CSV row with its running time and value as recorded.
+#include "csv_row.h"
 #include "headless_program.h"
 #include "meter_simulator.h"
 
@@ -22,16 +22,14 @@ struct PrintedPoint {
     qint64 seenAtMs; // when the test read it
 };
 
-QByteArray dataFileOf(const std::vector<PrintedPoint>& points, const QString& path) {
-    std::vector<double> samples;
-    std::vector<double> times;
+// The rows a CSV gives the points: their running times with three decimals and their values.
+QList<QByteArray> rowEndsOf(const std::vector<PrintedPoint>& points) {
+    QList<QByteArray> rows;
     for (const PrintedPoint& point : points) {
-        samples.push_back(point.value);
-        times.push_back(point.timeSec);
+        rows << QByteArray::fromStdString("," + elapsedSeconds(point.timeSec) + "," +
+                                          shortestNumber(point.value) + "\r");
     }
-    writeDataFile(path, samples, times, 0);
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return rows;
 }
 
 } // namespace
@@ -39,7 +37,6 @@ QByteArray dataFileOf(const std::vector<PrintedPoint>& points, const QString& pa
 TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
     QTemporaryDir portsDir;
     QTemporaryDir stateHome;
-    QTemporaryDir out;
     MeterSimulator meter(SimOptions::deterministic());
     meter.linkAs(portsDir.path().toStdString(), 1);
 
@@ -74,7 +71,7 @@ TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
     const qint64 killedAtMs = elapsed.elapsed();
 
     const QStringList journals = QDir(stateHome.path() + QStringLiteral("/laserpower"))
-                                     .entryList({QStringLiteral("run-*.txt")}, QDir::Files);
+                                     .entryList({QStringLiteral("run-*.csv")}, QDir::Files);
     ASSERT_EQ(journals.size(), 1);
     ASSERT_TRUE(QFile::exists(stateHome.path() + "/laserpower/" + journals.front() + ".open"))
         << "a killed run is marked as lost";
@@ -90,11 +87,18 @@ TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
     }
     ASSERT_GE(early.size(), 5u);
     EXPECT_EQ(early.front().value, 200.8) << "the simulated meter's reading";
-    const QByteArray earlyLines = dataFileOf(early, out.filePath(QStringLiteral("early.txt")));
-    EXPECT_TRUE(journal.startsWith(earlyLines)) << journal.toStdString();
+    QList<QByteArray> rows;
+    for (const QByteArray& line : journal.split('\n')) {
+        if (!line.isEmpty() && line.front() >= '0' && line.front() <= '9') {
+            rows << line.mid(line.indexOf(','));
+        }
+    }
+    EXPECT_TRUE(journal.startsWith("# program: laserpower ")) << journal.toStdString();
+    const QList<QByteArray> earlyRows = rowEndsOf(early);
+    EXPECT_EQ(rows.mid(0, earlyRows.size()), earlyRows) << journal.toStdString();
     // A point is written before it is printed; at most the one being printed may follow.
-    const QByteArray allLines = dataFileOf(printed, out.filePath(QStringLiteral("all.txt")));
-    EXPECT_TRUE(journal.startsWith(allLines)) << journal.toStdString();
+    const QList<QByteArray> allRows = rowEndsOf(printed);
+    EXPECT_EQ(rows.mid(0, allRows.size()), allRows) << journal.toStdString();
     EXPECT_TRUE(journal.endsWith("\r\n"));
-    EXPECT_LE(journal.count('\n'), qsizetype(printed.size()) + 1);
+    EXPECT_LE(rows.size(), qsizetype(printed.size()) + 1);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The run's journal through the window: its lines as Save Data writes them, when it goes away,
-// the lost run told at the next start, and a journal that cannot be written costing no point.
+// The run's journal through the window: its rows as Save Data writes them as CSV, when it goes
+// away, the lost run told at the next start, and a journal that cannot be written costing no point.
 #include "file_size_limit.h"
 #include "run_form.h"
 
@@ -56,28 +56,44 @@ protected:
     }
     QString journalPath(const QString& name) const { return journalDir() + '/' + name; }
 
+    // The column row and the rows of a CSV, below its header block, each with its CR LF.
+    static QList<QByteArray> pointRows(const QByteArray& csv) {
+        QList<QByteArray> rows;
+        for (const QByteArray& line : csv.split('\n')) {
+            if (!line.isEmpty() && !line.startsWith('#')) {
+                rows << line + '\n';
+            }
+        }
+        return rows;
+    }
+
     QTemporaryDir out;
 };
 
 } // namespace
 
-TEST_F(RunJournalForm, HoldsEachPointAsSaveDataWritesItAtBothIntervals) {
+TEST_F(RunJournalForm, HoldsEachPointAsSaveDataWritesItAsCsvAtBothIntervals) {
     const struct {
         const char* interval;
         std::chrono::milliseconds every;
         const char* journal;
     } runs[] = {
-        {"0", 400ms, "run-20260314-092653.txt"},
-        {"1", 1s, "run-20260314-092654.txt"}, // 1.6 s later
+        {"0", 400ms, "run-20260314-092653.csv"},
+        {"1", 1s, "run-20260314-092654.csv"}, // 1.6 s later
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.interval);
         recordRun(QString::fromLatin1(run.interval), 4, run.every);
-        const QString saved = out.filePath(QStringLiteral("saved.txt"));
+        const QString saved = out.filePath(QStringLiteral("saved.csv"));
         saveData(saved);
         ASSERT_TRUE(journalFiles().contains(run.journal)) << journalFiles().join(' ').toStdString();
-        EXPECT_EQ(contentOf(journalPath(run.journal)), contentOf(saved));
-        EXPECT_EQ(contentOf(saved).count("\r\n"), 4);
+        const QByteArray journal = contentOf(journalPath(run.journal));
+        EXPECT_EQ(pointRows(journal), pointRows(contentOf(saved)));
+        EXPECT_EQ(pointRows(journal).size(), 1 + 4) << "the column row and the points";
+        // Its header is the saved file's as far as it was known at the start.
+        const QByteArray header = journal.left(journal.indexOf("time,"));
+        EXPECT_TRUE(contentOf(saved).startsWith(header)) << journal.toStdString();
+        EXPECT_TRUE(header.contains("# interval_s: " + QByteArray(run.interval) + "\r\n"));
     }
 }
 
@@ -86,7 +102,7 @@ TEST_F(RunJournalForm, GoesAwayOnceEveryPointOfTheEndedRunIsSaved) {
     saveData(out.filePath(QStringLiteral("early.txt")));
     readAfter(400ms);
     EXPECT_EQ(journalFiles(),
-              QStringList({"run-20260314-092653.txt", "run-20260314-092653.txt.open"}))
+              QStringList({"run-20260314-092653.csv", "run-20260314-092653.csv.open"}))
         << "the run goes on after a save";
     form->Stop1->Click();
     EXPECT_EQ(journalFiles().size(), 2) << "one point is not in a data file";
@@ -108,13 +124,13 @@ TEST_F(RunJournalForm, ALostRunIsToldOnceAfterThePortIsChosenAtTheNextStart) {
     EXPECT_EQ(journalFiles().size(), 2) << "the journal and its mark stay";
 
     startAgain();
-    const QString path = journalPath(QStringLiteral("run-20260314-092653.txt"));
+    const QString path = journalPath(QStringLiteral("run-20260314-092653.csv"));
     EXPECT_EQ(dialogs.messages(),
               QStringList({"The run started at 2026-03-14 09:26:53 ended without being saved; its "
                            "3 points are in " +
                            path + "."}));
     EXPECT_EQ(dialogs.shown.back().title, "laserpower");
-    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.txt"})) << "kept, told once";
+    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.csv"})) << "kept, told once";
 
     form.reset();
     startAgain();
@@ -125,7 +141,7 @@ TEST_F(RunJournalForm, ARunGivenUpByTheOperatorIsKeptButNotTold) {
     recordRun("0", 3, 400ms);
     dialogs.confirmAnswers.push_back(true); // "Close anyway?"
     form->Exit1->Click();
-    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.txt"}));
+    EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.csv"}));
     form.reset();
     startAgain();
     EXPECT_EQ(dialogs.messages(), QStringList());
@@ -155,7 +171,7 @@ TEST_F(RunJournalForm, AJournalThatCannotBeWrittenStopsWithOneMessageAndTheRunGo
         QString error;
     } cases[] = {
         {"a disk that takes no more", [&] { diskLimit.emplace(0); },
-         "Cannot write the journal " + journalPath(QStringLiteral("run-20260314-092653.txt")) +
+         "Cannot write the journal " + journalPath(QStringLiteral("run-20260314-092653.csv")) +
              ": File too large. The run goes on without a journal; its points are kept in "
              "memory."},
         {"a folder that cannot be made",
@@ -186,10 +202,11 @@ TEST_F(RunJournalForm, OnlyTheTenNewestJournalsAreKept) {
         QFile(old + ".open").open(QIODevice::WriteOnly);
     }
     recordRun("0", 1, 400ms);
-    QStringList kept = journalFiles().filter(QRegularExpression("txt$"));
+    // Journals an earlier version wrote as data files count among the kept ones.
+    QStringList kept = journalFiles().filter(QRegularExpression("(txt|csv)$"));
     ASSERT_EQ(kept.size(), 10);
     EXPECT_EQ(kept.front(), "run-20260104-120000.txt");
-    EXPECT_EQ(kept.back(), "run-20260314-092653.txt");
+    EXPECT_EQ(kept.back(), "run-20260314-092653.csv");
     EXPECT_FALSE(QFile::exists(journalPath("run-20260103-120000.txt.open")));
 }
 
@@ -197,10 +214,10 @@ TEST_F(RunJournalForm, TwoRunsStartedWithinOneSecondKeepBothJournals) {
     recordRun("0", 2, 400ms);
     recordRun("0", 3, 100ms); // started 0.8 s after the first, within the same second
     EXPECT_EQ(journalFiles(),
-              QStringList({"run-20260314-092653-2.txt", "run-20260314-092653-2.txt.open",
-                           "run-20260314-092653.txt"}));
-    EXPECT_EQ(contentOf(journalPath("run-20260314-092653.txt")).count("\r\n"), 2);
-    EXPECT_EQ(contentOf(journalPath("run-20260314-092653-2.txt")).count("\r\n"), 3);
+              QStringList({"run-20260314-092653-2.csv", "run-20260314-092653-2.csv.open",
+                           "run-20260314-092653.csv"}));
+    EXPECT_EQ(pointRows(contentOf(journalPath("run-20260314-092653.csv"))).size(), 1 + 2);
+    EXPECT_EQ(pointRows(contentOf(journalPath("run-20260314-092653-2.csv"))).size(), 1 + 3);
 }
 
 TEST_F(RunJournalForm, StartOverUnsavedPointsAsksFirstAndCancelLeavesTheRunAsItWas) {
@@ -226,9 +243,9 @@ TEST_F(RunJournalForm, StartOverUnsavedPointsAsksFirstAndCancelLeavesTheRunAsItW
     form->Start1->Click();
     EXPECT_FALSE(form->Start1->Enabled()) << "the new run is under way";
     EXPECT_EQ(pointsStored(), 0u);
-    EXPECT_FALSE(QFile::exists(journalPath("run-20260314-092653.txt.open")))
+    EXPECT_FALSE(QFile::exists(journalPath("run-20260314-092653.csv.open")))
         << "given up knowingly: kept, but not told as lost";
-    EXPECT_TRUE(QFile::exists(journalPath("run-20260314-092653.txt")));
+    EXPECT_TRUE(QFile::exists(journalPath("run-20260314-092653.csv")));
 }
 
 TEST_F(RunJournalForm, StartAsksNothingWhenEveryPointIsSaved) {

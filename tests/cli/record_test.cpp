@@ -189,9 +189,11 @@ TEST(CliRecord, KeepsThePointsInTheJournalWhenTheFileCannotBeWritten) {
     EXPECT_TRUE(result.err.contains("Cannot create file")) << text(result.err);
     EXPECT_TRUE(result.err.contains("points are kept in")) << text(result.err);
     const QStringList journals =
-        QDir(program.journalFolder()).entryList({QStringLiteral("run-*.txt")}, QDir::Files);
+        QDir(program.journalFolder()).entryList({QStringLiteral("run-*.csv")}, QDir::Files);
     ASSERT_EQ(journals.size(), 1);
-    EXPECT_EQ(lines(contents(program.journalFolder() + '/' + journals[0])).size(), 3);
+    const QList<QByteArray> kept = lines(contents(program.journalFolder() + '/' + journals[0]));
+    ASSERT_EQ(kept.size(), 1 + 3) << "the column row and the points";
+    EXPECT_EQ(kept[0], "time,elapsed_s,power_mW");
 }
 
 TEST(CliRecord, EndsCompleteOnASignal) {

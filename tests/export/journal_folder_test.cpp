@@ -31,9 +31,9 @@ TEST(JournalFolder, IsTheStateHomeOrItsDefault) {
 
 TEST(JournalFolder, NamesAJournalByItsRunsLocalStartAndItsTurnWithinTheSecond) {
     const QDateTime start(QDate(2026, 1, 2), QTime(3, 4, 5));
-    EXPECT_EQ(journalFileName(start), "run-20260102-030405.txt");
-    EXPECT_EQ(journalFileName(start, 2), "run-20260102-030405-2.txt");
-    EXPECT_EQ(journalFileName(start, 10), "run-20260102-030405-10.txt");
+    EXPECT_EQ(journalFileName(start), "run-20260102-030405.csv");
+    EXPECT_EQ(journalFileName(start, 2), "run-20260102-030405-2.csv");
+    EXPECT_EQ(journalFileName(start, 10), "run-20260102-030405-10.csv");
 }
 
 TEST(JournalFolder, TellsWhereALostRunsPointsAre) {
@@ -51,17 +51,25 @@ TEST(JournalFolder, FindsOnlyMarkedJournalsAndCountsTheirLines) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     };
-    put("run-20260102-030405.txt", "0.00    1 \r\n0.40    2 \r\n");
-    put("run-20260102-030405.txt.open", "");
-    put("run-20260101-000000.txt", "0.00    1 \r\n"); // ended normally: no mark
-    put("run-20260103-000000.txt.open", "");          // a mark without its journal
+    // A journal written as CSV counts its rows, not its header lines; one an earlier version wrote
+    // as a data file counts its lines.
+    put("run-20260102-030405.csv", "# unit: mW\r\ntime,elapsed_s,power_mW\r\n"
+                                   "2026-01-02T03:04:05.400+01:00,0.000,1\r\n"
+                                   "2026-01-02T03:04:05.800+01:00,0.400,-2\r\n");
+    put("run-20260102-030405.csv.open", "");
+    put("run-20260102-020000.txt", "0.00    1 \r\n");
+    put("run-20260102-020000.txt.open", "");
+    put("run-20260101-000000.csv", "2026-01-01T00:00:00.400+01:00,0.000,1\r\n"); // ended normally
+    put("run-20260103-000000.csv.open", ""); // a mark without its journal
     const std::vector<AbandonedJournal> found = takeAbandonedJournals(dir.path());
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].path, dir.filePath("run-20260102-030405.txt"));
-    EXPECT_EQ(found[0].points, 2);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path, dir.filePath("run-20260102-020000.txt"));
+    EXPECT_EQ(found[0].points, 1);
+    EXPECT_EQ(found[1].path, dir.filePath("run-20260102-030405.csv"));
+    EXPECT_EQ(found[1].points, 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-              QStringList({"run-20260101-000000.txt", "run-20260102-030405.txt",
-                           "run-20260103-000000.txt.open"}));
+              QStringList({"run-20260101-000000.csv", "run-20260102-020000.txt",
+                           "run-20260102-030405.csv", "run-20260103-000000.csv.open"}));
 }
 
 TEST(JournalFolder, KeepsTheNewestJournalsAndTheirMarks) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The run journal: the data file's lines as points come, its mark, and the disk refusing it.
+// The run journal: the run's CSV as points come, its mark, and the disk refusing it.
 #include "run_journal.h"
 
-#include "data_file.h"
+#include "csv_file.h"
 #include "exceptions.h"
 #include "file_size_limit.h"
 #include "journal_folder.h"
@@ -18,6 +18,8 @@ namespace {
 
 const Clock::TimePoint kStart{std::chrono::hours(1)};
 const QDateTime kStartedAt(QDate(2026, 3, 14), QTime(9, 26, 53));
+const std::int64_t kStartedMs = kStartedAt.toMSecsSinceEpoch();
+constexpr std::string_view kTop = "# unit: mW\r\ntime,elapsed_s,power_mW\r\n";
 
 class Journal : public testing::Test {
 protected:
@@ -32,27 +34,25 @@ protected:
 
 } // namespace
 
-TEST_F(Journal, GrowsByTheDataFileLineOfEachPointAsItComes) {
-    const struct {
-        std::uint16_t intervalSec;
-        std::vector<double> samples;
-        std::vector<double> times;
-    } runs[] = {
-        {0, {200.8, 0.000123, 1e9, -3.5}, {0.0, 0.4, 0.81, 3600.005}},
-        {60, {200.8, 0.000123, 1e9, -3.5}, {0.0, 60.0, 180.0, 2147483580.0}},
-    };
-    for (const auto& run : runs) {
-        SCOPED_TRACE(run.intervalSec);
-        RunJournal journal;
-        journal.create(m_dir.path(), kStartedAt, kStart);
-        const QString journalPath = journal.path();
-        for (std::size_t i = 0; i < run.samples.size(); ++i) {
-            journal.append(run.samples[i], run.times[i], run.intervalSec, kStart);
-            const QString saved = path(QStringLiteral("saved.txt"));
-            writeDataFile(saved, std::span(run.samples).first(i + 1),
-                          std::span(run.times).first(i + 1), run.intervalSec);
-            ASSERT_EQ(contents(journalPath), contents(saved)) << "after point " << i + 1;
-        }
+TEST_F(Journal, GrowsByTheCsvRowOfEachPointAsItComes) {
+    const std::vector<double> samples{200.8, 0.000123, 1e9, -3.5};
+    const std::vector<double> times{0.0, 0.4, 0.81, 3600.005};
+    // The clock shows a pause of a minute before the last point.
+    const std::vector<std::int64_t> clock{kStartedMs, kStartedMs + 400, kStartedMs + 810,
+                                          kStartedMs + 3'660'005};
+    RunJournal journal;
+    journal.create(m_dir.path(), kStartedAt, kStart, kTop);
+    const QString journalPath = journal.path();
+    EXPECT_TRUE(journalPath.endsWith(QStringLiteral(".csv")));
+    EXPECT_EQ(contents(journalPath), QByteArray(kTop.data(), qsizetype(kTop.size())));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        journal.append(samples[i], times[i], clock[i], kStart);
+        // What a saved CSV holds below its header block, row for row.
+        const QString saved = path(QStringLiteral("saved.csv"));
+        const std::vector<CsvHeaderLine> header{{"unit", "mW"}};
+        writeCsvFile(saved, header, "mW", std::span(samples).first(i + 1),
+                     std::span(times).first(i + 1), std::span(clock).first(i + 1));
+        ASSERT_EQ(contents(journalPath), contents(saved)) << "after point " << i + 1;
     }
 }
 
@@ -70,11 +70,11 @@ TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {
     for (const auto& ending : endings) {
         SCOPED_TRACE(ending.ending);
         RunJournal journal;
-        journal.create(m_dir.path(), kStartedAt, kStart);
+        journal.create(m_dir.path(), kStartedAt, kStart, kTop);
         const QString journalPath = journal.path();
         const QString mark = journalPath + QStringLiteral(".open");
         EXPECT_TRUE(QFile::exists(mark));
-        journal.append(1.0, 0.0, 0, kStart);
+        journal.append(1.0, 0.0, kStartedMs, kStart);
         (journal.*ending.end)();
         EXPECT_EQ(QFile::exists(journalPath), ending.journalKept);
         EXPECT_EQ(QFile::exists(mark), ending.markKept);
@@ -83,10 +83,10 @@ TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {
 
 TEST_F(Journal, ADiskThatTakesNoMoreStopsItWithTheReason) {
     RunJournal journal;
-    journal.create(m_dir.path(), kStartedAt, kStart);
+    journal.create(m_dir.path(), kStartedAt, kStart, kTop);
     try {
         const FileSizeLimit full(0);
-        journal.append(200.8, 0.0, 0, kStart);
+        journal.append(200.8, 0.0, kStartedMs, kStart);
         FAIL() << "a full disk took the line";
     } catch (const EWriteError& e) {
         EXPECT_EQ(e.Message(), "Cannot write the journal " + journal.path() +
@@ -94,22 +94,24 @@ TEST_F(Journal, ADiskThatTakesNoMoreStopsItWithTheReason) {
                                    "points are kept in memory.");
     }
     EXPECT_FALSE(journal.isOpen());
-    EXPECT_NO_THROW(journal.append(200.8, 0.4, 0, kStart)) << "a stopped journal takes nothing";
+    EXPECT_NO_THROW(journal.append(200.8, 0.4, kStartedMs, kStart))
+        << "a stopped journal takes nothing";
 }
 
 TEST_F(Journal, AFolderThatCannotBeMadeRefusesTheJournal) {
     const QString notAFolder = path(QStringLiteral("file"));
     QFile(notAFolder).open(QIODevice::WriteOnly);
     RunJournal journal;
-    EXPECT_THROW(journal.create(notAFolder + QStringLiteral("/laserpower"), kStartedAt, kStart),
-                 EFCreateError);
+    EXPECT_THROW(
+        journal.create(notAFolder + QStringLiteral("/laserpower"), kStartedAt, kStart, kTop),
+        EFCreateError);
     EXPECT_FALSE(journal.isOpen());
 }
 
 TEST_F(Journal, AJournalInUseIsNeverTakenForAbandoned) {
     RunJournal running;
-    running.create(m_dir.path(), kStartedAt, kStart);
-    running.append(200.8, 0.0, 0, kStart);
+    running.create(m_dir.path(), kStartedAt, kStart, kTop);
+    running.append(200.8, 0.0, kStartedMs, kStart);
     EXPECT_TRUE(takeAbandonedJournals(m_dir.path()).empty());
     running.close();
     const std::vector<AbandonedJournal> found = takeAbandonedJournals(m_dir.path());
@@ -123,28 +125,28 @@ TEST_F(Journal, ARunStartedInTheSameSecondGetsANewNameAndEmptiesNoOtherJournal) 
     std::vector<std::unique_ptr<RunJournal>> runs;
     for (int i = 0; i < 3; ++i) {
         runs.push_back(std::make_unique<RunJournal>());
-        runs.back()->create(m_dir.path(), kStartedAt, kStart);
+        runs.back()->create(m_dir.path(), kStartedAt, kStart, kTop);
         runs.back()->append(200.0 + i, 0.0, 0, kStart);
         if (i == 0) {
             runs.back()->close(); // a closed journal's name is as taken as an open one's
         }
     }
-    EXPECT_EQ(runs[0]->path(), path(QStringLiteral("run-20260314-092653.txt")));
-    EXPECT_EQ(runs[1]->path(), path(QStringLiteral("run-20260314-092653-2.txt")));
-    EXPECT_EQ(runs[2]->path(), path(QStringLiteral("run-20260314-092653-3.txt")));
+    EXPECT_EQ(runs[0]->path(), path(QStringLiteral("run-20260314-092653.csv")));
+    EXPECT_EQ(runs[1]->path(), path(QStringLiteral("run-20260314-092653-2.csv")));
+    EXPECT_EQ(runs[2]->path(), path(QStringLiteral("run-20260314-092653-3.csv")));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(contents(runs[std::size_t(i)]->path()),
-                  QByteArray("0.00    ") + QByteArray::number(200 + i) + " \r\n");
+        EXPECT_TRUE(contents(runs[std::size_t(i)]->path())
+                        .endsWith(",0.000," + QByteArray::number(200 + i) + "\r\n"));
     }
 }
 
 TEST_F(Journal, AJournalWhoseMarkCannotBeMadeIsNotLeftBehind) {
     // Where the mark should go, something that is no file.
-    const QString journalPath = path(QStringLiteral("run-20260314-092653.txt"));
+    const QString journalPath = path(QStringLiteral("run-20260314-092653.csv"));
     ASSERT_TRUE(QDir().mkpath(journalMarkPath(journalPath)));
     RunJournal journal;
     try {
-        journal.create(m_dir.path(), kStartedAt, kStart);
+        journal.create(m_dir.path(), kStartedAt, kStart, kTop);
         FAIL() << "a journal without its mark was taken";
     } catch (const EFCreateError& e) {
         EXPECT_EQ(e.Message(), "Cannot create the journal " + journalPath +
