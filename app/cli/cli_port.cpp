@@ -144,10 +144,9 @@ std::string refusalText(const PortChoice& choice, const std::optional<MappedPort
         text = staleLockAdvice(device->devicePath, access.lockFile).toStdString();
         break;
     default:
-        for (const QString& line :
-             unofferedPortsExplanation({{choice.number, device->devicePath, access}})) {
-            text += (text.empty() ? "" : "\n") + line.toStdString();
-        }
+        text = unofferedPortsExplanation({{choice.number, device->devicePath, access}})
+                   .join(QLatin1Char('\n'))
+                   .toStdString();
         break;
     }
     return "cannot open " + choice.name + " (" + device->devicePath.toStdString() + "): " + text;
