@@ -27,6 +27,10 @@ void CliMeter::open() {
 
 void CliMeter::close() {
     m_timer.stop();
+    // Closing the port ends a read still out, which the session takes for the meter going away;
+    // a subcommand that closes it on purpose has lost nothing to report.
+    m_tellLinkChanges = false;
+    onLinkState = nullptr;
     m_session.port().close();
 }
 

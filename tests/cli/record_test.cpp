@@ -210,6 +210,8 @@ TEST(CliRecord, EndsCompleteOnASignal) {
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     const CliResult result = CliProgram::finish(*process, timer);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    // Its own closing of the port, a read still out or not, is no loss of the meter.
+    EXPECT_FALSE(result.err.contains("meter")) << text(result.err);
     const QList<QByteArray> points = lines(contents(output));
     EXPECT_GE(points.size(), 2);
     EXPECT_TRUE(result.err.contains("points: " + QByteArray::number(points.size()) + "\n"))

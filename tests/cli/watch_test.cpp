@@ -15,14 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QList<QByteArray> lines(const QByteArray& out) {
-    QList<QByteArray> all = out.split('\n');
-    if (!all.isEmpty() && all.back().isEmpty()) {
-        all.pop_back();
-    }
-    return all;
-}
-
 // Runs watch until `lineCount` lines are out, then stops it with `signal`.
 CliResult watchFor(const CliProgram& program, const QStringList& options, int lineCount,
                    int signal = SIGTERM) {
@@ -31,7 +23,7 @@ CliResult watchFor(const CliProgram& program, const QStringList& options, int li
     const std::unique_ptr<QProcess> process =
         program.start(QStringList{QStringLiteral("watch")} + options);
     QByteArray seen;
-    while (lines(seen).size() < lineCount && timer.elapsed() < 10000) {
+    while (outputLines(seen).size() < lineCount && timer.elapsed() < 10000) {
         process->waitForReadyRead(200);
         seen += process->readAllStandardOutput();
     }
@@ -47,7 +39,7 @@ TEST(CliWatch, PrintsTextLinesWithLocalTime) {
     meter.linkAs(program.portsDir().toStdString(), 1);
     const CliResult result = watchFor(program, {}, 3);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> printed = lines(result.out);
+    const QList<QByteArray> printed = outputLines(result.out);
     ASSERT_GE(printed.size(), 3);
     for (const QByteArray& line : printed) {
         const QList<QByteArray> fields = line.split(' ');
@@ -68,7 +60,7 @@ TEST(CliWatch, PrintsJsonLinesWithRisingTimes) {
     const CliResult result =
         watchFor(program, {QStringLiteral("--format"), QStringLiteral("jsonl")}, 4, SIGINT);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> printed = lines(result.out);
+    const QList<QByteArray> printed = outputLines(result.out);
     ASSERT_GE(printed.size(), 4);
     qint64 lastTime = 0;
     double lastElapsed = -1.0;
@@ -94,7 +86,7 @@ TEST(CliWatch, PrintsInfluxLineProtocolAndCsv) {
     CliResult result =
         watchFor(program, {QStringLiteral("--format"), QStringLiteral("influx")}, 2, SIGHUP);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    for (const QByteArray& line : lines(result.out)) {
+    for (const QByteArray& line : outputLines(result.out)) {
         const QList<QByteArray> parts = line.split(' ');
         ASSERT_EQ(parts.size(), 3) << line.toStdString();
         EXPECT_EQ(parts[0], "laserpower,port=COM1,unit=mW");
@@ -104,7 +96,7 @@ TEST(CliWatch, PrintsInfluxLineProtocolAndCsv) {
     }
     result = watchFor(program, {QStringLiteral("--format"), QStringLiteral("csv")}, 3);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> rows = lines(result.out);
+    const QList<QByteArray> rows = outputLines(result.out);
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
     EXPECT_EQ(rows[1].split(',').size(), 3);
@@ -128,7 +120,7 @@ TEST(CliWatch, EndsAtOnceWhenThePipesReaderGoes) {
     const CliResult result = program.shell(
         QStringLiteral("\"$LP\" watch | head -3; ls $LASERPOWER_PORTS_DIR >/dev/null"), 10000);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(lines(result.out).size(), 3);
+    EXPECT_EQ(outputLines(result.out).size(), 3);
     EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
     // Three readings at 0.4 s each and the end within a tick or two.
     EXPECT_LT(result.elapsedMs, 3000);
@@ -144,6 +136,8 @@ TEST(CliWatch, ReleasesThePortOnASignal) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const CliResult result = watchFor(program, {}, 1, signal);
         EXPECT_EQ(result.exitCode, 0) << signal << text(result.err);
+        // Its own closing of the port, a read still out or not, is no loss of the meter.
+        EXPECT_FALSE(result.err.contains("meter")) << signal << text(result.err);
         const CliResult again = program.run({QStringLiteral("read")});
         EXPECT_EQ(again.exitCode, 0) << "after signal " << signal << ": " << text(again.err);
     }
@@ -173,7 +167,7 @@ TEST(CliWatch, TellsTheMeterLostAndFoundAgainAndGoesOn) {
     QThread::msleep(1000);
     meter->setFault(SimFault::Silent);
     EXPECT_TRUE(waitFor("COM1: meter not answering", 4000)) << text(err);
-    const int rowsWhileSilent = int(lines(out).size());
+    const int rowsWhileSilent = int(outputLines(out).size());
     meter->setFault(SimFault::None);
     EXPECT_TRUE(waitFor("COM1: meter answering again", 4000)) << text(err);
     // Unplugged, then plugged in again.
@@ -190,9 +184,9 @@ TEST(CliWatch, TellsTheMeterLostAndFoundAgainAndGoesOn) {
     const CliResult result = CliProgram::finish(*process, timer);
     out += result.out;
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_GT(lines(out).size(), rowsWhileSilent + 1) << "readings after the recovery";
+    EXPECT_GT(outputLines(out).size(), rowsWhileSilent + 1) << "readings after the recovery";
     // Each line of the link's news carries its time.
-    for (const QByteArray& line : lines(err)) {
+    for (const QByteArray& line : outputLines(err)) {
         EXPECT_TRUE(
             QDateTime::fromString(QString::fromLatin1(line.left(29)), Qt::ISODateWithMs).isValid())
             << line.toStdString();
