@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -250,10 +251,11 @@ private:
             std::fprintf(stderr, "rms deviation: %s %s\n", shortestNumber(*rms).c_str(),
                          m_unit.c_str());
         }
-        // The stability figures, as the CSV's header gives them, beyond the readouts' above.
+        // The stability figures, as the CSV's header gives them, beyond the readouts' above (the
+        // rms deviation is the standard deviation already).
+        static const std::set<std::string> kShownAbove{"points", "mean", "min", "max", "std_dev"};
         for (const CsvHeaderLine& line : runResultHeader(m_recorder)) {
-            if (line.key != "points" && line.key != "mean" && line.key != "min" &&
-                line.key != "max") {
+            if (!kShownAbove.contains(line.key)) {
                 std::fprintf(stderr, "%s: %s\n", line.key.c_str(), line.value.c_str());
             }
         }
