@@ -3,6 +3,7 @@
 // at on a machine without a display. The polling cycle is driven directly, tick by tick.
 #include "form1.h"
 #include "meter_simulator.h"
+#include "statistics_window.h"
 #include "unattended_dialogs.h"
 
 #include <QApplication>
@@ -21,10 +22,10 @@ void tick(TForm1& form, int count) {
     QApplication::processEvents();
 }
 
-bool save(TForm1& form, const QDir& out, const QString& name) {
+bool save(QWidget& window, const QDir& out, const QString& name) {
     QApplication::processEvents();
     const QString path = out.filePath(name);
-    if (!form.grab().save(path)) {
+    if (!window.grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     form.Start1->Click();
     tick(form, 2 * 40);
     saved = save(form, out, QStringLiteral("run.png")) && saved;
+
+    form.Statistics1->Click();
+    saved =
+        save(*form.findChild<StatisticsWindow*>(), out, QStringLiteral("statistics.png")) && saved;
 
     form.Calibration1->Click();
     tick(form, 4);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The headless screenshots of the window: all five are drawn, and the run they record leaves no
+# The headless screenshots of the window: all six are drawn, and the run they record leaves no
 # journal among the operator's, where the program's next start would tell of it as a lost run.
 # Usage: screenshots_test.sh PROGRAM
 set -u
@@ -12,8 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 mkdir "$dir/shots" "$dir/state"
 XDG_STATE_HOME="$dir/state" QT_QPA_PLATFORM=offscreen timeout 60 "$program" "$dir/shots" \
     >"$dir/out" 2>"$dir/err" || fail "exit code $?: $(cat "$dir/err")"
-for name in port-selection measurement run calibration enlarged; do
+for name in port-selection measurement run statistics calibration enlarged; do
     [ -s "$dir/shots/$name.png" ] || fail "$name.png was not drawn"
 done
 [ -z "$(ls -A "$dir/state")" ] || fail "left in the operator's state folder: $(ls -R "$dir/state")"
-echo "five screenshots, nothing left behind"
+echo "six screenshots, nothing left behind"
