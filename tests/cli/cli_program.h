@@ -94,3 +94,12 @@ private:
 inline std::string text(const QByteArray& bytes) {
     return bytes.toStdString();
 }
+
+// The lines of a program's output, without their line feeds.
+inline QList<QByteArray> outputLines(const QByteArray& out) {
+    QList<QByteArray> all = out.split('\n');
+    if (!all.isEmpty() && all.back().isEmpty()) {
+        all.pop_back();
+    }
+    return all;
+}

@@ -17,14 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QList<QByteArray> lines(const QByteArray& out) {
-    QList<QByteArray> all = out.split('\n');
-    if (!all.isEmpty() && all.back().isEmpty()) {
-        all.pop_back();
-    }
-    return all;
-}
-
 TEST(CliPorts, ListsEachPortWithItsDeviceAndState) {
     CliProgram program;
     MeterSimulator first;
@@ -33,7 +25,7 @@ TEST(CliPorts, ListsEachPortWithItsDeviceAndState) {
     second.linkAs(program.portsDir().toStdString(), 3);
     const CliResult result = program.run({QStringLiteral("ports")});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> listed = lines(result.out);
+    const QList<QByteArray> listed = outputLines(result.out);
     ASSERT_EQ(listed.size(), 2) << text(result.out);
     EXPECT_EQ(listed[0], QByteArray("COM1\t") + first.devicePath().c_str() + "\t-\tfree");
     EXPECT_EQ(listed[1], QByteArray("COM3\t") + second.devicePath().c_str() + "\t-\tfree");
@@ -82,7 +74,7 @@ TEST(CliRead, WritesCsvRowsUnderTheirHeader) {
         program.run({QStringLiteral("read"), QStringLiteral("--count"), QStringLiteral("3"),
                      QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> rows = lines(result.out);
+    const QList<QByteArray> rows = outputLines(result.out);
     ASSERT_EQ(rows.size(), 4) << text(result.out);
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
     double lastElapsed = -1.0;
@@ -110,7 +102,7 @@ TEST(CliRead, WritesJsonLines) {
         program.run({QStringLiteral("read"), QStringLiteral("--count"), QStringLiteral("2"),
                      QStringLiteral("--format"), QStringLiteral("jsonl")});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> rows = lines(result.out);
+    const QList<QByteArray> rows = outputLines(result.out);
     ASSERT_EQ(rows.size(), 2) << text(result.out);
     for (const QByteArray& row : rows) {
         QJsonParseError error{};
@@ -162,7 +154,7 @@ TEST(CliInfo, PrintsTheUnitAndParametersAndChangesNothing) {
     meter.linkAs(program.portsDir().toStdString(), 1);
     const CliResult result = program.run({QStringLiteral("info")});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    const QList<QByteArray> listed = lines(result.out);
+    const QList<QByteArray> listed = outputLines(result.out);
     ASSERT_EQ(listed.size(), 4) << text(result.out);
     EXPECT_EQ(listed[0], "unit: mW");
     EXPECT_EQ(listed[1],
