@@ -25,18 +25,18 @@ QString maxPowerText(double maxPower, PowerUnit unit) {
     return text(cFormat(" Max:%.1f%s ", maxPower, unitSymbol(unit)));
 }
 
-MinPowerReadout minPowerReadout(double minPower, PowerUnit unit) {
+QString minPowerText(double minPower, PowerUnit unit) {
     if (minPower < 0) {
         const double shown = minPower < kMinPowerClampBelow ? kClampedMinPower : minPower;
-        return {shown, text(cFormat("Min:-%.3f%s ", -shown, unitSymbol(unit)))};
+        return text(cFormat("Min:-%.3f%s ", -shown, unitSymbol(unit)));
     }
     if (minPower < 10) {
-        return {minPower, text(cFormat(" Min:%.3f%s ", minPower, unitSymbol(unit)))};
+        return text(cFormat(" Min:%.3f%s ", minPower, unitSymbol(unit)));
     }
     if (minPower < 100) {
-        return {minPower, text(cFormat(" Min:%.2f%s ", minPower, unitSymbol(unit)))};
+        return text(cFormat(" Min:%.2f%s ", minPower, unitSymbol(unit)));
     }
-    return {minPower, text(cFormat(" Min:%.1f%s ", minPower, unitSymbol(unit)))};
+    return text(cFormat(" Min:%.1f%s ", minPower, unitSymbol(unit)));
 }
 
 QString averPowerText(double averPower, PowerUnit unit) {
@@ -49,20 +49,18 @@ QString averPowerText(double averPower, PowerUnit unit) {
     return text(cFormat(" Aver:%.2f%s ", averPower, unitSymbol(unit)));
 }
 
-RmsDevReadout rmsDevReadout(double deviation, PowerUnit unit) {
+QString rmsDevText(double deviation, PowerUnit unit) {
     if (deviation < 0.01) {
-        const double shown = deviation * 1000;
-        return {shown, text(cFormat(" RmsDev:%.2f%s ", shown, thousandthUnitSymbol(unit)))};
+        return text(cFormat(" RmsDev:%.2f%s ", deviation * 1000, thousandthUnitSymbol(unit)));
     }
     if (deviation < 0.1) {
-        const double shown = deviation * 1000;
-        return {shown, text(cFormat(" RmsDev:%.1f%s ", shown, thousandthUnitSymbol(unit)))};
+        return text(cFormat(" RmsDev:%.1f%s ", deviation * 1000, thousandthUnitSymbol(unit)));
     }
     if (deviation < 1) {
-        return {deviation, text(cFormat(" RmsDev:%.3f%s ", deviation, unitSymbol(unit)))};
+        return text(cFormat(" RmsDev:%.3f%s ", deviation, unitSymbol(unit)));
     }
     if (deviation < 10) {
-        return {deviation, text(cFormat(" RmsDev:%.2f%s ", deviation, unitSymbol(unit)))};
+        return text(cFormat(" RmsDev:%.2f%s ", deviation, unitSymbol(unit)));
     }
-    return {deviation, QStringLiteral(" RmsDev:over ")};
+    return QStringLiteral(" RmsDev:over ");
 }

@@ -9,20 +9,14 @@
 // Three decimals below 10, two below 100, one from 100 up.
 QString maxPowerText(double maxPower, PowerUnit unit);
 
-struct MinPowerReadout {
-    double minPower = 0.0; // the run's minimum from now on: below -10 it becomes -9.999
-    QString text;
-};
-// As the maximum from 0 up; a negative minimum reads "Min:-" with three decimals.
-MinPowerReadout minPowerReadout(double minPower, PowerUnit unit);
+// As the maximum from 0 up; a negative minimum reads "Min:-" with three decimals, and one below
+// -10, which the readout has no room for, reads -9.999. Only the text is clamped, never the
+// minimum.
+QString minPowerText(double minPower, PowerUnit unit);
 
 // Four decimals below 10, three below 100, two from 100 up.
 QString averPowerText(double averPower, PowerUnit unit);
 
-struct RmsDevReadout {
-    double rmsDev = 0.0; // the value shown: × 1000 below 0.1, where a thousandth unit is used
-    QString text;
-};
 // Below 0.01 and below 0.1 in thousandths of the meter's unit (mW for W, µW for mW), below 1
 // and below 10 in its own unit, from 10 up " RmsDev:over ".
-RmsDevReadout rmsDevReadout(double deviation, PowerUnit unit);
+QString rmsDevText(double deviation, PowerUnit unit);

@@ -2,9 +2,6 @@
 // A run: its state, its schedule of points, its points in memory and their statistics.
 #include "run_recorder.h"
 
-#include "reading_window.h"
-#include "rms_deviation.h"
-
 #include <algorithm>
 
 namespace {
@@ -23,9 +20,6 @@ void RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
     m_pointsLeft = plan.totalPoints;
     m_points = std::move(buffer);
     m_lastRecordedDue = 0;
-    m_maxPower = kBelowEveryReading;
-    m_minPower = kAboveEveryReading;
-    m_sumPower = 0.0;
     m_statistics = RunStatistics();
     m_missedPoints = 0;
     m_startedAt = m_clock.wallTime();
@@ -89,10 +83,6 @@ void RunRecorder::recordPoint(double power) {
     if (m_points.full()) {
         return;
     }
-    m_sumPower += power;
-    m_maxPower = std::max(m_maxPower, power);
-    m_minPower = std::min(m_minPower, power);
-    m_averPower = m_sumPower / static_cast<double>(m_points.count() + 1);
     // Each point keeps the time it was due, so a gap in the points shows as a gap in the times.
     const double timeSec = m_plan.intervalSec == 0
                                ? m_timing.stampPointSec(m_clock.now())
@@ -137,10 +127,6 @@ void RunRecorder::followSchedule(bool meterAnswering) {
 
 double RunRecorder::runningSec() const {
     return std::chrono::duration<double>(m_timing.runningTime(m_clock.now())).count();
-}
-
-std::optional<double> RunRecorder::rmsDeviation() const {
-    return ::rmsDeviation(m_points.values(), m_averPower);
 }
 
 void RunRecorder::finish() {

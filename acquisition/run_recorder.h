@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A run: its state, its schedule of points in true seconds with the gaps an outage leaves, its
-// points in memory with their clock times, the statistics the readouts show and the stability
-// figures. Fed with accepted readings and the clock; tells its listener of each recorded point
-// and of the run's end.
+// points in memory with their clock times, and their figures (the readouts' and the stability
+// figures, one set). Fed with accepted readings and the clock; tells its listener of each recorded
+// point and of the run's end.
 #pragma once
 
 #include "clock.h"
@@ -64,15 +64,6 @@ public:
     const RunPlan& plan() const { return m_plan; }
     const RunBuffer& points() const { return m_points; }
     std::int32_t pointsLeft() const { return m_pointsLeft; }
-    double maxPower() const { return m_maxPower; }
-    double minPower() const { return m_minPower; }
-    double averPower() const { return m_averPower; }
-    // A readout may show a minimum that is not the points' own (one it could not show); later
-    // points are compared with what it shows.
-    void keepMinimumAsShown(double minPower) { m_minPower = minPower; }
-    // The root mean square of the points' deviations from their average; nothing with fewer
-    // than two points.
-    std::optional<double> rmsDeviation() const;
     const RunStatistics& statistics() const { return m_statistics; }
     // Points whose time passed while no reading came (the meter lost or silent).
     std::int64_t missedPoints() const { return m_missedPoints; }
@@ -97,10 +88,6 @@ private:
     // The due number of the last point recorded (point k is due k intervals into the run).
     std::int64_t m_lastRecordedDue = 0;
     std::int32_t m_pointsLeft = 60;
-    double m_sumPower = 0.0;
-    double m_maxPower = 0.0;
-    double m_minPower = 0.0;
-    double m_averPower = 0.0;
     RunStatistics m_statistics;
     std::int64_t m_missedPoints = 0;
     QDateTime m_startedAt;

@@ -128,7 +128,6 @@ public:
     void ListSerialPorts();
     void BackToStopped();
     void CountReading();
-    void RecordPoint();
     void ShowMaxMinAver();
     void ShowRmsDev();
     void ShowCala(double cala);
@@ -153,12 +152,9 @@ public:
     // The run under way or the last one: its state, its points with the running time of each in
     // seconds from the first, and their statistics; closing the window releases the points.
     RunRecorder Recorder;
-    // The RMS deviation as the readout shows it.
-    double RmsDev = 0.0;
 
     // --- Calibration state -----------------------------------------------------------------
     double RefPower = 100.0;
-    double NewCala = 1.0;
 
     // --- Export ----------------------------------------------------------------------------
     // The stored points that no data file has taken since they were recorded.

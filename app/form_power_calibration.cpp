@@ -23,7 +23,6 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
 
 void TForm1::SendNewCala(double reading) {
     const GainCalibration calibration = gainCalibrationFor(Session, RefPower, reading);
-    NewCala = calibration.gain;
     Session.sendCommand(calibration.command);
     Edit5->setText(QString::fromStdString(calibration.command));
 }

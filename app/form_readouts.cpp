@@ -4,21 +4,18 @@
 
 #include "readouts.h"
 
+// Called with a point recorded, so the figures are there.
 void TForm1::ShowMaxMinAver() {
-    max_power_text->setCaption(maxPowerText(Recorder.maxPower(), Session.unit()));
-    const MinPowerReadout min = minPowerReadout(Recorder.minPower(), Session.unit());
-    // A minimum below -10 reads -9.999 and stays so: later points are compared with that.
-    Recorder.keepMinimumAsShown(min.minPower);
-    min_power_text->setCaption(min.text);
-    aver_power_text->setCaption(averPowerText(Recorder.averPower(), Session.unit()));
+    const RunStatistics& figures = Recorder.statistics();
+    max_power_text->setCaption(maxPowerText(figures.max().value_or(0.0), Session.unit()));
+    min_power_text->setCaption(minPowerText(figures.min().value_or(0.0), Session.unit()));
+    aver_power_text->setCaption(averPowerText(figures.mean().value_or(0.0), Session.unit()));
 }
 
 void TForm1::ShowRmsDev() {
-    const std::optional<double> deviation = Recorder.rmsDeviation();
+    const std::optional<double> deviation = Recorder.statistics().standardDeviation();
     if (!deviation) {
         return; // one point or none: the readout keeps what it showed
     }
-    const RmsDevReadout readout = rmsDevReadout(*deviation, Session.unit());
-    RmsDev = readout.rmsDev;
-    rmsdev_text->setCaption(readout.text);
+    rmsdev_text->setCaption(rmsDevText(*deviation, Session.unit()));
 }

@@ -9,10 +9,6 @@ void TForm1::CountReading() {
     Recorder.takeReading(Session.power());
 }
 
-void TForm1::RecordPoint() {
-    Recorder.recordPoint(Session.power());
-}
-
 void TForm1::pointRecorded() {
     ShowMaxMinAver();
     showStatistics();

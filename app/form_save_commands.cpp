@@ -80,9 +80,11 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     }
     // The points are those stored when the dialog closed; the run goes on after the write. A file
     // that cannot be created or written throws to the error box and leaves the points as they are.
+    // The lines follow the run's own interval, not what the field may say since.
     const RunBuffer& points = Recorder.points();
     if (target->format == 0) {
-        writeDataFile(target->path, points.values(), points.timesSec(), IntervalSec);
+        writeDataFile(target->path, points.values(), points.timesSec(),
+                      Recorder.plan().intervalSec);
     } else {
         writeCsvFile(target->path, runCsvHeader(Recorder, Session), unitSymbol(Session.unit()),
                      points.values(), points.timesSec(), points.clockTimesMs());

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes a run of 1,000,000 points with writeDataFile and with a plain fprintf loop to the same
 // disk, in both line formats, and as CSV with times with writeCsvFile and a plain fprintf loop with
-// localtime_r, and prints how long each took and their ratio.
+// localtime_r, and prints how long each took and their ratio. Each file counts as written once it
+// is on disk, as the program's own are before they take the place of an older one.
 #include "csv_file.h"
 #include "data_file.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +54,14 @@ Run makeRun(std::uint16_t intervalSec) {
     return run;
 }
 
+// Puts the file on disk and closes it, as the program's writer does before the file takes its
+// place.
+void closeOnDisk(std::FILE* file) {
+    std::fflush(file);
+    ::fsync(::fileno(file));
+    std::fclose(file);
+}
+
 void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec) {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w+");
     if (file == nullptr) {
@@ -66,7 +76,7 @@ void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec)
             std::fprintf(file, "%.2f    %g \r\n", run.pointTimesSec[i], run.samples[i]);
         }
     }
-    std::fclose(file);
+    closeOnDisk(file);
 }
 
 // The CSV's bytes by the C library alone: the values have at most six significant digits, so "%g"
@@ -90,7 +100,7 @@ void fprintfCsvLoop(const QString& path, const Run& run) {
                      local.tm_gmtoff < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60,
                      run.pointTimesSec[i], run.samples[i]);
     }
-    std::fclose(file);
+    closeOnDisk(file);
 }
 
 template <typename Write> double millisecondsOf(Write write) {

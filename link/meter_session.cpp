@@ -215,7 +215,9 @@ void MeterSession::takeQueryReply(bool replied) {
     } else if (m_calState == Gain::AwaitOffset) {
         m_calState = Gain::AwaitReading;
         m_offset = parseOffsetReply(m_lastReply);
-    } else {
+    } else if (m_powerPending) {
+        // Only a power query's reply is a reading; one that answers nothing awaited is dropped,
+        // never taken for the last power again.
         takePowerReading(replied);
     }
 }
@@ -226,20 +228,18 @@ void MeterSession::takeStatusReply() {
 }
 
 void MeterSession::takePowerReading(bool replied) {
-    if (m_powerPending) {
-        m_powerPending = false;
-        // Silence is not a reading: the last value is neither shown as live nor recorded again.
-        if (!replied) {
-            if (++m_silentPowerReplies >= kSilentRepliesForLostMeter) {
-                meterLost();
-            }
-            return;
+    m_powerPending = false;
+    // Silence is not a reading: the last value is neither shown as live nor recorded again.
+    if (!replied) {
+        if (++m_silentPowerReplies >= kSilentRepliesForLostMeter) {
+            meterLost();
         }
-        if (const std::optional<double> reading = scanPowerReply(m_lastReply)) {
-            m_power = *reading;
-        }
-        m_listener.powerReplied(m_power);
+        return;
     }
+    if (const std::optional<double> reading = scanPowerReply(m_lastReply)) {
+        m_power = *reading;
+    }
+    m_listener.powerReplied(m_power);
     if (!isValidReading(m_power)) {
         meterLost();
         return;

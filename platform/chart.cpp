@@ -4,8 +4,8 @@
 #include "chart.h"
 
 #include "exceptions.h"
+#include "replacing_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <iterator>
 
@@ -123,11 +123,8 @@ void TChart::setBackgroundGradient(const QColor& top, const QColor& bottom) {
 void TChart::SaveToBitmapFile(const QString& fileName) {
     const QImage image =
         toPixmap(width(), height()).toImage().convertToFormat(QImage::Format_RGB888);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EFCreateError(QStringLiteral("Cannot create file %1").arg(fileName));
-    }
-    if (!image.save(&file, "BMP") || !file.flush()) {
+    ReplacingFile file(fileName);
+    if (!image.save(&file.device(), "BMP") || !file.commit()) {
         throw EWriteError(
             QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
     }

@@ -60,8 +60,9 @@ public:
     void showAllPoints();
 
     // Draws the chart as it shows now, at its own size, into a new image, whether or not it is
-    // on screen, and writes it as a Windows bitmap. Throws EFCreateError when the file cannot be
-    // created.
+    // on screen, and writes it as a Windows bitmap, replacing a file of that name only once
+    // complete. Throws EFCreateError when the file cannot be created, EWriteError when it cannot
+    // be written whole.
     void SaveToBitmapFile(const QString& fileName);
 
 protected:

@@ -33,8 +33,9 @@ bool isDataFileName(const std::string& path) {
 
 // The output file, checked before the run starts: an existing file is kept unless replacing it
 // was asked for, and a file that cannot be created is refused now rather than after the run.
-// Gives the descriptor of the CSV file, or -1 for a data file (written whole at the end). A file
-// being replaced keeps its contents until the run starts.
+// Gives the descriptor of a new CSV file, which takes the rows as they come, or -1 for a data file
+// and for a file being replaced: those are written whole at the end, and a file being replaced
+// keeps its contents until its successor is complete.
 struct PreparedOutput {
     int fd = -1;
     bool created = false;
@@ -47,7 +48,7 @@ PreparedOutput prepareOutput(const std::string& path, bool force) {
         throw CliExit(kExitNotDone,
                       path + " exists already; give --force to replace it, or another name.");
     }
-    if (isDataFileName(path)) {
+    if (isDataFileName(path) || exists) {
         const QFileInfo folder(QFileInfo(name).absolutePath());
         if (!folder.isDir() || !folder.isWritable()) {
             throw CliExit(kExitNotDone, "cannot create " + path + ": its folder " +
@@ -56,11 +57,11 @@ PreparedOutput prepareOutput(const std::string& path, bool force) {
         }
         return {-1, false};
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         throw CliExit(kExitNotDone, "cannot create " + path + ": " + std::strerror(errno));
     }
-    return {fd, !exists};
+    return {fd, true};
 }
 
 // "s", "min" or "h" for the window's time-left labels.
@@ -85,9 +86,10 @@ const char* linkText(MeterSession::LinkState state) {
 
 class Recording final : private RunRecorder::Listener {
 public:
-    Recording(const CliOptions& options, Clock& clock, CliMeter& meter, int outputFd)
+    // The rows go to `rowsFd` as they come, or nowhere when it is -1.
+    Recording(const CliOptions& options, Clock& clock, CliMeter& meter, int rowsFd)
         : m_options(options), m_clock(clock), m_meter(meter), m_recorder(clock, *this),
-          m_outFd(outputFd), m_out(outputFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
+          m_streamsRows(rowsFd >= 0), m_out(rowsFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
 
     // The run starts with the meter's first accepted reading, the first point of the run.
     void takeReading(double power) {
@@ -169,17 +171,13 @@ private:
                                             std::to_string(plan.totalPoints) + " points.");
         }
         m_unit = unitSymbol(m_meter.session().unit());
-        if (m_options.output && !isDataFile() && ::ftruncate(m_outFd, 0) != 0) {
-            throw CliExit(kExitNotDone,
-                          "cannot empty " + *m_options.output + ": " + std::strerror(errno));
-        }
         m_recorder.start(plan, std::move(*buffer));
         try {
             startRunJournal(m_journal, m_clock, m_recorder, m_meter.session());
         } catch (const Exception& error) {
             std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
         }
-        if (!isDataFile()) {
+        if (m_streamsRows) {
             for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_meter.session())) {
                 writeCsvLine(csvHeaderText(line));
             }
@@ -201,7 +199,7 @@ private:
                 std::fprintf(stderr, "laserpower record: the journal stopped: %s\n", error.what());
             }
         }
-        if (!isDataFile()) {
+        if (m_streamsRows) {
             writeCsvLine(csvRow(QDateTime::fromMSecsSinceEpoch(points.clockTimesMs().back()),
                                 points.timesSec().back(), points.values().back()));
             // The reader of the points has gone: the run ends, its journal kept.
@@ -243,11 +241,12 @@ private:
         if (count == 0) {
             return;
         }
+        const RunStatistics& figures = m_recorder.statistics();
         std::fprintf(stderr, "maximum: %s %s\nminimum: %s %s\naverage: %s %s\n",
-                     shortestNumber(m_recorder.maxPower()).c_str(), m_unit.c_str(),
-                     shortestNumber(m_recorder.minPower()).c_str(), m_unit.c_str(),
-                     shortestNumber(m_recorder.averPower()).c_str(), m_unit.c_str());
-        if (const std::optional<double> rms = m_recorder.rmsDeviation()) {
+                     shortestNumber(figures.max().value_or(0.0)).c_str(), m_unit.c_str(),
+                     shortestNumber(figures.min().value_or(0.0)).c_str(), m_unit.c_str(),
+                     shortestNumber(figures.mean().value_or(0.0)).c_str(), m_unit.c_str());
+        if (const std::optional<double> rms = figures.standardDeviation()) {
             std::fprintf(stderr, "rms deviation: %s %s\n", shortestNumber(*rms).c_str(),
                          m_unit.c_str());
         }
@@ -266,7 +265,7 @@ private:
     CliMeter& m_meter;
     RunRecorder m_recorder;
     RunJournal m_journal;
-    int m_outFd;
+    bool m_streamsRows;
     LineOutput m_out;
     bool m_progress;
     bool m_started = false;
@@ -291,7 +290,7 @@ int runRecord(const CliOptions& options) {
             }
         }
     };
-    Recording recording(options, clock, meter, outputFd >= 0 ? outputFd : STDOUT_FILENO);
+    Recording recording(options, clock, meter, outputFd);
     int result = kExitDone;
     AnswerDeadline deadline(result);
     meter.onReading = [&](double power) {

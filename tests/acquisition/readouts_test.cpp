@@ -44,18 +44,14 @@ TEST(Readouts, MinTextShowsOneMinusSignAndClampsBelowMinusTen) {
     struct Case {
         double minPower;
         PowerUnit unit;
-        double keptMinPower;
         std::string text;
     };
     const Case cases[] = {
-        {-12.0, W, -9.999, "Min:-9.999W "}, {-10.0, W, -10.0, "Min:-10.000W "},
-        {-0.5, mW, -0.5, "Min:-0.500mW "},  {0.0, W, 0.0, " Min:0.000W "},
-        {10.0, mW, 10.0, " Min:10.00mW "},  {100.0, W, 100.0, " Min:100.0W "},
+        {-12.0, W, "Min:-9.999W "}, {-10.0, W, "Min:-10.000W "}, {-0.5, mW, "Min:-0.500mW "},
+        {0.0, W, " Min:0.000W "},   {10.0, mW, " Min:10.00mW "}, {100.0, W, " Min:100.0W "},
     };
     for (const Case& c : cases) {
-        const MinPowerReadout readout = minPowerReadout(c.minPower, c.unit);
-        EXPECT_EQ(readout.minPower, c.keptMinPower) << c.minPower;
-        EXPECT_EQ(readout.text.toStdString(), c.text) << c.minPower;
+        EXPECT_EQ(minPowerText(c.minPower, c.unit).toStdString(), c.text) << c.minPower;
     }
 }
 
@@ -63,34 +59,29 @@ TEST(Readouts, RmsDevUsesAThousandthUnitBelowOneTenth) {
     struct Case {
         double deviation;
         PowerUnit unit;
-        double rmsDev;
         std::string text;
     };
     const Case cases[] = {
-        {0.0, W, 0.0, " RmsDev:0.00mW "},    {0.0, mW, 0.0, " RmsDev:0.00µW "},
-        {0.0099, W, 9.9, " RmsDev:9.90mW "}, {0.01, W, 10.0, " RmsDev:10.0mW "},
-        {0.01, mW, 10.0, " RmsDev:10.0µW "}, {0.05, mW, 50.0, " RmsDev:50.0µW "},
-        {0.1, W, 0.1, " RmsDev:0.100W "},    {0.1, mW, 0.1, " RmsDev:0.100mW "},
-        {1.0, W, 1.0, " RmsDev:1.00W "},     {1.0, mW, 1.0, " RmsDev:1.00mW "},
-        {10.0, W, 10.0, " RmsDev:over "},    {25.0, mW, 25.0, " RmsDev:over "},
+        {0.0, W, " RmsDev:0.00mW "},  {0.0, mW, " RmsDev:0.00µW "},  {0.0099, W, " RmsDev:9.90mW "},
+        {0.01, W, " RmsDev:10.0mW "}, {0.01, mW, " RmsDev:10.0µW "}, {0.05, mW, " RmsDev:50.0µW "},
+        {0.1, W, " RmsDev:0.100W "},  {0.1, mW, " RmsDev:0.100mW "}, {1.0, W, " RmsDev:1.00W "},
+        {1.0, mW, " RmsDev:1.00mW "}, {10.0, W, " RmsDev:over "},    {25.0, mW, " RmsDev:over "},
     };
     for (const Case& c : cases) {
-        const RmsDevReadout readout = rmsDevReadout(c.deviation, c.unit);
-        EXPECT_DOUBLE_EQ(readout.rmsDev, c.rmsDev) << c.deviation;
-        EXPECT_EQ(readout.text.toStdString(), c.text) << c.deviation;
+        EXPECT_EQ(rmsDevText(c.deviation, c.unit).toStdString(), c.text) << c.deviation;
     }
 }
 
 TEST(Readouts, MicroSignIsOneCharacter) {
-    EXPECT_EQ(rmsDevReadout(0.0, mW).text, QStringLiteral(" RmsDev:0.00\u00B5W "));
+    EXPECT_EQ(rmsDevText(0.0, mW), QStringLiteral(" RmsDev:0.00\u00B5W "));
 }
 
 TEST(Readouts, TextsKeepTheDecimalPointInACommaLocale) {
     CommaLocale comma;
     EXPECT_EQ(maxPowerText(1.5, W).toStdString(), " Max:1.500W ");
-    EXPECT_EQ(minPowerReadout(-1.5, W).text.toStdString(), "Min:-1.500W ");
+    EXPECT_EQ(minPowerText(-1.5, W).toStdString(), "Min:-1.500W ");
     EXPECT_EQ(averPowerText(1.5, W).toStdString(), " Aver:1.5000W ");
-    EXPECT_EQ(rmsDevReadout(0.5, W).text.toStdString(), " RmsDev:0.500W ");
+    EXPECT_EQ(rmsDevText(0.5, W).toStdString(), " RmsDev:0.500W ");
 }
 
 } // namespace

@@ -111,5 +111,5 @@ TEST_F(OutageInARun, StopEndsARunWhileTheMeterIsLost) {
     recorder.stop();
     EXPECT_EQ(recorder.state(), RunState::Stopped);
     EXPECT_EQ(runsEnded, 0) << "a run the operator stops did not end by itself";
-    EXPECT_TRUE(recorder.rmsDeviation().has_value());
+    EXPECT_TRUE(recorder.statistics().standardDeviation().has_value());
 }

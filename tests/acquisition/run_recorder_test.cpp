@@ -156,19 +156,19 @@ TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
     for (const double power : {2.0, 4.0, 3.0}) {
         recorder.recordPoint(power);
     }
-    EXPECT_EQ(recorder.maxPower(), 4.0);
-    EXPECT_EQ(recorder.minPower(), 2.0);
-    EXPECT_EQ(recorder.averPower(), 3.0);
-    ASSERT_TRUE(recorder.rmsDeviation());
-    EXPECT_DOUBLE_EQ(*recorder.rmsDeviation(), 1.0);
-    EXPECT_EQ(recorder.statistics().count(), 3);
-    EXPECT_DOUBLE_EQ(*recorder.statistics().standardDeviation(), 1.0);
+    const RunStatistics& figures = recorder.statistics();
+    EXPECT_EQ(figures.max(), 4.0);
+    EXPECT_EQ(figures.min(), 2.0);
+    EXPECT_EQ(figures.mean(), 3.0);
+    ASSERT_TRUE(figures.standardDeviation());
+    EXPECT_DOUBLE_EQ(*figures.standardDeviation(), 1.0);
+    EXPECT_EQ(figures.count(), 3);
 
     start({0, 10});
     recorder.recordPoint(-5.0);
-    EXPECT_EQ(recorder.maxPower(), -5.0) << "the first point is both extremes";
-    EXPECT_EQ(recorder.minPower(), -5.0);
-    EXPECT_FALSE(recorder.rmsDeviation()) << "one point has no deviation";
-    EXPECT_EQ(recorder.statistics().count(), 1) << "the figures start afresh too";
-    EXPECT_EQ(recorder.statistics().mean(), -5.0);
+    EXPECT_EQ(figures.max(), -5.0) << "the first point is both extremes";
+    EXPECT_EQ(figures.min(), -5.0);
+    EXPECT_FALSE(figures.standardDeviation()) << "one point has no deviation";
+    EXPECT_EQ(figures.count(), 1) << "the figures start afresh";
+    EXPECT_EQ(figures.mean(), -5.0);
 }

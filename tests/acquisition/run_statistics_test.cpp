@@ -3,6 +3,8 @@
 // meaning, and a long noisy run against a direct two-pass computation from its points.
 #include "run_statistics.h"
 
+#include "readouts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,4 +126,13 @@ TEST(RunStatistics, ALongNoisyRunAgreesWithATwoPassComputation) {
                 1e-9);
     EXPECT_NEAR(*statistics.driftPctPerHour(), 100.0 * 0.06 / 9000.0, 1e-4)
         << "the drift put in: 0.06 per hour";
+}
+
+TEST(RunStatistics, EqualPointsHaveNoDeviationToShow) {
+    // The running mean of equal points can differ from them in the last bit.
+    const RunStatistics statistics = statisticsOf({{0, 0.1}, {1, 0.1}, {2, 0.1}});
+    ASSERT_TRUE(statistics.standardDeviation());
+    EXPECT_LT(*statistics.standardDeviation(), 5e-6);
+    EXPECT_EQ(rmsDevText(*statistics.standardDeviation(), PowerUnit::Watt).toStdString(),
+              " RmsDev:0.00mW ");
 }

@@ -184,3 +184,18 @@ TEST_F(SaveAllPara, ASilentMeterIsReportedInsteadOfAnEarlierReply) {
     EXPECT_EQ(dialogs.messages(), QStringList({kNoAnswer}));
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "saveall%"}));
 }
+
+TEST_F(CalibrationPanel, OpenedTwiceBeforeItsReplyRecordsNoPointTheMeterDidNotGive) {
+    readPower("200.8");
+    form->Edit2->setText("0"); // every reading a point
+    form->Start1->Click();
+    ASSERT_EQ(form->Recorder.state(), RunState::Running);
+    takeCommands(1);
+
+    form->Calibration1->Click();
+    tick(); // the gain query goes out
+    form->Calibration1->Click();
+    tick(3);
+    EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
+    EXPECT_EQ(form->Recorder.points().count(), 0) << "no power query, no point";
+}

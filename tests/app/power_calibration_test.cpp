@@ -14,7 +14,6 @@ struct GainCalibrationCase {
     const char* reading;
     const char* reference;
     const char* command;
-    double gain;
     const char* shownReading;
     double meterCala;
 };
@@ -64,22 +63,21 @@ TEST_P(UnitPowerCalibration, ReadsTheParametersAndTheNextReadingThenSendsAndShow
     tick(8);
     EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", c.command}));
     EXPECT_EQ(form->Edit5->text(), c.command);
-    EXPECT_NEAR(form->NewCala, c.gain, 1e-12);
     EXPECT_EQ(form->Session.calState(), GainCalibrationStage::Idle);
     EXPECT_TRUE(form->Button3->isEnabled());
     EXPECT_EQ(form->Edit3->text(), c.shownReading);
     EXPECT_EQ(meter.cala(), c.meterCala);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MetersUnit, UnitPowerCalibration,
-    ::testing::Values(
-        // calb 0.01 is 1 mW.
-        GainCalibrationCase{SimUnit::Milliwatt, "calb=+0.0100", "offset=0.0000", "99.00", "100",
-                            "cala=1010%", 99.0 / 98.0, " P=99mW", 1.01},
-        // calb 0.05 is 0.05 W, counted with the offset.
-        GainCalibrationCase{SimUnit::Watt, "calb=+0.0500", "offset=0.1000", "1.3000", "1.5",
-                            "cala=1174%", 1.35 / 1.15, " P=1.3W", 1.174}));
+INSTANTIATE_TEST_SUITE_P(MetersUnit, UnitPowerCalibration,
+                         ::testing::Values(
+                             // calb 0.01 is 1 mW.
+                             GainCalibrationCase{SimUnit::Milliwatt, "calb=+0.0100",
+                                                 "offset=0.0000", "99.00", "100", "cala=1010%",
+                                                 " P=99mW", 1.01},
+                             // calb 0.05 is 0.05 W, counted with the offset.
+                             GainCalibrationCase{SimUnit::Watt, "calb=+0.0500", "offset=0.1000",
+                                                 "1.3000", "1.5", "cala=1174%", " P=1.3W", 1.174}));
 
 TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
     const struct {
@@ -105,12 +103,10 @@ TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
         meter.scriptReply("?pw%", c.reading);
         form->Edit4->setText(c.reference);
         form->Edit5->setText("cala=0950%");
-        form->NewCala = 0.95;
         form->Button3->click();
         tick(8);
         EXPECT_EQ(dialogs.errors(), QStringList({c.message}));
         EXPECT_EQ(form->Edit5->text(), "cala=0950%");
-        EXPECT_EQ(form->NewCala, 0.95);
         EXPECT_EQ(form->Session.calState(), GainCalibrationStage::Idle);
         EXPECT_TRUE(form->Button3->isEnabled());
         EXPECT_EQ(form->Edit3->text(), c.shownReading) << "the reading is shown all the same";

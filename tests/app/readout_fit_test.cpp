@@ -23,13 +23,13 @@ TEST_F(ReadoutFit, LongestTextsFitTheirBoxes) {
     for (const PowerUnit unit : {PowerUnit::Milliwatt, PowerUnit::Watt}) {
         for (const double power : {9999.0, 99.996, 9.9996, -9.999}) {
             maxTexts << maxPowerText(power, unit);
-            minTexts << minPowerReadout(power, unit).text;
+            minTexts << minPowerText(power, unit);
         }
         for (const double power : {9999.0, 99.99996, 9.99996, -9.9999}) {
             averTexts << averPowerText(power, unit);
         }
         for (const double deviation : {0.0099999, 0.099999, 0.9999, 9.9999, 10.0}) {
-            rmsDevTexts << rmsDevReadout(deviation, unit).text;
+            rmsDevTexts << rmsDevText(deviation, unit);
         }
     }
     const struct {

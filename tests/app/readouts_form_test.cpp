@@ -3,6 +3,8 @@
 // meter's own unit.
 #include "run_form.h"
 
+#include <QLabel>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,8 +41,6 @@ struct RunInTheMetersUnit {
     QStringList afterFirst;
     double second;
     QStringList afterSecond;
-    double keptMinimum;
-    const char* minimumNote;
     const char* thousandthsRmsDev; // of 1.0 and 1.01
     const char* rmsDev;            // of 1.0 and 2.0
 };
@@ -60,7 +60,6 @@ TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
     EXPECT_EQ(shown(), c.afterFirst);
     record(c.second);
     EXPECT_EQ(shown(), c.afterSecond);
-    EXPECT_EQ(form->Recorder.minPower(), c.keptMinimum) << c.minimumNote;
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), " RmsDev:over ");
 
@@ -69,7 +68,6 @@ TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
     record(1.01);
     form->Stop1->Click();
     EXPECT_EQ(form->rmsdev_text->Caption(), c.thousandthsRmsDev);
-    EXPECT_NEAR(form->RmsDev, 7.071, 0.001) << "kept as shown, in thousandths";
 
     startOver();
     record(1.0);
@@ -86,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
             QStringList({" Max:500.0mW ", " Min:500.0mW ", " Aver:500.00mW ", kDesignedRmsDev}),
             -12.0,
             QStringList({" Max:500.0mW ", "Min:-9.999mW ", " Aver:244.00mW ", kDesignedRmsDev}),
-            -9.999, "the clamped minimum is kept", " RmsDev:7.07µW ", " RmsDev:0.707mW "},
+            " RmsDev:7.07µW ", " RmsDev:0.707mW "},
         RunInTheMetersUnit{
             SimUnit::Watt, 9.9996,
             QStringList({" Max:10.000W ", " Min:10.000W ", " Aver:9.9996W ", kDesignedRmsDev}),
             -10.0,
             QStringList({" Max:10.000W ", "Min:-10.000W ", " Aver:-0.0002W ", kDesignedRmsDev}),
-            -10.0, "exactly -10 is not clamped", " RmsDev:7.07mW ", " RmsDev:0.707W "}));
+            " RmsDev:7.07mW ", " RmsDev:0.707W "}));
 
 TEST_F(WattReadouts, KeepTheirTextsUntilSomethingIsRecorded) {
     const QStringList designed = {" Max: 0.000W ", " Min:0.000W", " Aver: 0.1234W",
@@ -103,4 +101,16 @@ TEST_F(WattReadouts, KeepTheirTextsUntilSomethingIsRecorded) {
     EXPECT_EQ(shown(), designed);
     form->Stop1->Click();
     EXPECT_EQ(shown(), designed) << "a run without points has no deviation";
+}
+
+TEST_F(WattReadouts, ClampOnlyTheMinimumTheyShowNotTheRunsOwn) {
+    form->Statistics1->Click();
+    const auto* statisticsMin = form->findChild<QLabel*>(QStringLiteral("min"));
+    ASSERT_NE(statisticsMin, nullptr);
+    startRecordingEveryReading();
+    record(-12.0);
+    record(-10.0);
+    EXPECT_EQ(form->min_power_text->Caption(), "Min:-9.999W ")
+        << "-12 is still the minimum: -10 is no new one";
+    EXPECT_EQ(statisticsMin->text(), "-12 W") << "one minimum, whatever the readout can show";
 }

@@ -2,6 +2,7 @@
 // File > Save > Data and Curve through the menu: the dialog, the completed name, the written
 // files, and what the operator is told when a file cannot be written.
 #include "comma_locale.h"
+#include "file_size_limit.h"
 #include "meter_form.h"
 
 #include <QDir>
@@ -342,6 +343,52 @@ TEST_F(SaveCommands, AFullDiskIsReportedAndThePointsCanBeSavedElsewhere) {
     save(form->Data1, path("elsewhere"));
     EXPECT_EQ(contents(path("elsewhere.txt")), "0.00    1.5 \r\n0.40    2.5 \r\n");
     EXPECT_EQ(dialogs.errors().size(), 2);
+}
+
+TEST_F(SaveCommands, AFileThatCannotBeWrittenWholeLeavesTheOneItWouldReplaceUntouched) {
+    startRun("0");
+    for (int reading = 0; reading < 40; ++reading) {
+        readPower("1.5", milliseconds(400));
+    }
+    const struct {
+        TMenuItem* command;
+        const char* name;
+    } cases[] = {{form->Data1, "important.txt"},
+                 {form->Data1, "important.csv"},
+                 {form->Curve1, "important.bmp"}};
+    for (const auto& c : cases) {
+        const QString target = path(c.name);
+        writeFile(target, "what was there before\r\n");
+        dialogs.shown.clear();
+        {
+            // Room for the old file, none for the run's.
+            const FileSizeLimit fullDisk(256);
+            save(c.command, target);
+        }
+        ASSERT_EQ(dialogs.errors().size(), 1) << c.name;
+        EXPECT_TRUE(dialogs.errors()[0].startsWith("Cannot write file " + target + ": "))
+            << dialogs.errors()[0].toStdString();
+        EXPECT_EQ(contents(target), "what was there before\r\n") << c.name;
+        EXPECT_EQ(filesInOut().size(), 1) << "nothing half-written is left beside " << c.name
+                                          << ": " << filesInOut().join(' ').toStdString();
+        QFile::remove(target);
+    }
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
+    save(form->Data1, path("important.txt"));
+    EXPECT_EQ(contents(path("important.txt")).count("1.5"), 40) << "the points were kept";
+}
+
+TEST_F(SaveCommands, DataTakesTheRunsOwnIntervalWhateverTheFieldSaysNow) {
+    startRun("1", "4");
+    for (int reading = 0; reading < 4; ++reading) {
+        readPower("7", seconds(1));
+    }
+    ASSERT_EQ(form->Recorder.state(), RunState::Stopped);
+    form->Edit2->setText("0");
+    ASSERT_EQ(form->IntervalSec, 0);
+    save(form->Data1, path("run1"));
+    EXPECT_EQ(contents(path("run1.txt")),
+              "0    7.000000 \r\n1    7.000000 \r\n2    7.000000 \r\n3    7.000000 \r\n");
 }
 
 TEST_F(SaveCommands, DataWritesADecimalPointWhateverTheUsersSeparator) {

@@ -137,6 +137,31 @@ TEST(CliRecord, NeverReplacesAFileUnlessTold) {
     EXPECT_TRUE(contents(output).contains("\r\n# ended: 20")) << text(contents(output));
 }
 
+TEST(CliRecord, ReplacesAFileOnlyWithACompleteOne) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString folder = program.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString output = folder + QStringLiteral("/run.csv");
+    QFile existing(output);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the last run\n");
+    existing.close();
+    // A disk with 512 bytes left for each file: room for the port's lock file and the journal,
+    // none for the run's whole CSV (its header alone is near that). Growing a file past it is an
+    // error, not the end of the program.
+    const CliResult result =
+        program.shell(QStringLiteral("trap '' XFSZ; ulimit -f 1; exec \"$LP\" record --interval 0 "
+                                     "--points 4 --output '%1' --force")
+                          .arg(output));
+    EXPECT_EQ(result.exitCode, 4) << text(result.err);
+    EXPECT_TRUE(result.err.contains(("Cannot write file " + output).toUtf8())) << text(result.err);
+    EXPECT_EQ(contents(output), "the last run\n");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"run.csv"})
+        << "nothing half-written is left beside it";
+}
+
 TEST(CliRecord, StartsNoRunWithoutTheMeterAndLeavesTheFileAsItWas) {
     CliProgram program;
     MeterSimulator meter;

@@ -53,3 +53,33 @@ TEST_F(Session, ASilentMeterIsLostAndFoundAgainWithItsUnitReadAfresh) {
     EXPECT_EQ(reports, Strings({"unit mW", "lost", "unit mW", "answering", "replied 200.8",
                                 "accepted 200.8"}));
 }
+
+TEST_F(Session, AProcedureRestartedWhileItsReplyIsAwaitedDropsThatReplyAndMakesUpNoReading) {
+    const struct {
+        const char* what;
+        void (MeterSession::*ask)();
+        Strings commands;
+        Strings reports;
+    } cases[] = {
+        {"the panel refresh",
+         &MeterSession::refreshPanel,
+         {"?cala%", "?cala%", "?calb%", "?pw%"},
+         {"panel gain 1", "panel zero offset 0", "replied 200.8", "accepted 200.8"}},
+        {"the gain calibration",
+         &MeterSession::startGainCalibration,
+         {"?cala%", "?cala%", "?calb%", "?offset%", "?pw%"},
+         {"replied 200.8", "gain reading 200.8", "accepted 200.8"}},
+    };
+    tick(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeCommands(0);
+        reports.clear();
+        (session.*c.ask)();
+        tick(); // its first query goes out
+        (session.*c.ask)();
+        tick(2 * c.commands.size() - 1);
+        EXPECT_EQ(takeCommands(c.commands.size()), c.commands);
+        EXPECT_EQ(reports, c.reports);
+    }
+}

@@ -128,9 +128,9 @@ TEST_F(QueryCycle, AskingForTheRefreshAgainWhileItsQueryIsOutDropsThatReply) {
     tick(); // "?cala%" goes out
     session.refreshPanel();
     reports.clear();
-    tick(); // its reply is read on the power path, where it is no reading
+    tick(); // its reply answers nothing awaited now
     EXPECT_EQ(session.cala(), 1.0);
-    EXPECT_EQ(reports, Strings({"accepted 10.5"}));
+    EXPECT_EQ(reports, Strings()) << "no reading is made up from the last power";
     tick();
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
 }
