@@ -26,8 +26,9 @@ struct SavedRun {
     std::vector<double> timesSec;
     // Each point's clock time in milliseconds since the epoch; empty for a data file.
     std::vector<std::int64_t> clockTimesMs;
-    // The header's interval (0 without one); for a data file the step of its whole-second x
-    // column (1 when a single point cannot tell it), 0 for its form with two decimals.
+    // The header's interval (0 without one). For a data file with whole seconds, the largest step
+    // all its times are multiples of, gaps or not (1 when they are all 0); 0 for its form with two
+    // decimals.
     std::uint16_t intervalSec = 0;
     // Nothing for a data file, which does not say.
     std::optional<PowerUnit> unit;
