@@ -159,9 +159,18 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
                        ? parser.errorText().toStdString()
                        : name + " takes no option " + typedOption(arguments, unknown.front()));
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        usageError(name + " takes no argument \"" +
-                   parser.positionalArguments().front().toStdString() + "\"");
+    const QStringList positional = parser.positionalArguments();
+    const std::optional<std::string_view> argument = subcommandArgument(command);
+    if (positional.size() > (argument ? 1 : 0)) {
+        const std::string extra = "\"" + positional.back().toStdString() + "\"";
+        usageError(argument ? name + " takes one " + std::string(*argument) + ", not also " + extra
+                            : name + " takes no argument " + extra);
+    }
+    if (argument) {
+        if (positional.isEmpty()) {
+            usageError(name + " needs " + std::string(*argument));
+        }
+        options.file = positional.front().toStdString();
     }
     // The value of an option given, the last one where it was given twice; an option the
     // subcommand does not take was refused above.

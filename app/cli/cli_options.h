@@ -51,6 +51,8 @@ struct CliOptions {
     std::optional<double> everySec;
     // gain: the reference power, in the meter's unit
     double referencePower = 0.0;
+    // analyse: the saved run
+    std::optional<std::string> file;
 };
 
 // Seconds from "90s", "15m", "8h", "2d" or plain seconds ("90"); nothing for anything else or a

@@ -243,12 +243,8 @@ private:
     // The run's figures for people, as the statistics window shows them; the CSV keeps every
     // digit.
     void printStatistics() {
-        std::vector<RunFigure> figures = runFigures(m_recorder.statistics());
-        // Beside the points recorded, as the CSV's header gives them.
-        figures.insert(
-            figures.begin() + 1,
-            {"points_missed", static_cast<double>(m_recorder.missedPoints()), FigureKind::Count});
-        for (const RunFigure& figure : figures) {
+        for (const RunFigure& figure :
+             runFigures(m_recorder.statistics(), m_recorder.missedPoints())) {
             std::fprintf(stderr, "%s: %s\n", figure.key.c_str(),
                          figureForPeople(figure, m_meter.session().unit()).c_str());
         }

@@ -17,6 +17,9 @@ struct Subcommand {
     // The help's paragraph, wrapped to fit 80 columns.
     std::string_view description;
     QList<QCommandLineOption> options;
+    // The one argument besides the options, and what it is; none when the name is empty.
+    std::string_view argument = {};
+    std::string_view argumentDescription = {};
 };
 
 QCommandLineOption helpOption() {
@@ -128,6 +131,24 @@ const std::vector<Subcommand>& subcommands() {
           {QStringLiteral("reference"),
            QStringLiteral("The true power on the sensor, in the meter's unit, above 0."),
            QStringLiteral("POWER")}}},
+        {CliCommand::Analyse,
+         "analyse",
+         "FILE [--format text|csv|jsonl]",
+         "the figures and Allan deviation of a saved run: FILE\n"
+         "           [--format text|csv|jsonl]",
+         "Reads a saved run (a CSV with times, a run's journal, or a .txt data file) and\n"
+         "prints its figures as the statistics window gives them (n/a where one has no\n"
+         "meaning, such as clock times in a .txt file), then its overlapping Allan\n"
+         "deviation for averaging times doubling from tau0, the run's interval (at\n"
+         "interval 0 the readings' mean spacing, as the output says). No meter is used.\n"
+         "  text    key: value lines for people, then the Allan deviation's table\n"
+         "  csv     \"# key: value\" lines with every digit, then tau_s,adev,adev_pct,pairs\n"
+         "  jsonl   one JSON object with the figures (null for n/a), then one per tau:\n"
+         "          {\"tau_s\":1,\"adev\":0.0049,\"adev_pct\":0.49,\"pairs\":510}\n"
+         "A FILE that cannot be read as a run is a usage error naming its line.",
+         {formatOption("text (default), csv or jsonl.")},
+         "FILE",
+         "The saved run."},
     };
     return kAll;
 }
@@ -180,6 +201,15 @@ void describeSubcommand(QCommandLineParser& parser, CliCommand command) {
     parser.setApplicationDescription(QString::fromUtf8(each.description));
     parser.addOption(helpOption());
     parser.addOptions(each.options);
+    if (!each.argument.empty()) {
+        parser.addPositionalArgument(QString::fromUtf8(each.argument),
+                                     QString::fromUtf8(each.argumentDescription));
+    }
+}
+
+std::optional<std::string_view> subcommandArgument(CliCommand command) {
+    const Subcommand& each = subcommand(command);
+    return each.argument.empty() ? std::nullopt : std::optional(each.argument);
 }
 
 std::string cliSynopsis() {
@@ -218,7 +248,7 @@ std::string exitCodesHelp() {
     return "Exit codes:\n"
            "  0    done\n"
            "  1    the meter did not answer\n"
-           "  2    usage error\n"
+           "  2    usage error, or analyse's FILE cannot be read as a run\n"
            "  3    the port cannot be opened (why, and the fix)\n"
            "  4    the work could not be done (a calibration refused, the output file not\n"
            "       written)\n"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain };
+enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain, Analyse };
 
 // The subcommand named by the program's first argument, or nothing.
 std::optional<CliCommand> subcommandNamed(std::string_view name);
@@ -16,8 +16,10 @@ std::string_view subcommandName(CliCommand command);
 // "ports, read, info, ...", for a first word that names none of them.
 std::string subcommandNames();
 
-// Gives `parser` the subcommand's options and arguments, the -h/--help option among them.
+// Gives `parser` the subcommand's options and argument, the -h/--help option among them.
 void describeSubcommand(QCommandLineParser& parser, CliCommand command);
+// The one argument the subcommand takes besides its options ("FILE"), or nothing.
+std::optional<std::string_view> subcommandArgument(CliCommand command);
 
 // The synopsis of every subcommand, for usage errors.
 std::string cliSynopsis();

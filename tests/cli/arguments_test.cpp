@@ -21,7 +21,7 @@ TEST(CliArguments, AFirstWordThatIsNoSubcommandIsAUsageErrorNamingThem) {
         EXPECT_EQ(result.exitCode, 2) << word << ": " << text(result.err);
         EXPECT_TRUE(result.err.startsWith(QByteArray("laserpower: \"") + word +
                                           "\" is no subcommand; they are ports, read, info, "
-                                          "record, watch, zero, gain"))
+                                          "record, watch, zero, gain, analyse."))
             << text(result.err);
         EXPECT_TRUE(result.err.contains("Usage: laserpower")) << text(result.err);
         EXPECT_FALSE(result.err.contains("no display")) << text(result.err);
@@ -107,6 +107,10 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
         {words({"gain", "--reference=1,5"}),
          "--reference takes a power above 0 in the meter's unit, not \"1,5\""},
         {words({"watch", "--every", "0"}), "--every takes seconds from 0.2 to 86400, not \"0\""},
+        {words({"analyse"}), "analyse needs FILE"},
+        {words({"analyse", "a.csv", "b.csv"}), "analyse takes one FILE, not also \"b.csv\""},
+        {words({"analyse", "a.csv", "--format", "influx"}),
+         "--format takes text, csv or jsonl, not \"influx\""},
     };
     for (const Case& each : cases) {
         const std::string typed = each.arguments.join(' ').toStdString();
@@ -123,7 +127,8 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
 
 TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {
     CliProgram program;
-    for (const char* command : {"ports", "read", "info", "record", "watch", "zero", "gain"}) {
+    for (const char* command :
+         {"ports", "read", "info", "record", "watch", "zero", "gain", "analyse"}) {
         // Asked for help, the rest of the line is not looked at.
         for (const QStringList& arguments :
              {QStringList{QString::fromLatin1(command), QStringLiteral("--help")},
@@ -145,7 +150,8 @@ TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {
     // The program's own help lists every subcommand and what its exit codes mean.
     const CliResult help = program.run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* command : {"ports", "read", "info", "record", "watch", "zero", "gain"}) {
+    for (const char* command :
+         {"ports", "read", "info", "record", "watch", "zero", "gain", "analyse"}) {
         EXPECT_TRUE(help.out.contains(QByteArray("\n  ") + command + ' ')) << command;
     }
     EXPECT_TRUE(help.out.contains("\n  130  ")) << text(help.out);
