@@ -162,11 +162,12 @@ const Subcommand& subcommand(CliCommand command) {
     return subcommands().front();
 }
 
-std::string usageLine(const Subcommand& each) {
+// "laserpower read [--port PORT] ...", the name padded to `nameWidth` to line up with others.
+std::string usageLine(const Subcommand& each, std::size_t nameWidth) {
     std::string line = "laserpower " + std::string(each.name);
     if (!each.synopsis.empty()) {
-        line += (each.name.size() < 6 ? std::string(6 - each.name.size(), ' ') : "") + " " +
-                std::string(each.synopsis);
+        line += std::string(nameWidth > each.name.size() ? nameWidth - each.name.size() : 0, ' ') +
+                ' ' + std::string(each.synopsis);
     }
     return line;
 }
@@ -215,24 +216,20 @@ std::optional<std::string_view> subcommandArgument(CliCommand command) {
 std::string cliSynopsis() {
     std::string text = "Usage: laserpower                      (the window)\n";
     for (const Subcommand& each : subcommands()) {
-        text += "       " + usageLine(each) + '\n';
+        // The names that are shorter than "record" line up with it.
+        text += "       " + usageLine(each, 6) + '\n';
     }
     return text + "       laserpower SUBCOMMAND --help\n";
 }
 
 std::string subcommandHelp(CliCommand command) {
-    const Subcommand& each = subcommand(command);
     QCommandLineParser parser;
     describeSubcommand(parser, command);
     // Qt's first line names the program by the path it was started with and says only
     // "[options]"; the subcommand's own synopsis says which are needed.
     const QString described = parser.helpText();
     const std::string rest = described.mid(described.indexOf(QLatin1Char('\n')) + 1).toStdString();
-    std::string usage = "laserpower " + std::string(each.name);
-    if (!each.synopsis.empty()) {
-        usage += ' ' + std::string(each.synopsis);
-    }
-    return "Usage: " + usage + '\n' + rest + '\n' + exitCodesHelp();
+    return "Usage: " + usageLine(subcommand(command), 0) + '\n' + rest + '\n' + exitCodesHelp();
 }
 
 std::string subcommandSummaries() {

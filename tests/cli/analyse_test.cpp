@@ -201,6 +201,23 @@ TEST(CliAnalyse, ReadsADataFileWithNoClockTimesOrUnit) {
     EXPECT_TRUE(people.out.contains("\nmean: 10.8\n")) << "no unit the file does not name";
 }
 
+TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
+    CliProgram program;
+    // A journal has no "points" line until its run is saved whole.
+    QByteArray journal = kKnownCsv;
+    journal.replace("# points: 5\r\n# points_missed: 0\r\n", "");
+    journal.replace("# ended: 2026-12-15T16:54:08.412+01:00\r\n", "");
+    journal.chop(QByteArrayLiteral(",10\r\n").size());
+    const QString path = written(program, QStringLiteral("run-20261215-165403.csv"), journal);
+    const CliResult result = program.run({QStringLiteral("analyse"), path});
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_TRUE(result.err.contains("its last line was cut short")) << text(result.err);
+    const QList<QByteArray> lines = outputLines(result.out);
+    EXPECT_TRUE(lines.contains("points: 4")) << text(result.out);
+    EXPECT_TRUE(lines.contains("points_missed: n/a")) << text(result.out);
+    EXPECT_TRUE(lines.contains("ended: n/a")) << text(result.out);
+}
+
 TEST(CliAnalyse, RefusesAFileThatIsNoRunNamingItsLine) {
     CliProgram program;
     QByteArray damaged = kKnownCsv;
