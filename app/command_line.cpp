@@ -2,8 +2,11 @@
 // What the program answers before any window exists.
 #include "command_line.h"
 
+#include "cli_subcommands.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -22,24 +25,14 @@ bool platformOption(std::string_view argument) {
 }
 
 void printHelp() {
-    std::printf(
+    const std::string text =
         "Usage: laserpower [--help | --version] [Qt options such as -platform NAME]\n"
         "       laserpower SUBCOMMAND [OPTIONS]   (no window; SUBCOMMAND --help tells more)\n"
         "Reads a laser power meter on a serial line: live power, timed runs as a curve with\n"
         "their statistics, calibration, and saving the points and the curve.\n"
         "\n"
-        "Subcommands, for scripts, unattended runs and dashboards; none needs a display:\n"
-        "  ports    list the serial ports, free or busy\n"
-        "  read     print readings: [--port PORT] [--count N] [--format text|csv|jsonl]\n"
-        "  info     print the meter's unit, gain, zero offset and offset\n"
-        "  record   record a run: --interval SECONDS (--time DURATION | --points N)\n"
-        "           [--output FILE.txt|FILE.csv [--force]]\n"
-        "  watch    a line per reading until stopped: [--every SECONDS]\n"
-        "           [--format text|csv|jsonl|influx]\n"
-        "  zero     the zero calibration (Pzero)\n"
-        "  gain     the gain calibration (PCal): --reference POWER\n"
-        "Exit codes: 0 done, 1 the meter did not answer, 2 usage, 3 the port cannot be opened,\n"
-        "4 the work could not be done.\n"
+        "Subcommands, for scripts, unattended runs and dashboards; none needs a display:\n" +
+        subcommandSummaries() + "\n" + exitCodesHelp() +
         "\n"
         "  -h, --help     show this help and exit\n"
         "  --version      show the version and exit\n"
@@ -48,7 +41,8 @@ void printHelp() {
         "  LASERPOWER_PORTS_DIR  folder of links COM1 ... COM25 to serial devices; only these\n"
         "                        are offered then, under numbers that never move\n"
         "\n"
-        "The window needs a display: a desktop session, or ssh -X from one.\n");
+        "The window needs a display: a desktop session, or ssh -X from one.\n";
+    std::fputs(text.c_str(), stdout);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ int runWatch(const CliOptions& options);
 int runRecord(const CliOptions& options);
 int runZero(const CliOptions& options);
 int runGain(const CliOptions& options);
+int runAnalyse(const CliOptions& options);
 
 // How long read, info, zero and gain wait for the meter's answer.
 inline constexpr int kAnswerTimeMs = 5000;

@@ -10,8 +10,6 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -31,6 +29,8 @@ int runCommand(const CliOptions& options) {
         return runZero(options);
     case CliCommand::Gain:
         return runGain(options);
+    case CliCommand::Analyse:
+        return runAnalyse(options);
     }
     return kExitUsage;
 }
@@ -38,14 +38,20 @@ int runCommand(const CliOptions& options) {
 } // namespace
 
 std::optional<int> runSubcommand(int argc, char** argv) {
-    if (argc < 2) {
+    // No first word, or an option for Qt such as "-platform offscreen": the window's.
+    if (argc < 2 || argv[1][0] == '-') {
         return std::nullopt;
     }
     const std::optional<CliCommand> command = subcommandNamed(argv[1]);
     if (!command) {
-        return std::nullopt;
+        std::fprintf(stderr, "laserpower: \"%s\" is no subcommand; they are %s.\n%s", argv[1],
+                     subcommandNames().c_str(), cliSynopsis().c_str());
+        return kExitUsage;
     }
-    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    QStringList arguments;
+    for (int i = 2; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     CliOptions options;
     try {
         options = parseCliOptions(*command, arguments);

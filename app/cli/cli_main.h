@@ -5,5 +5,6 @@
 
 #include <optional>
 
-// The exit code when argv names a subcommand and it has run; nothing when it names none.
+// The exit code when argv's first word names a subcommand and it has run, or names none (a usage
+// error); nothing when there is no first word or it is an option, and the window is to start.
 std::optional<int> runSubcommand(int argc, char** argv);

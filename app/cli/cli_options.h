@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The subcommands of the command line, their options as parsed, their help texts, and the exit
-// codes every subcommand ends with.
+// A subcommand's options as parsed and checked, and the exit codes every subcommand ends with.
 #pragma once
 
+#include "cli_subcommands.h"
+
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
-enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain };
 enum class OutputFormat { Text, Csv, Jsonl, Influx };
 
 // 0 done; 1 the meter did not answer; 2 a usage error; 3 the port cannot be opened; 4 the work
@@ -51,20 +51,14 @@ struct CliOptions {
     std::optional<double> everySec;
     // gain: the reference power, in the meter's unit
     double referencePower = 0.0;
+    // analyse: the saved run
+    std::optional<std::string> file;
 };
-
-// The subcommand named by the program's first argument, or nothing.
-std::optional<CliCommand> subcommandNamed(std::string_view name);
-std::string_view subcommandName(CliCommand command);
 
 // Seconds from "90s", "15m", "8h", "2d" or plain seconds ("90"); nothing for anything else or a
 // negative or overlong time.
 std::optional<std::int64_t> durationSeconds(std::string_view text);
 
-// The options after the subcommand's name. Throws CliExit with kExitUsage and the reason.
-CliOptions parseCliOptions(CliCommand command, const std::vector<std::string>& arguments);
-
-// The synopsis of every subcommand, for usage errors and the program's --help.
-std::string cliSynopsis();
-// The subcommand's own --help.
-std::string subcommandHelp(CliCommand command);
+// The arguments after the subcommand's name, as its description reads them; --port COM1 and
+// --port=COM1 alike. Throws CliExit with kExitUsage and the reason.
+CliOptions parseCliOptions(CliCommand command, const QStringList& arguments);

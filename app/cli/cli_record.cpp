@@ -3,6 +3,7 @@
 // runs, its points written as CSV as they come (a CSV file written whole again at the end, with
 // the run's figures in its header) or as the window's data file at the end.
 #include "cli_commands.h"
+#include "cli_figures.h"
 #include "cli_meter.h"
 #include "cli_output.h"
 #include "csv_file.h"
@@ -13,6 +14,7 @@
 #include "run_csv_header.h"
 #include "run_journaling.h"
 #include "run_recorder.h"
+#include "statistics_texts.h"
 #include "time_left.h"
 
 #include <QCoreApplication>
@@ -22,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
 #include <unistd.h>
 
 namespace {
@@ -221,7 +222,9 @@ private:
         const RunBuffer& points = m_recorder.points();
         const TimeLeft left = timeLeft(m_recorder.pointsLeft(), m_options.intervalSec);
         const std::string last =
-            points.count() > 0 ? shortestNumber(points.values().back()) + ' ' + m_unit : "-";
+            points.count() > 0
+                ? powerFigureText(points.values().back(), m_meter.session().unit()).toStdString()
+                : "-";
         std::fprintf(stderr, "\rpoints %lld/%d, %lld %s left, last %s, meter %s\033[K",
                      static_cast<long long>(points.count()), m_options.totalPoints,
                      static_cast<long long>(left.amount), timeUnitSymbol(left.unitLabel),
@@ -235,28 +238,13 @@ private:
         }
     }
 
+    // The run's figures for people, as the statistics window shows them; the CSV keeps every
+    // digit.
     void printStatistics() {
-        const std::int64_t count = m_recorder.points().count();
-        std::fprintf(stderr, "points: %lld\n", static_cast<long long>(count));
-        if (count == 0) {
-            return;
-        }
-        const RunStatistics& figures = m_recorder.statistics();
-        std::fprintf(stderr, "maximum: %s %s\nminimum: %s %s\naverage: %s %s\n",
-                     shortestNumber(figures.max().value_or(0.0)).c_str(), m_unit.c_str(),
-                     shortestNumber(figures.min().value_or(0.0)).c_str(), m_unit.c_str(),
-                     shortestNumber(figures.mean().value_or(0.0)).c_str(), m_unit.c_str());
-        if (const std::optional<double> rms = figures.standardDeviation()) {
-            std::fprintf(stderr, "rms deviation: %s %s\n", shortestNumber(*rms).c_str(),
-                         m_unit.c_str());
-        }
-        // The stability figures, as the CSV's header gives them, beyond the readouts' above (the
-        // rms deviation is the standard deviation already).
-        static const std::set<std::string> kShownAbove{"points", "mean", "min", "max", "std_dev"};
-        for (const CsvHeaderLine& line : runResultHeader(m_recorder)) {
-            if (!kShownAbove.contains(line.key)) {
-                std::fprintf(stderr, "%s: %s\n", line.key.c_str(), line.value.c_str());
-            }
+        for (const RunFigure& figure :
+             runFigures(m_recorder.statistics(), m_recorder.missedPoints())) {
+            std::fprintf(stderr, "%s: %s\n", figure.key.c_str(),
+                         figureForPeople(figure, m_meter.session().unit()).c_str());
         }
     }
 

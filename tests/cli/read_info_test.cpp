@@ -175,31 +175,6 @@ TEST(CliInfo, PrintsTheUnitAndParametersAndChangesNothing) {
     }
 }
 
-TEST(CliExitCodes, UsageErrorsGive2WithTheUsage) {
-    CliProgram program;
-    const QList<QStringList> wrong = {
-        {QStringLiteral("read"), QStringLiteral("--count"), QStringLiteral("0")},
-        {QStringLiteral("read"), QStringLiteral("--format"), QStringLiteral("influx")},
-        {QStringLiteral("read"), QStringLiteral("--bogus")},
-        {QStringLiteral("read"), QStringLiteral("--port")},
-        {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1")},
-        {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("70000"),
-         QStringLiteral("--points"), QStringLiteral("3")},
-        {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
-         QStringLiteral("--time"), QStringLiteral("5x")},
-        {QStringLiteral("gain")},
-        {QStringLiteral("gain"), QStringLiteral("--reference"), QStringLiteral("-3")},
-        {QStringLiteral("watch"), QStringLiteral("--every"), QStringLiteral("0")},
-        {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("ttyUSB0")},
-    };
-    for (const QStringList& arguments : wrong) {
-        const CliResult result = program.run(arguments);
-        EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(result.err.contains("Usage: laserpower")) << text(result.err);
-        EXPECT_TRUE(result.out.isEmpty());
-    }
-}
-
 TEST(CliExitCodes, NoFreePortOrSeveralGive2WithTheList) {
     CliProgram program;
     CliResult result = program.run({QStringLiteral("read")});
@@ -243,18 +218,6 @@ TEST(CliExitCodes, APortThatCannotBeOpenedGives3WithWhy) {
     const CliResult listed = program.run({QStringLiteral("ports")});
     EXPECT_TRUE(listed.out.contains("\tbusy (")) << text(listed.out);
     ::close(held);
-}
-
-TEST(CliHelp, EachSubcommandHasItsOwn) {
-    CliProgram program;
-    for (const char* command : {"ports", "read", "info", "record", "watch", "zero", "gain"}) {
-        const CliResult result =
-            program.run({QString::fromLatin1(command), QStringLiteral("--help")});
-        EXPECT_EQ(result.exitCode, 0) << command;
-        EXPECT_TRUE(result.out.startsWith(QByteArray("Usage: laserpower ") + command))
-            << text(result.out);
-        EXPECT_TRUE(result.out.contains("Exit codes:")) << command;
-    }
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // laserpower record: the window's data file byte for byte, CSV to a file or standard output, the
-// statistics, the overwrite rule, a file that cannot be written, a signal, and an outage.
+// figures, the overwrite rule, a file that cannot be written, a signal, and an outage.
 #include "cli_program.h"
 #include "data_file.h"
 #include "meter_simulator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
+#include <cmath>
 #include <csignal>
 #include <vector>
 
@@ -55,12 +57,89 @@ TEST(CliRecord, WritesTheWindowsDataFileByteForByte) {
     EXPECT_EQ(contents(output), windowDataFile(program, {reading, reading, reading}, {0, 1, 2}, 1));
     // The statistics on standard error, no progress line when it is no terminal.
     EXPECT_TRUE(result.err.contains("points: 3\n")) << text(result.err);
-    EXPECT_TRUE(result.err.contains("average: ")) << text(result.err);
+    EXPECT_TRUE(result.err.contains("mean: " + QByteArray::number(meter.reading()) + " mW\n"))
+        << text(result.err);
     EXPECT_FALSE(result.err.contains('\r')) << text(result.err);
     // Saved: its journal is gone, as the window deletes a saved run's journal.
     EXPECT_TRUE(QDir(program.journalFolder()).entryList(QDir::Files).isEmpty());
     // The run took its time: points at 0, 1 and 2 s.
     EXPECT_GE(result.elapsedMs, 2000);
+}
+
+// The significant digits of each number in a line: "0.0012345 mW" has 5.
+std::vector<int> significantDigits(const QString& line) {
+    std::vector<int> counts;
+    static const QRegularExpression kNumber(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
+    for (const QRegularExpressionMatch& match : kNumber.globalMatch(line)) {
+        QString digits = match.captured().remove(QLatin1Char('.'));
+        while (digits.startsWith(QLatin1Char('0'))) {
+            digits.remove(0, 1);
+        }
+        counts.push_back(static_cast<int>(digits.size()));
+    }
+    return counts;
+}
+
+// The value of a "# key: value" line of a CSV's header.
+QByteArray headerValue(const QByteArray& csv, const QByteArray& key) {
+    for (QByteArray line : csv.split('\n')) {
+        if (line.startsWith("# " + key + ": ")) {
+            return line.mid(key.size() + 4).trimmed();
+        }
+    }
+    return {};
+}
+
+TEST(CliRecord, GivesItsFiguresReadablyOnStandardErrorAndEveryDigitInTheCsv) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString output = program.file(QStringLiteral("run.csv"));
+    const CliResult result = program.run({QStringLiteral("record"), QStringLiteral("--interval"),
+                                          QStringLiteral("0"), QStringLiteral("--points"),
+                                          QStringLiteral("6"), QStringLiteral("--output"), output});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    const QByteArray csv = contents(output);
+    std::vector<double> values;
+    for (const QByteArray& row : lines(csv).mid(1)) {
+        values.push_back(row.split(',')[2].toDouble());
+    }
+    ASSERT_EQ(values.size(), 6U);
+    double mean = 0.0;
+    for (const double value : values) {
+        mean += value / static_cast<double>(values.size());
+    }
+    double squares = 0.0;
+    for (const double value : values) {
+        squares += (value - mean) * (value - mean);
+    }
+    const double deviation = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    // The file keeps every digit: its figures are the points' own to the last bits.
+    const QByteArray deviationText = headerValue(csv, "std_dev");
+    EXPECT_NEAR(deviationText.toDouble(), deviation, deviation * 1e-12) << deviationText.data();
+    EXPECT_GT(significantDigits(QString::fromLatin1(deviationText)).front(), 6)
+        << deviationText.data();
+    EXPECT_NEAR(headerValue(csv, "mean").toDouble(), mean, mean * 1e-14);
+
+    // People read at most six significant digits, with the unit, as the statistics window has it.
+    const QStringList said =
+        QString::fromUtf8(result.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : said) {
+        for (const int digits : significantDigits(line)) {
+            EXPECT_LE(digits, 6) << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("points: 6"))) << text(result.err);
+    EXPECT_TRUE(said.contains(QStringLiteral("points_missed: 0"))) << text(result.err);
+    EXPECT_TRUE(said.contains(QStringLiteral("mean: ") + QString::number(mean, 'g', 6) +
+                              QStringLiteral(" mW")))
+        << text(result.err);
+    EXPECT_TRUE(said.contains(QStringLiteral("std_dev: ") + QString::number(deviation, 'g', 6) +
+                              QStringLiteral(" mW")))
+        << text(result.err);
+    EXPECT_TRUE(result.err.contains("\nrms_stability_pct: ")) << text(result.err);
+    EXPECT_TRUE(result.err.contains(" %\npeak_to_peak_pct: ")) << text(result.err);
+    EXPECT_TRUE(result.err.contains(" %/h\n")) << text(result.err);
 }
 
 TEST(CliRecord, ShowsOneUpdatingProgressLineWhenStandardErrorIsATerminal) {

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// The lines of a run's analysis in each format.
+#include "cli_analysis_lines.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kTextColumnWidth = 12;
+
+std::string padded(std::string text) {
+    text.resize(std::max(text.size() + 1, kTextColumnWidth), ' ');
+    return text;
+}
+
+std::vector<std::string> textLines(const RunAnalysis& analysis) {
+    std::vector<std::string> lines;
+    for (const RunFigure& figure : analysis.figures) {
+        lines.push_back(figure.key + ": " + figureForPeople(figure, analysis.unit));
+    }
+    lines.emplace_back();
+    if (analysis.allanRows.empty()) {
+        lines.emplace_back(
+            "Allan deviation: n/a (fewer than three points, or no time between them)");
+        return lines;
+    }
+    lines.emplace_back("Allan deviation:");
+    std::string columns;
+    for (const std::string& key : kAllanColumns) {
+        columns += padded(key);
+    }
+    lines.push_back(columns.substr(0, columns.find_last_not_of(' ') + 1));
+    for (const std::vector<RunFigure>& row : analysis.allanRows) {
+        std::string line;
+        for (const RunFigure& figure : row) {
+            line += padded(figureForPeople(figure, analysis.unit));
+        }
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    return lines;
+}
+
+std::vector<std::string> csvLines(const RunAnalysis& analysis) {
+    std::vector<std::string> lines;
+    for (const RunFigure& figure : analysis.figures) {
+        lines.push_back("# " + figure.key + ": " + exactFigure(figure));
+    }
+    std::string columns;
+    for (const std::string& key : kAllanColumns) {
+        columns += (columns.empty() ? "" : ",") + key;
+    }
+    lines.push_back(columns);
+    for (const std::vector<RunFigure>& row : analysis.allanRows) {
+        std::string line;
+        for (const RunFigure& figure : row) {
+            line += (line.empty() ? "" : ",") + exactFigure(figure);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string jsonObject(const std::vector<RunFigure>& figures) {
+    std::string object;
+    for (const RunFigure& figure : figures) {
+        object += (object.empty() ? "{\"" : ",\"") + figure.key + "\":" + jsonFigure(figure);
+    }
+    return object + '}';
+}
+
+std::vector<std::string> jsonLines(const RunAnalysis& analysis) {
+    std::vector<std::string> lines{jsonObject(analysis.figures)};
+    for (const std::vector<RunFigure>& row : analysis.allanRows) {
+        lines.push_back(jsonObject(row));
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> analysisLines(const RunAnalysis& analysis, OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Csv:
+        return csvLines(analysis);
+    case OutputFormat::Jsonl:
+        return jsonLines(analysis);
+    case OutputFormat::Text:
+    case OutputFormat::Influx:
+        break;
+    }
+    return textLines(analysis);
+}

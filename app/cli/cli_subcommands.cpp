@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: MIT
+// The subcommands' descriptions, from which both their parsing and their help texts come.
+#include "cli_subcommands.h"
+
+#include <QCommandLineOption>
+#include <vector>
+
+namespace {
+
+struct Subcommand {
+    CliCommand command;
+    std::string_view name;
+    // What follows the name in the usage line.
+    std::string_view synopsis;
+    // For the program's --help, where the names take 9 columns.
+    std::string_view summary;
+    // The help's paragraph, wrapped to fit 80 columns.
+    std::string_view description;
+    QList<QCommandLineOption> options;
+    // The one argument besides the options, and what it is; none when the name is empty.
+    std::string_view argument = {};
+    std::string_view argumentDescription = {};
+};
+
+QCommandLineOption helpOption() {
+    return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
+}
+
+QCommandLineOption portOption() {
+    return {QStringLiteral("port"),
+            QStringLiteral("COM<n> as the window numbers the ports (LASERPOWER_PORTS_DIR "
+                           "honoured), or the path of a serial device (/dev/ttyUSB0, "
+                           "/dev/serial/by-id/...); without it, the one free port when there is "
+                           "exactly one."),
+            QStringLiteral("PORT")};
+}
+
+QCommandLineOption formatOption(const char* formats) {
+    return {QStringLiteral("format"), QString::fromLatin1(formats), QStringLiteral("FORMAT")};
+}
+
+const std::vector<Subcommand>& subcommands() {
+    static const std::vector<Subcommand> kAll{
+        {CliCommand::Ports,
+         "ports",
+         "",
+         "list the serial ports, free or busy",
+         "Lists the serial ports a line each: its COM number, its device, its stable\n"
+         "/dev/serial/by-id name (- when there is none), and whether it is free, busy (by\n"
+         "whom, where known) or not permitted (with the fix).",
+         {}},
+        {CliCommand::Read,
+         "read",
+         "[--port PORT] [--count N] [--format text|csv|jsonl]",
+         "print readings: [--port PORT] [--count N] [--format text|csv|jsonl]",
+         "Prints N readings (default 1) as they arrive, in the meter's unit: text\n"
+         "\"12.345 mW\"; csv \"time,elapsed_s,power_<unit>\" rows under that header;\n"
+         "jsonl one JSON object a line. Gives up after 5 s without an answer.",
+         {portOption(),
+          {QStringLiteral("count"), QStringLiteral("Readings to print, 1 to 1000000."),
+           QStringLiteral("N")},
+          formatOption("text (default), csv or jsonl.")}},
+        {CliCommand::Info,
+         "info",
+         "[--port PORT]",
+         "print the meter's unit, gain, zero offset and offset",
+         "Prints the meter's unit, its gain and its zero offset (with their command texts,\n"
+         "as the calibration panel shows them) and its offset. Only queries go to the\n"
+         "meter. Gives up after 5 s without an answer.",
+         {portOption()}},
+        {CliCommand::Record,
+         "record",
+         "[--port PORT] --interval SECONDS (--time DURATION | --points N)\n"
+         "                         [--output FILE [--force]]",
+         "record a run: --interval SECONDS (--time DURATION | --points N)\n"
+         "           [--output FILE.txt|FILE.csv [--force]]",
+         "Records a run by the window's rules: a point every SECONDS in true seconds (0:\n"
+         "every reading), none made up across an outage, the run ending on time. The run\n"
+         "starts with the meter's first reading and is journaled like the window's runs.\n"
+         "Without --output the points go to standard output as CSV as they are recorded.\n"
+         "At the end the run's figures go to standard error. SIGINT, SIGTERM and SIGHUP\n"
+         "end the run early with everything recorded written.",
+         {portOption(),
+          {QStringLiteral("interval"), QStringLiteral("Whole seconds between points, 0 to 65535."),
+           QStringLiteral("SECONDS")},
+          {QStringLiteral("time"),
+           QStringLiteral("The run's length: 90s, 15m, 8h, 2d or plain seconds."),
+           QStringLiteral("DURATION")},
+          {QStringLiteral("points"), QStringLiteral("The run's points."), QStringLiteral("N")},
+          {QStringLiteral("output"),
+           QStringLiteral("FILE.txt: the window's Save Data format, written at the end; any "
+                          "other name: CSV, a row written as each point is recorded. An "
+                          "existing FILE is never replaced unless --force is given: the run is "
+                          "refused before it starts (exit 4). When the file cannot be written "
+                          "the points stay in the run's journal."),
+           QStringLiteral("FILE")},
+          {QStringLiteral("force"), QStringLiteral("Replace an existing FILE.")}}},
+        {CliCommand::Watch,
+         "watch",
+         "[--port PORT] [--every SECONDS] [--format text|csv|jsonl|influx]",
+         "a line per reading until stopped: [--every SECONDS]\n"
+         "           [--format text|csv|jsonl|influx]",
+         "Prints a line per reading until stopped (SIGINT, SIGTERM, SIGHUP, or the reader\n"
+         "of a pipe gone), each line flushed as written:\n"
+         "  text    2026-12-15T16:54:03.412+01:00 12.345 mW\n"
+         "  csv     time,elapsed_s,power_mW rows under that header\n"
+         "  jsonl   {\"time\":\"...\",\"elapsed_s\":1.2,\"power\":12.345,\"unit\":\"mW\"}\n"
+         "  influx  laserpower,port=COM1,unit=mW power=12.345 <nanoseconds>\n"
+         "The meter lost and found again is told on standard error, a line each.",
+         {portOption(),
+          {QStringLiteral("every"),
+           QStringLiteral("The last reading every SECONDS (0.2 to 86400) instead."),
+           QStringLiteral("SECONDS")},
+          formatOption("text (default), csv, jsonl or influx.")}},
+        {CliCommand::Zero,
+         "zero",
+         "[--port PORT]",
+         "the zero calibration (Pzero)",
+         "The window's Pzero: clears the meter's offsets, takes the next reading as the\n"
+         "zero and sends it back, sign reversed, as the zero offset. Cover the sensor\n"
+         "first. Gives up after 5 s without an answer.",
+         {portOption()}},
+        {CliCommand::Gain,
+         "gain",
+         "[--port PORT] --reference POWER",
+         "the gain calibration (PCal): --reference POWER",
+         "The window's PCal: reads the meter's parameters and the next reading, and sends\n"
+         "the gain that makes that reading equal POWER. Gives up after 5 s without an\n"
+         "answer.",
+         {portOption(),
+          {QStringLiteral("reference"),
+           QStringLiteral("The true power on the sensor, in the meter's unit, above 0."),
+           QStringLiteral("POWER")}}},
+        {CliCommand::Analyse,
+         "analyse",
+         "FILE [--format text|csv|jsonl]",
+         "the figures and Allan deviation of a saved run: FILE\n"
+         "           [--format text|csv|jsonl]",
+         "Reads a saved run (a CSV with times, a run's journal, or a .txt data file) and\n"
+         "prints its figures as the statistics window gives them (n/a where one has no\n"
+         "meaning, such as clock times in a .txt file), then its overlapping Allan\n"
+         "deviation for averaging times doubling from tau0, the run's interval (at\n"
+         "interval 0 the readings' mean spacing, as the output says). No meter is used.\n"
+         "  text    key: value lines for people, then the Allan deviation's table\n"
+         "  csv     \"# key: value\" lines with every digit, then tau_s,adev,adev_pct,pairs\n"
+         "  jsonl   one JSON object with the figures (null for n/a), then one per tau:\n"
+         "          {\"tau_s\":1,\"adev\":0.0049,\"adev_pct\":0.49,\"pairs\":510}\n"
+         "A FILE that cannot be read as a run is a usage error naming its line.",
+         {formatOption("text (default), csv or jsonl.")},
+         "FILE",
+         "The saved run."},
+    };
+    return kAll;
+}
+
+const Subcommand& subcommand(CliCommand command) {
+    for (const Subcommand& each : subcommands()) {
+        if (each.command == command) {
+            return each;
+        }
+    }
+    return subcommands().front();
+}
+
+// "laserpower read [--port PORT] ...", the name padded to `nameWidth` to line up with others.
+std::string usageLine(const Subcommand& each, std::size_t nameWidth) {
+    std::string line = "laserpower " + std::string(each.name);
+    if (!each.synopsis.empty()) {
+        line += std::string(nameWidth > each.name.size() ? nameWidth - each.name.size() : 0, ' ') +
+                ' ' + std::string(each.synopsis);
+    }
+    return line;
+}
+
+} // namespace
+
+std::optional<CliCommand> subcommandNamed(std::string_view name) {
+    for (const Subcommand& each : subcommands()) {
+        if (each.name == name) {
+            return each.command;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view subcommandName(CliCommand command) {
+    return subcommand(command).name;
+}
+
+std::string subcommandNames() {
+    std::string names;
+    for (const Subcommand& each : subcommands()) {
+        names += (names.empty() ? "" : ", ") + std::string(each.name);
+    }
+    return names;
+}
+
+void describeSubcommand(QCommandLineParser& parser, CliCommand command) {
+    const Subcommand& each = subcommand(command);
+    // "-port" is read as "--port", not as the short options p, o, r and t.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QString::fromUtf8(each.description));
+    parser.addOption(helpOption());
+    parser.addOptions(each.options);
+    if (!each.argument.empty()) {
+        parser.addPositionalArgument(QString::fromUtf8(each.argument),
+                                     QString::fromUtf8(each.argumentDescription));
+    }
+}
+
+std::optional<std::string_view> subcommandArgument(CliCommand command) {
+    const Subcommand& each = subcommand(command);
+    return each.argument.empty() ? std::nullopt : std::optional(each.argument);
+}
+
+std::string cliSynopsis() {
+    std::string text = "Usage: laserpower                      (the window)\n";
+    for (const Subcommand& each : subcommands()) {
+        // The names that are shorter than "record" line up with it.
+        text += "       " + usageLine(each, 6) + '\n';
+    }
+    return text + "       laserpower SUBCOMMAND --help\n";
+}
+
+std::string subcommandHelp(CliCommand command) {
+    QCommandLineParser parser;
+    describeSubcommand(parser, command);
+    // Qt's first line names the program by the path it was started with and says only
+    // "[options]"; the subcommand's own synopsis says which are needed.
+    const QString described = parser.helpText();
+    const std::string rest = described.mid(described.indexOf(QLatin1Char('\n')) + 1).toStdString();
+    return "Usage: " + usageLine(subcommand(command), 0) + '\n' + rest + '\n' + exitCodesHelp();
+}
+
+std::string subcommandSummaries() {
+    std::string text;
+    for (const Subcommand& each : subcommands()) {
+        const std::string name(each.name);
+        text += "  " + name + std::string(9 - name.size(), ' ') + std::string(each.summary) + '\n';
+    }
+    return text;
+}
+
+std::string exitCodesHelp() {
+    return "Exit codes:\n"
+           "  0    done\n"
+           "  1    the meter did not answer\n"
+           "  2    usage error, or analyse's FILE cannot be read as a run\n"
+           "  3    the port cannot be opened (why, and the fix)\n"
+           "  4    the work could not be done (a calibration refused, the output file not\n"
+           "       written)\n"
+           "  130  read, info, zero or gain ended by a signal before it was done\n";
+}

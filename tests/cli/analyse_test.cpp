@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// laserpower analyse: a saved run's figures and Allan deviation from a run recorded against the
+// simulated meter and from small files with known answers, in its three formats, and the files
+// it refuses.
+#include "cli_program.h"
+#include "meter_simulator.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// Five points a second apart whose figures are worked out by hand: mean 10.8, standard deviation
+// √0.7, and an Allan deviation of √0.5 mW at τ = 1 s (four differences of ±1) and at τ = 2 s (two
+// of ±1 between overlapping averages), relative to the mean.
+constexpr const char* kKnownCsv = "# program: laserpower 1.0\r\n"
+                                  "# unit: mW\r\n"
+                                  "# interval_s: 1\r\n"
+                                  "# started: 2026-12-15T16:54:03.412+01:00\r\n"
+                                  "# ended: 2026-12-15T16:54:08.412+01:00\r\n"
+                                  "# points: 5\r\n"
+                                  "# points_missed: 0\r\n"
+                                  "time,elapsed_s,power_mW\r\n"
+                                  "2026-12-15T16:54:03.412+01:00,0.000,10\r\n"
+                                  "2026-12-15T16:54:04.412+01:00,1.000,11\r\n"
+                                  "2026-12-15T16:54:05.412+01:00,2.000,12\r\n"
+                                  "2026-12-15T16:54:06.412+01:00,3.000,11\r\n"
+                                  "2026-12-15T16:54:07.412+01:00,4.000,10\r\n";
+
+QString written(const CliProgram& program, const QString& name, const QByteArray& content) {
+    const QString path = program.file(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return path;
+}
+
+// The "# key: value" lines of a CSV, by key.
+QMap<QByteArray, QByteArray> headerOf(const QByteArray& csv) {
+    QMap<QByteArray, QByteArray> header;
+    for (const QByteArray& line : csv.split('\n')) {
+        if (line.startsWith("# ")) {
+            const qsizetype colon = line.indexOf(": ");
+            header.insert(line.mid(2, colon - 2), line.mid(colon + 2).trimmed());
+        }
+    }
+    return header;
+}
+
+std::vector<QJsonObject> jsonObjects(const QByteArray& out) {
+    std::vector<QJsonObject> objects;
+    for (const QByteArray& line : outputLines(out)) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(document.isObject()) << line.toStdString();
+        objects.push_back(document.object());
+    }
+    return objects;
+}
+
+TEST(CliAnalyse, GivesTheFiguresOfARecordedRunAsItsCsvHeaderHasThem) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString saved = program.file(QStringLiteral("run.csv"));
+    // At interval 0 every reading is a point, so τ0 is the readings' mean spacing.
+    const CliResult recorded =
+        program.run({QStringLiteral("record"), QStringLiteral("--interval=0"),
+                     QStringLiteral("--points=8"), QStringLiteral("--output"), saved});
+    ASSERT_EQ(recorded.exitCode, 0) << text(recorded.err);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QMap<QByteArray, QByteArray> header = headerOf(file.readAll());
+
+    const CliResult result =
+        program.run({QStringLiteral("analyse"), saved, QStringLiteral("--format=jsonl")});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
+    const std::vector<QJsonObject> objects = jsonObjects(result.out);
+    ASSERT_GE(objects.size(), 3U) << text(result.out);
+    const QJsonObject& figures = objects.front();
+    EXPECT_EQ(figures[QStringLiteral("file")].toString(), saved);
+    EXPECT_EQ(figures[QStringLiteral("unit")].toString(), QStringLiteral("mW"));
+    EXPECT_EQ(figures[QStringLiteral("interval_s")].toDouble(), 0.0);
+    EXPECT_EQ(figures[QStringLiteral("started")].toString().toUtf8(), header["started"]);
+    EXPECT_EQ(figures[QStringLiteral("ended")].toString().toUtf8(), header["ended"]);
+    // The figures depending on the values alone are the recorder's to the last digit.
+    for (const char* key : {"points", "points_missed", "mean", "min", "max", "std_dev",
+                            "rms_stability_pct", "peak_to_peak_pct"}) {
+        EXPECT_EQ(figures[QString::fromLatin1(key)].toDouble(), header[key].toDouble()) << key;
+    }
+    // The drift rests on the times, which the file keeps to the millisecond: half a millisecond
+    // against points 0.4 s apart moves it by well under 1 %/h.
+    const double drift = header["drift_pct_per_h"].toDouble();
+    EXPECT_NEAR(figures[QStringLiteral("drift_pct_per_h")].toDouble(), drift,
+                std::abs(drift) * 1e-2 + 1.0);
+    EXPECT_EQ(figures[QStringLiteral("tau0_from")].toString(),
+              QStringLiteral("mean spacing of the readings"));
+    const double tau0 = figures[QStringLiteral("tau0_s")].toDouble();
+    EXPECT_GT(tau0, 0.2);
+    EXPECT_LT(tau0, 1.0);
+
+    // One object for each averaging time, doubling from τ0 while two differences remain.
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        const QJsonObject& row = objects[i];
+        const double m = std::pow(2.0, static_cast<double>(i - 1));
+        EXPECT_EQ(row.keys(), (QStringList{QStringLiteral("adev"), QStringLiteral("adev_pct"),
+                                           QStringLiteral("pairs"), QStringLiteral("tau_s")}));
+        EXPECT_NEAR(row[QStringLiteral("tau_s")].toDouble(), m * tau0, 1e-9);
+        EXPECT_EQ(row[QStringLiteral("pairs")].toInt(), 8 - 2 * static_cast<int>(m) + 1);
+        EXPECT_NEAR(row[QStringLiteral("adev_pct")].toDouble(),
+                    row[QStringLiteral("adev")].toDouble() * 100.0, 1e-12);
+    }
+    EXPECT_EQ(objects.size(), 1U + 2U) << "τ0 and 2τ0: 4τ0 leaves one difference of eight points";
+}
+
+TEST(CliAnalyse, GivesKnownFiguresInEachFormat) {
+    CliProgram program;
+    const QString path = written(program, QStringLiteral("known.csv"), kKnownCsv);
+    const double relativeAdev = std::sqrt(0.5) / 10.8;
+
+    CliResult result = program.run(
+        {QStringLiteral("analyse"), path, QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    const QMap<QByteArray, QByteArray> header = headerOf(result.out);
+    EXPECT_EQ(header["points"], "5");
+    EXPECT_EQ(header["mean"], "10.8");
+    EXPECT_EQ(header["min"], "10");
+    EXPECT_EQ(header["max"], "12");
+    EXPECT_DOUBLE_EQ(header["std_dev"].toDouble(), std::sqrt(0.7));
+    EXPECT_DOUBLE_EQ(header["peak_to_peak_pct"].toDouble(), 200.0 / 10.8);
+    EXPECT_EQ(header["tau0_s"], "1");
+    EXPECT_EQ(header["tau0_from"], "interval");
+    QList<QByteArray> rows;
+    for (const QByteArray& line : outputLines(result.out)) {
+        if (!line.startsWith('#')) {
+            rows << line;
+        }
+    }
+    ASSERT_EQ(rows.size(), 3) << text(result.out);
+    EXPECT_EQ(rows[0], "tau_s,adev,adev_pct,pairs");
+    for (const auto& [row, tau, pairs] : {std::tuple{1, "1", "4"}, std::tuple{2, "2", "2"}}) {
+        const QList<QByteArray> fields = rows[row].split(',');
+        ASSERT_EQ(fields.size(), 4) << rows[row].toStdString();
+        EXPECT_EQ(fields[0], tau);
+        EXPECT_NEAR(fields[1].toDouble(), relativeAdev, 1e-15);
+        EXPECT_NEAR(fields[2].toDouble(), relativeAdev * 100.0, 1e-13);
+        EXPECT_EQ(fields[3], pairs);
+    }
+
+    // For people: the statistics window's digits with their units, and the table.
+    result = program.run({QStringLiteral("analyse"), path});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    const QList<QByteArray> lines = outputLines(result.out);
+    for (const char* expected :
+         {"unit: mW", "interval_s: 1 s", "points: 5", "mean: 10.8 mW", "std_dev: 0.83666 mW",
+          "peak_to_peak_pct: 18.52 %", "tau0_from: interval",
+          "tau_s       adev        adev_pct    pairs", "1 s         0.06547     6.547 %     4",
+          "2 s         0.06547     6.547 %     2"}) {
+        EXPECT_TRUE(lines.contains(expected)) << expected << " in " << text(result.out);
+    }
+    static const QRegularExpression kNumber(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("started: ") || line.startsWith("ended: ")) {
+            continue;
+        }
+        for (const QRegularExpressionMatch& match : kNumber.globalMatch(QString::fromUtf8(line))) {
+            QString digits = match.captured().remove(QLatin1Char('.'));
+            digits.remove(QRegularExpression(QStringLiteral("^0+")));
+            EXPECT_LE(digits.size(), 6) << line.toStdString();
+        }
+    }
+}
+
+TEST(CliAnalyse, ReadsADataFileWithNoClockTimesOrUnit) {
+    CliProgram program;
+    const QString path = written(program, QStringLiteral("run.txt"),
+                                 "0    10.000000 \r\n1    11.000000 \r\n2    12.000000 \r\n"
+                                 "3    11.000000 \r\n4    10.000000 \r\n");
+    const CliResult result = program.run(
+        {QStringLiteral("analyse"), QStringLiteral("--format"), QStringLiteral("jsonl"), path});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    const std::vector<QJsonObject> objects = jsonObjects(result.out);
+    ASSERT_EQ(objects.size(), 3U) << text(result.out);
+    const QJsonObject& figures = objects.front();
+    for (const char* unknown : {"unit", "started", "ended", "points_missed"}) {
+        EXPECT_TRUE(figures[QString::fromLatin1(unknown)].isNull()) << unknown;
+    }
+    EXPECT_EQ(figures[QStringLiteral("points")].toInt(), 5);
+    EXPECT_DOUBLE_EQ(figures[QStringLiteral("mean")].toDouble(), 10.8);
+    EXPECT_EQ(figures[QStringLiteral("interval_s")].toDouble(), 1.0);
+    EXPECT_NEAR(objects[1][QStringLiteral("adev")].toDouble(), std::sqrt(0.5) / 10.8, 1e-15);
+
+    const CliResult people = program.run({QStringLiteral("analyse"), path});
+    EXPECT_TRUE(people.out.contains("\nstarted: n/a\nended: n/a\n")) << text(people.out);
+    EXPECT_TRUE(people.out.contains("\nmean: 10.8\n")) << "no unit the file does not name";
+}
+
+TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
+    CliProgram program;
+    // A journal has no "points" line until its run is saved whole.
+    QByteArray journal = kKnownCsv;
+    journal.replace("# points: 5\r\n# points_missed: 0\r\n", "");
+    journal.replace("# ended: 2026-12-15T16:54:08.412+01:00\r\n", "");
+    journal.chop(QByteArrayLiteral(",10\r\n").size());
+    const QString path = written(program, QStringLiteral("run-20261215-165403.csv"), journal);
+    const CliResult result = program.run({QStringLiteral("analyse"), path});
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_TRUE(result.err.contains("its last line was cut short")) << text(result.err);
+    const QList<QByteArray> lines = outputLines(result.out);
+    EXPECT_TRUE(lines.contains("points: 4")) << text(result.out);
+    EXPECT_TRUE(lines.contains("points_missed: n/a")) << text(result.out);
+    EXPECT_TRUE(lines.contains("ended: n/a")) << text(result.out);
+}
+
+TEST(CliAnalyse, RefusesAFileThatIsNoRunNamingItsLine) {
+    CliProgram program;
+    QByteArray damaged = kKnownCsv;
+    damaged.replace("3.000,11", "3.000,eleven");
+    struct Case {
+        QString path;
+        QByteArray message;
+    };
+    const std::vector<Case> cases{
+        {written(program, QStringLiteral("damaged.csv"), damaged), "damaged.csv: line 12: "},
+        {written(program, QStringLiteral("damaged.txt"), "0    10.0 \r\nx    11.0 \r\n"),
+         "damaged.txt: line 2: "},
+        {written(program, QStringLiteral("empty.csv"), ""), "empty.csv: the file is empty"},
+        {program.file(QStringLiteral("missing.csv")), "missing.csv: cannot be read: "},
+    };
+    for (const Case& each : cases) {
+        const CliResult result = program.run({QStringLiteral("analyse"), each.path});
+        EXPECT_EQ(result.exitCode, 2) << each.path.toStdString();
+        EXPECT_TRUE(result.err.startsWith("laserpower analyse: ")) << text(result.err);
+        EXPECT_TRUE(result.err.contains(each.message)) << text(result.err);
+        EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
+    }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// laserpower's arguments as people type them: a first word that is no subcommand, the window's
+// own options, the two forms of an option's value, each usage error with its reason, and help.
+#include "cli_program.h"
+#include "meter_simulator.h"
+
+namespace {
+
+QStringList words(std::initializer_list<const char*> list) {
+    QStringList result;
+    for (const char* word : list) {
+        result << QString::fromUtf8(word);
+    }
+    return result;
+}
+
+TEST(CliArguments, AFirstWordThatIsNoSubcommandIsAUsageErrorNamingThem) {
+    CliProgram program;
+    for (const char* word : {"analyze", "raed", "COM1"}) {
+        const CliResult result = program.run({QString::fromLatin1(word)});
+        EXPECT_EQ(result.exitCode, 2) << word << ": " << text(result.err);
+        EXPECT_TRUE(result.err.startsWith(QByteArray("laserpower: \"") + word +
+                                          "\" is no subcommand; they are ports, read, info, "
+                                          "record, watch, zero, gain, analyse."))
+            << text(result.err);
+        EXPECT_TRUE(result.err.contains("Usage: laserpower")) << text(result.err);
+        EXPECT_FALSE(result.err.contains("no display")) << text(result.err);
+        EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
+    }
+}
+
+TEST(CliArguments, NoArgumentsOrQtsOwnOptionsStillStartTheWindow) {
+    CliProgram program;
+    // Without a display the window says why it cannot start: proof that it was asked to.
+    for (const QStringList& arguments :
+         {QStringList{}, words({"-style", "fusion"}), words({"--reverse"})}) {
+        const CliResult result = program.run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains("no display found")) << text(result.err);
+    }
+}
+
+TEST(CliArguments, TakesAnOptionsValueAfterASpaceOrAnEqualsSign) {
+    CliProgram program;
+    MeterSimulator meter(SimOptions::deterministic());
+    meter.linkAs(program.portsDir().toStdString(), 2);
+    for (const QStringList& arguments :
+         {words({"read", "--port", "COM2", "--count", "2"}),
+          words({"read", "--port=COM2", "--count=2"}),
+          words({"read", "--port=com2", "--count", "2", "--format=text"})}) {
+        const CliResult result = program.run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << arguments.join(' ').toStdString() << text(result.err);
+        EXPECT_EQ(result.out, (QByteArray::number(meter.reading()) + " mW\n").repeated(2))
+            << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
+    CliProgram program;
+    // A meter is there to be used, so that only the arguments can be what is refused.
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    struct Case {
+        QStringList arguments;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {words({"read", "--count", "0"}),
+         "--count takes a number of readings from 1 to 1000000, not \"0\""},
+        {words({"read", "--count=1e3"}),
+         "--count takes a number of readings from 1 to 1000000, not \"1e3\""},
+        {words({"read", "--format", "influx"}),
+         "--format takes text, csv or jsonl, not \"influx\""},
+        {words({"watch", "--format=xml"}),
+         "--format takes text, csv, jsonl or influx, not \"xml\""},
+        {words({"read", "--bogus"}), "read takes no option --bogus"},
+        {words({"read", "--bogus=3"}), "read takes no option --bogus"},
+        {words({"info", "-x"}), "info takes no option -x"},
+        {words({"ports", "--port", "COM1"}), "ports takes no option --port"},
+        {words({"read", "extra"}), "read takes no argument \"extra\""},
+        {words({"read", "--port"}), "Missing value after '--port'"},
+        {words({"read", "--port", "ttyUSB0"}),
+         "--port takes COM<n> or the path of a serial device, not \"ttyUSB0\""},
+        {words({"read", "--port="}),
+         "--port takes COM<n> or the path of a serial device, not \"\""},
+        {words({"record", "--points", "3"}), "record needs --interval SECONDS"},
+        {words({"record", "--interval", "1"}), "record needs either --time DURATION or --points N"},
+        {words({"record", "--interval=1", "--time=2s", "--points=2"}),
+         "record needs either --time DURATION or --points N"},
+        {words({"record", "--interval", "70000", "--points", "3"}),
+         "--interval takes whole seconds from 0 to 65535, not \"70000\""},
+        {words({"record", "--interval", "1", "--time", "5x"}),
+         "--time takes a duration such as 90s, 15m, 8h, 2d or plain seconds, up to 10000 hours, "
+         "not \"5x\""},
+        {words({"record", "--interval", "1", "--time", "10001h"}),
+         "--time takes a duration such as 90s, 15m, 8h, 2d or plain seconds, up to 10000 hours, "
+         "not \"10001h\""},
+        {words({"record", "--interval", "1", "--points", "0"}),
+         "--points takes a number of points of 1 or more, not \"0\""},
+        {words({"record", "--interval", "0", "--points", "20000000"}),
+         "a run of that length at that interval is out of bounds"},
+        {words({"record", "--interval", "1", "--points", "2", "--force=yes"}),
+         "Unexpected value after '--force'"},
+        {words({"gain"}), "gain needs --reference POWER"},
+        {words({"gain", "--reference", "-3"}),
+         "--reference takes a power above 0 in the meter's unit, not \"-3\""},
+        {words({"gain", "--reference=1,5"}),
+         "--reference takes a power above 0 in the meter's unit, not \"1,5\""},
+        {words({"watch", "--every", "0"}), "--every takes seconds from 0.2 to 86400, not \"0\""},
+        {words({"analyse"}), "analyse needs FILE"},
+        {words({"analyse", "a.csv", "b.csv"}), "analyse takes one FILE, not also \"b.csv\""},
+        {words({"analyse", "a.csv", "--format", "influx"}),
+         "--format takes text, csv or jsonl, not \"influx\""},
+    };
+    for (const Case& each : cases) {
+        const std::string typed = each.arguments.join(' ').toStdString();
+        const CliResult result = program.run(each.arguments);
+        EXPECT_EQ(result.exitCode, 2) << typed << ": " << text(result.err);
+        const QByteArray subcommand = each.arguments.front().toUtf8();
+        EXPECT_TRUE(result.err.startsWith("laserpower " + subcommand + ": " + each.reason))
+            << typed << ": " << text(result.err);
+        EXPECT_TRUE(result.err.contains("Usage: laserpower")) << typed;
+        EXPECT_TRUE(result.out.isEmpty()) << typed << ": " << text(result.out);
+    }
+    EXPECT_TRUE(meter.commands().empty()) << "a refused command line sends nothing";
+}
+
+TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {
+    CliProgram program;
+    for (const char* command :
+         {"ports", "read", "info", "record", "watch", "zero", "gain", "analyse"}) {
+        // Asked for help, the rest of the line is not looked at.
+        for (const QStringList& arguments :
+             {QStringList{QString::fromLatin1(command), QStringLiteral("--help")},
+              QStringList{QString::fromLatin1(command), QStringLiteral("--bogus"),
+                          QStringLiteral("-h")}}) {
+            const CliResult result = program.run(arguments);
+            EXPECT_EQ(result.exitCode, 0) << command << ": " << text(result.err);
+            EXPECT_TRUE(result.out.startsWith(QByteArray("Usage: laserpower ") + command))
+                << text(result.out);
+            EXPECT_TRUE(result.out.contains("\nOptions:\n  -h, --help")) << text(result.out);
+            EXPECT_TRUE(result.out.contains("\n  130  ")) << command << ": " << text(result.out);
+        }
+    }
+    const CliResult record = program.run(words({"record", "--help"}));
+    for (const char* option : {"--port <PORT>", "--interval <SECONDS>", "--time <DURATION>",
+                               "--points <N>", "--output <FILE>", "--force"}) {
+        EXPECT_TRUE(record.out.contains(option)) << option << " in " << text(record.out);
+    }
+    // The program's own help lists every subcommand and what its exit codes mean.
+    const CliResult help = program.run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* command :
+         {"ports", "read", "info", "record", "watch", "zero", "gain", "analyse"}) {
+        EXPECT_TRUE(help.out.contains(QByteArray("\n  ") + command + ' ')) << command;
+    }
+    EXPECT_TRUE(help.out.contains("\n  130  ")) << text(help.out);
+}
+
+} // namespace
