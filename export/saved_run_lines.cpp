@@ -23,7 +23,14 @@ std::string_view SavedRunLines::firstLine() const {
 }
 
 std::size_t SavedRunLines::linesLeftAtMost() const {
-    return static_cast<std::size_t>(std::count(m_rest.begin(), m_rest.end(), '\n')) + 1;
+    std::size_t lines = 1;
+    const char* const end = m_rest.data() + m_rest.size();
+    for (const char* at = m_rest.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr;
+         ++at) {
+        ++lines;
+    }
+    return lines;
 }
 
 bool isText(std::string_view text) {
