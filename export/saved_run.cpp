@@ -40,6 +40,28 @@ QString tooLarge(std::int64_t bytes, std::int64_t maxPoints) {
         .arg(maxPoints);
 }
 
+// The file's bytes, at most `count` of them, read in one go into memory of their size. Read
+// rather than mapped: a file another program empties meanwhile then only ends early, where a
+// mapping would end the program. A file growing meanwhile, as a running run's journal does, is
+// read as far as it was.
+QByteArray readAtMost(QFile& file, std::int64_t count) {
+    if (!file.isSequential()) {
+        QByteArray bytes(std::min<qint64>(file.size(), count), Qt::Uninitialized);
+        bytes.resize(std::max<qint64>(file.read(bytes.data(), bytes.size()), 0));
+        return bytes;
+    }
+    constexpr qint64 kPipeChunk = qint64{1} << 16;
+    QByteArray bytes;
+    while (bytes.size() < count) {
+        const QByteArray chunk = file.read(std::min<qint64>(kPipeChunk, count - bytes.size()));
+        if (chunk.isEmpty()) {
+            break;
+        }
+        bytes += chunk;
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QString> SavedRun::headerValue(QStringView key) const {
@@ -61,34 +83,23 @@ std::int64_t savedRunMaxBytes(std::int64_t maxPoints) {
 
 SavedRun readSavedRun(const QString& path, std::int64_t maxPoints) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
     }
     const std::int64_t limit = savedRunMaxBytes(maxPoints);
-    // A regular file is mapped rather than copied, after its size is checked; a pipe is read up
-    // to one byte past the limit, which tells it is too large.
-    QByteArray copy;
-    std::string_view content;
     if (!file.isSequential() && file.size() > limit) {
         throw SavedRunError(path, 0, tooLarge(file.size(), maxPoints));
     }
-    const uchar* mapped =
-        file.isSequential() || file.size() == 0 ? nullptr : file.map(0, file.size());
-    if (mapped != nullptr) {
-        content = {reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(file.size())};
-    } else {
-        copy = file.read(limit + 1);
-        if (copy.size() > limit) {
-            throw SavedRunError(path, 0, tooLarge(copy.size(), maxPoints));
-        }
-        if (file.error() != QFileDevice::NoError) {
-            throw SavedRunError(path, 0,
-                                QStringLiteral("cannot be read: %1").arg(file.errorString()));
-        }
-        content = {copy.constData(), static_cast<std::size_t>(copy.size())};
+    const QByteArray bytes = readAtMost(file, limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    }
+    if (bytes.size() > limit) {
+        throw SavedRunError(path, 0, tooLarge(bytes.size(), maxPoints));
     }
     try {
-        return parseSavedRun(content, maxPoints, nameKind(path));
+        return parseSavedRun({bytes.constData(), static_cast<std::size_t>(bytes.size())}, maxPoints,
+                             nameKind(path));
     } catch (const SavedRunError& error) {
         throw SavedRunError(path, error.line(), error.reason());
     }

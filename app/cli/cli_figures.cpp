@@ -27,10 +27,18 @@ std::string jsonString(const std::string& text) {
     return quoted + '"';
 }
 
-// Whole seconds as they are (an interval, or τ at one), others as a readout's four digits.
+bool isWhole(double value) {
+    return std::abs(value) < 1e15 && value == std::floor(value);
+}
+
+// Every digit, a whole number written out whole: 100000 points, not 1e+05.
+std::string exactNumber(double value) {
+    return isWhole(value) ? cFormat("%.0f", value) : shortestNumber(value);
+}
+
+// Whole seconds as they are (an interval, or τ at one), others with six digits at most.
 std::string secondsText(double seconds) {
-    const bool whole = std::abs(seconds) < 1e15 && seconds == std::floor(seconds);
-    return (whole ? shortestNumber(seconds) : cFormat("%.4g", seconds)) + " s";
+    return (isWhole(seconds) ? exactNumber(seconds) : cFormat("%.6g", seconds)) + " s";
 }
 
 } // namespace
@@ -81,7 +89,7 @@ std::string exactFigure(const RunFigure& figure) {
     if (figure.kind == FigureKind::Text) {
         return figure.text.value_or(kNotAvailable);
     }
-    return figure.value ? shortestNumber(*figure.value) : kNotAvailable;
+    return figure.value ? exactNumber(*figure.value) : kNotAvailable;
 }
 
 std::string jsonFigure(const RunFigure& figure) {
@@ -89,5 +97,5 @@ std::string jsonFigure(const RunFigure& figure) {
         return figure.text ? jsonString(*figure.text) : "null";
     }
     // JSON has no infinity: a figure that overflowed has no meaning either.
-    return figure.value && std::isfinite(*figure.value) ? shortestNumber(*figure.value) : "null";
+    return figure.value && std::isfinite(*figure.value) ? exactNumber(*figure.value) : "null";
 }

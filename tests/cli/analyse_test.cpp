@@ -201,6 +201,28 @@ TEST(CliAnalyse, ReadsADataFileWithNoClockTimesOrUnit) {
     EXPECT_TRUE(people.out.contains("\nmean: 10.8\n")) << "no unit the file does not name";
 }
 
+TEST(CliAnalyse, WritesCountsAndWholeSecondsOutWholeHoweverLarge) {
+    CliProgram program;
+    // 100000 points a second apart: their shortest form would be 1e+05.
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i) {
+        lines += QByteArray::number(i) + "    10.000000 \r\n";
+    }
+    const QString path = written(program, QStringLiteral("long.txt"), lines);
+    const CliResult csv =
+        program.run({QStringLiteral("analyse"), path, QStringLiteral("--format=csv")});
+    ASSERT_EQ(csv.exitCode, 0) << text(csv.err);
+    EXPECT_EQ(headerOf(csv.out)["points"], "100000");
+    EXPECT_TRUE(csv.out.contains("\n1,0,0,99999\n")) << "τ0 1 s";
+    const CliResult jsonl =
+        program.run({QStringLiteral("analyse"), path, QStringLiteral("--format=jsonl")});
+    EXPECT_TRUE(jsonl.out.startsWith("{\"file\":")) << text(jsonl.out);
+    EXPECT_TRUE(jsonl.out.contains(",\"points\":100000,")) << text(jsonl.out);
+    const CliResult people = program.run({QStringLiteral("analyse"), path});
+    EXPECT_TRUE(people.out.contains("\npoints: 100000\n")) << text(people.out);
+    EXPECT_TRUE(people.out.contains("\n32768 s ")) << text(people.out);
+}
+
 TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
     CliProgram program;
     // A journal has no "points" line until its run is saved whole.

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,7 +85,9 @@ std::vector<CsvHeaderLine> savedHeader(std::string_view unit, std::size_t points
             {"started", isoTimeWithOffset(kStartedAt)},
             {"ended", isoTimeWithOffset(kStartedAt.addSecs(3600))},
             {"points", std::to_string(points)},
-            {"mean", "n/a"}};
+            {"mean", "n/a"},
+            // A byte order mark inside a line is a character like any other, kept as written.
+            {"\xEF\xBB\xBFnote", "\xEF\xBB\xBFkept"}};
 }
 
 std::vector<CsvHeaderLine> headerAsRead(const SavedRun& run) {
@@ -360,6 +364,38 @@ TEST_F(SavedRunFile, AFileThatCannotBeReadOrIsTooLargeIsRefusedBeforeReading) {
             EXPECT_TRUE(error.reason().contains(QString::fromUtf8(c.reason))) << error.what();
             EXPECT_EQ(error.Message(), c.file + QStringLiteral(": ") + error.reason());
         }
+    }
+}
+
+TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
+    const std::string run = "0    1.500000 \r\n60    1.250000 \r\n";
+    const std::string tooLarge(std::size_t(savedRunMaxBytes(1)) + 1, '#');
+    for (const std::string* content : {&run, &tooLarge}) {
+        const QString fifo = path(QStringLiteral("fifo-%1").arg(content->size()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // The writer gives the bytes in pieces, as a program printing a run would.
+        std::thread writer([&] {
+            QFile out(fifo);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                for (std::size_t at = 0; at < content->size(); at += 4096) {
+                    out.write(content->data() + at,
+                              qint64(std::min<std::size_t>(4096, content->size() - at)));
+                }
+            }
+        });
+        if (content == &run) {
+            EXPECT_EQ(readSavedRun(fifo, 10).values, (std::vector<double>{1.5, 1.25}));
+        } else {
+            try {
+                readSavedRun(fifo, 1);
+                ADD_FAILURE() << "read";
+            } catch (const SavedRunError& error) {
+                EXPECT_TRUE(
+                    error.reason().contains(QStringLiteral("more than a run of at most 1 points")))
+                    << error.what();
+            }
+        }
+        writer.join();
     }
 }
 
