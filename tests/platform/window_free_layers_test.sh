@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The layers below the window (the meter link and its session, the run recorder, calibration and
-# export) need no window system: test programs built from them alone load neither Qt Widgets nor
-# Qt Gui.
+# export) and the command line need no window system: test programs built from them alone load
+# neither Qt Widgets nor Qt Gui.
 # Usage: window_free_layers_test.sh PROGRAM...
 set -u
 fail() { echo "FAIL: $*" >&2; exit 1; }
