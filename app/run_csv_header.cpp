@@ -4,15 +4,12 @@
 #include "csv_row.h"
 #include "iso_time.h"
 #include "meter_session.h"
+#include "run_figures.h"
 #include "run_recorder.h"
 
 #include <optional>
 
 namespace {
-
-std::string figure(std::optional<double> value) {
-    return value ? shortestNumber(*value) : std::string("n/a");
-}
 
 // "COM1 /dev/ttyUSB0", with the system's stable link to the adapter when there is one.
 std::string portText(const MeterSession& meter) {
@@ -47,19 +44,12 @@ std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const MeterSes
 }
 
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run) {
-    const RunStatistics& figures = run.statistics();
-    return {
-        {"ended", run.endedAt() ? isoTimeWithOffset(*run.endedAt()) : std::string("n/a")},
-        {"points", std::to_string(figures.count())},
-        {"points_missed", std::to_string(run.missedPoints())},
-        {"mean", figure(figures.mean())},
-        {"min", figure(figures.min())},
-        {"max", figure(figures.max())},
-        {"std_dev", figure(figures.standardDeviation())},
-        {"rms_stability_pct", figure(figures.rmsStabilityPct())},
-        {"peak_to_peak_pct", figure(figures.peakToPeakPct())},
-        {"drift_pct_per_h", figure(figures.driftPctPerHour())},
-    };
+    std::vector<CsvHeaderLine> header{
+        {"ended", run.endedAt() ? isoTimeWithOffset(*run.endedAt()) : kFigureNotAvailable}};
+    for (const RunFigure& figure : runFigures(run.statistics(), run.missedPoints())) {
+        header.push_back({figure.key, exactFigure(figure)});
+    }
+    return header;
 }
 
 std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const MeterSession& meter) {

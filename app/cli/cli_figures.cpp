@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A run's figures by their keys, for people, for files and for JSON.
+// A run's figures by their keys, for people and for JSON.
 #include "cli_figures.h"
 
 #include "c_format.h"
-#include "csv_row.h"
 #include "statistics_texts.h"
 
 #include <cmath>
 
 namespace {
-
-const std::string kNotAvailable = "n/a";
 
 std::string jsonString(const std::string& text) {
     std::string quoted = "\"";
@@ -27,46 +24,19 @@ std::string jsonString(const std::string& text) {
     return quoted + '"';
 }
 
-bool isWhole(double value) {
-    return std::abs(value) < 1e15 && value == std::floor(value);
-}
-
-// Every digit, a whole number written out whole: 100000 points, not 1e+05.
-std::string exactNumber(double value) {
-    return isWhole(value) ? cFormat("%.0f", value) : shortestNumber(value);
-}
-
 // Whole seconds as they are (an interval, or τ at one), others with six digits at most.
 std::string secondsText(double seconds) {
-    return (isWhole(seconds) ? exactNumber(seconds) : cFormat("%.6g", seconds)) + " s";
+    return (isWholeNumber(seconds) ? exactNumber(seconds) : cFormat("%.6g", seconds)) + " s";
 }
 
 } // namespace
-
-std::vector<RunFigure> runFigures(const RunStatistics& statistics,
-                                  std::optional<std::int64_t> missedPoints) {
-    const auto count = [](std::optional<std::int64_t> value) {
-        return value ? std::optional(static_cast<double>(*value)) : std::nullopt;
-    };
-    return {
-        {"points", FigureKind::Count, count(statistics.count()), {}},
-        {"points_missed", FigureKind::Count, count(missedPoints), {}},
-        {"mean", FigureKind::Power, statistics.mean(), {}},
-        {"min", FigureKind::Power, statistics.min(), {}},
-        {"max", FigureKind::Power, statistics.max(), {}},
-        {"std_dev", FigureKind::Power, statistics.standardDeviation(), {}},
-        {"rms_stability_pct", FigureKind::Percent, statistics.rmsStabilityPct(), {}},
-        {"peak_to_peak_pct", FigureKind::Percent, statistics.peakToPeakPct(), {}},
-        {"drift_pct_per_h", FigureKind::Drift, statistics.driftPctPerHour(), {}},
-    };
-}
 
 std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> unit) {
     if (figure.kind == FigureKind::Text || figure.kind == FigureKind::Count) {
         return exactFigure(figure);
     }
     if (!figure.value) {
-        return kNotAvailable;
+        return kFigureNotAvailable;
     }
     const double value = *figure.value;
     switch (figure.kind) {
@@ -83,13 +53,6 @@ std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> un
         break;
     }
     return cFormat("%.4g", value);
-}
-
-std::string exactFigure(const RunFigure& figure) {
-    if (figure.kind == FigureKind::Text) {
-        return figure.text.value_or(kNotAvailable);
-    }
-    return figure.value ? exactNumber(*figure.value) : kNotAvailable;
 }
 
 std::string jsonFigure(const RunFigure& figure) {

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "run_figures.h"
+
+#include "c_format.h"
+#include "csv_row.h"
+
+#include <cmath>
+
+std::vector<RunFigure> runFigures(const RunStatistics& statistics,
+                                  std::optional<std::int64_t> missedPoints) {
+    const auto count = [](std::optional<std::int64_t> value) {
+        return value ? std::optional(static_cast<double>(*value)) : std::nullopt;
+    };
+    return {
+        {"points", FigureKind::Count, count(statistics.count()), {}},
+        {"points_missed", FigureKind::Count, count(missedPoints), {}},
+        {"mean", FigureKind::Power, statistics.mean(), {}},
+        {"min", FigureKind::Power, statistics.min(), {}},
+        {"max", FigureKind::Power, statistics.max(), {}},
+        {"std_dev", FigureKind::Power, statistics.standardDeviation(), {}},
+        {"rms_stability_pct", FigureKind::Percent, statistics.rmsStabilityPct(), {}},
+        {"peak_to_peak_pct", FigureKind::Percent, statistics.peakToPeakPct(), {}},
+        {"drift_pct_per_h", FigureKind::Drift, statistics.driftPctPerHour(), {}},
+    };
+}
+
+bool isWholeNumber(double value) {
+    return std::abs(value) < 1e15 && value == std::floor(value);
+}
+
+std::string exactNumber(double value) {
+    return isWholeNumber(value) ? cFormat("%.0f", value) : shortestNumber(value);
+}
+
+std::string exactFigure(const RunFigure& figure) {
+    if (figure.kind == FigureKind::Text) {
+        return figure.text.value_or(kFigureNotAvailable);
+    }
+    return figure.value ? exactNumber(*figure.value) : kFigureNotAvailable;
+}
