@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class AlignmentWindow;
 class StatisticsWindow;
 
 class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
@@ -48,6 +49,7 @@ public:
     TMenuItem* Stop1;
     TMenuItem* View1;
     TMenuItem* Statistics1;
+    TMenuItem* Alignment1;
 
     TChart* Chart1;
     std::unique_ptr<TLineSeries> Series1;
@@ -111,6 +113,7 @@ public:
     void Pause1Click(TObject* Sender);
     void Stop1Click(TObject* Sender);
     void Statistics1Click(TObject* Sender);
+    void Alignment1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -189,6 +192,10 @@ private:
     // The stability figures, when their window is open.
     void showStatistics();
     StatisticsWindow* m_statisticsWindow = nullptr;
+    // The live power for tuning a laser to its peak, when its window is open (form_alignment.cpp).
+    void showAlignmentReading(double power);
+    void showAlignmentLink();
+    AlignmentWindow* m_alignmentWindow = nullptr;
     void followRunSchedule();
     void finishRun();
     void pointRecorded() override;

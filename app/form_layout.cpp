@@ -231,6 +231,7 @@ void TForm1::buildMenu() {
     Stop1->setEnabled(false);
     View1 = MainMenu1->addItem(QStringLiteral("&View"));
     Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
+    Alignment1 = View1->addItem(QStringLiteral("&Alignment"));
     setMenu(MainMenu1);
 }
 

@@ -25,6 +25,7 @@ void TForm1::powerReplied(double power) {
 
 void TForm1::readingAccepted(double power) {
     Edit3->setText(QString::fromStdString(cFormat(" P=%g%s", power, unitSymbol(Session.unit()))));
+    showAlignmentReading(power);
     CountReading();
 }
 
@@ -50,6 +51,7 @@ void TForm1::linkStateChanged(MeterSession::LinkState state) {
     if (state != MeterSession::LinkState::Answering) {
         Edit3->setText(QStringLiteral(" No Connection "));
     }
+    showAlignmentLink();
     showRunMenu();
 }
 

@@ -3,15 +3,10 @@
 
 #include "run_recorder.h"
 #include "statistics_texts.h"
+#include "window_beside.h"
 
 #include <QFormLayout>
 #include <QLabel>
-
-namespace {
-
-constexpr int kGapToOwner = 8;
-
-} // namespace
 
 StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(QStringLiteral("Statistics"));
@@ -60,9 +55,5 @@ void StatisticsWindow::showFigures(const RunRecorder& run, PowerUnit unit) {
 }
 
 void StatisticsWindow::openBeside(const QWidget& owner) {
-    if (!isVisible()) {
-        move(owner.frameGeometry().topRight() + QPoint(kGapToOwner, 0));
-    }
-    show();
-    raise();
+    ::openBeside(*this, owner, BesideEnd::Top);
 }
