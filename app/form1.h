@@ -10,6 +10,7 @@
 #include "combo_box.h"
 #include "edit.h"
 #include "form.h"
+#include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
 #include "meter_session.h"
@@ -34,7 +35,9 @@ class StatisticsWindow;
 
 class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
 public:
-    TForm1(TApplication& application, Clock& clock, PortMap ports);
+    // Without a settings store the window keeps nothing between runs of the program.
+    TForm1(TApplication& application, Clock& clock, PortMap ports,
+           SettingsStore* settings = nullptr);
 
     // --- Components ------------------------------------------------------------------------
     TMainMenu* MainMenu1;
@@ -216,6 +219,16 @@ private:
     void tellAbandonedJournals();
     RunJournal m_journal;
     std::int64_t m_pointsSaved = 0;
+
+    // --- Kept settings (form_settings.cpp) ---
+    void readKeptSettings();
+    // True when the fields took the four values as they are.
+    bool typeRunSettings(const KeptRunSettings& run);
+    void preselectKeptPort();
+    void restoreKeptWindows();
+    void keepSettings();
+    SettingsStore* m_settingsStore;
+    KeptSettings m_kept;
 
     // --- Window (form_construction.cpp, form_layout.cpp, form_lifecycle.cpp) ---
     void buildPortSelection();

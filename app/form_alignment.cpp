@@ -7,6 +7,9 @@
 void TForm1::Alignment1Click(TObject* /*Sender*/) {
     if (!m_alignmentWindow) {
         m_alignmentWindow = new AlignmentWindow(this);
+        if (m_kept.alignmentSmoothing) {
+            m_alignmentWindow->setSmoothing(*m_kept.alignmentSmoothing);
+        }
     }
     m_alignmentWindow->openBeside(*this);
     showAlignmentLink();
