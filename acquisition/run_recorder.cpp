@@ -7,13 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Room beyond the run's own points; it bounds a run that has no end of its own.
-constexpr std::int64_t kSpareSamples = 1000;
-
-} // namespace
-
 std::optional<RunBuffer> RunRecorder::bufferFor(const RunPlan& plan) {
     return RunBuffer::allocate(std::max<std::int64_t>(plan.totalPoints, 0) + kSpareSamples);
 }

@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "run_buffer.h"
+#include "run_settings.h"
 #include "run_state.h"
 #include "run_statistics.h"
 #include "run_timing.h"
@@ -35,6 +36,12 @@ public:
         // The points still to record changed with the passing time.
         virtual void pointsLeftChanged() = 0;
     };
+
+    // Room beyond the run's own points; it bounds a run that has no end of its own.
+    static constexpr std::int64_t kSpareSamples = 1000;
+    // The most points a run ever holds: the buffer of the largest run the settings allow. A saved
+    // run with more is none this program wrote.
+    static constexpr std::int64_t kMaxRunPoints = kMaxPoints + kSpareSamples;
 
     RunRecorder(Clock& clock, Listener& listener) : m_clock(clock), m_listener(listener) {}
 

@@ -4,55 +4,27 @@
 // localtime_r, and prints how long each took and their ratio.
 #include "csv_file.h"
 #include "data_file.h"
+#include "sample_run.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kPoints = 1'000'000;
 constexpr int kRounds = 5;
-
-struct Run {
-    std::vector<double> samples;
-    std::vector<double> pointTimesSec;
-    std::vector<std::int64_t> clockTimesMs;
-};
 
 const std::vector<CsvHeaderLine> kCsvHeader{{"program", "export_bench"}, {"unit", "mW"}};
 
-// Readings as a meter gives them: a few digits around a working point, with noise, at the times a
-// run at the interval records them: every interval, or every reading (400 ms) at interval 0.
-Run makeRun(std::uint16_t intervalSec) {
-    const double secondsApart = intervalSec != 0 ? intervalSec : 0.4;
-    std::mt19937_64 random(42);
-    std::normal_distribution<double> noise(0.0, 0.05);
-    Run run;
-    run.samples.reserve(kPoints);
-    run.pointTimesSec.reserve(kPoints);
-    for (std::size_t i = 0; i < kPoints; ++i) {
-        run.samples.push_back(std::round((12.5 + noise(random)) * 1e4) / 1e4);
-        run.pointTimesSec.push_back(static_cast<double>(i) * secondsApart);
-        // Clock times from 2026-12-15 00:00 UTC, a pause of a minute every thousand points.
-        run.clockTimesMs.push_back(1'797'292'800'000 +
-                                   std::llround(run.pointTimesSec.back() * 1000) +
-                                   static_cast<std::int64_t>(i / 1000) * 60'000);
-    }
-    return run;
-}
-
-void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec) {
+void fprintfLoop(const QString& path, const SampleRun& run, std::uint16_t intervalSec) {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w+");
     if (file == nullptr) {
         std::perror("fopen");
@@ -71,7 +43,7 @@ void fprintfLoop(const QString& path, const Run& run, std::uint16_t intervalSec)
 
 // The CSV's bytes by the C library alone: the values have at most six significant digits, so "%g"
 // gives their shortest form.
-void fprintfCsvLoop(const QString& path, const Run& run) {
+void fprintfCsvLoop(const QString& path, const SampleRun& run) {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "w+");
     if (file == nullptr) {
         std::perror("fopen");
@@ -131,7 +103,7 @@ const char* bytesVerdict(const Race& race) {
 }
 
 void compare(const QTemporaryDir& dir, std::uint16_t intervalSec) {
-    const Run run = makeRun(intervalSec);
+    const SampleRun run = makeSampleRun(intervalSec);
     const QString ours = dir.filePath(QStringLiteral("ours.txt"));
     const QString plain = dir.filePath(QStringLiteral("fprintf.txt"));
     const Race result = race(
@@ -143,7 +115,7 @@ void compare(const QTemporaryDir& dir, std::uint16_t intervalSec) {
 }
 
 void compareCsv(const QTemporaryDir& dir) {
-    const Run run = makeRun(0);
+    const SampleRun run = makeSampleRun(0);
     const QString ours = dir.filePath(QStringLiteral("ours.csv"));
     const QString plain = dir.filePath(QStringLiteral("fprintf.csv"));
     const Race result = race(
@@ -161,13 +133,8 @@ void compareCsv(const QTemporaryDir& dir) {
 } // namespace
 
 int main() {
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    std::printf("%zu points, best of %d rounds each, in %s\n", kPoints, kRounds,
-                qPrintable(dir.path()));
+    const QTemporaryDir dir;
+    announceSampleRun(dir, kRounds);
     compare(dir, 60);
     compare(dir, 0);
     compareCsv(dir);

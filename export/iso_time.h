@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // "2026-12-15T16:54:03.412+01:00" has 29 characters for years 0 to 9999.
 constexpr std::size_t kIsoTimeLength = 29;
@@ -16,6 +18,16 @@ constexpr std::size_t kIsoTimeLength = 29;
 // local moment) and their offset from UTC, "+00:00" for UTC itself. Always 29 characters for
 // years 0 to 9999.
 std::string isoTimeWithOffset(const QDateTime& moment);
+
+// A moment read back from its text: when it was, and the offset from UTC it was written with.
+struct IsoMoment {
+    std::int64_t msSinceEpoch = 0;
+    int offsetSeconds = 0;
+};
+
+// The moment of a text exactly as isoTimeWithOffset writes it, a real date and time with an
+// offset of less than a day; nothing for any other text.
+std::optional<IsoMoment> parseIsoTimeWithOffset(std::string_view text);
 
 // Nanoseconds since the Unix epoch, whole milliseconds as the clock gives them: the time stamp
 // of InfluxDB's line protocol.

@@ -23,14 +23,19 @@ struct JournalName {
     int sequence = 1;
 };
 
+// A journal's name: its start stamp, and its sequence within the same second when above 1.
+const QRegularExpression& journalNamePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^run-(\d{8}-\d{6})(?:-(\d{1,9}))?\.(?:csv|txt)$)"));
+    return pattern;
+}
+
 // The journals in `folder`, oldest first: by their start, then by their sequence within the same
 // second ("-10" after "-9", which their names alone would not give).
 std::vector<JournalName> journalsOldestFirst(const QString& folder) {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^run-(\d{8}-\d{6})(?:-(\d{1,9}))?\.(?:csv|txt)$)"));
     std::vector<JournalName> journals;
     for (const QString& fileName : QDir(folder).entryList(QDir::Files)) {
-        const QRegularExpressionMatch match = pattern.match(fileName);
+        const QRegularExpressionMatch match = journalNamePattern().match(fileName);
         if (match.hasMatch()) {
             const QString sequence = match.captured(2);
             journals.push_back(
@@ -87,6 +92,10 @@ QString journalFileName(const QDateTime& start, int sequence) {
     const QString stamp = start.toString(kStampFormat);
     return sequence <= 1 ? QStringLiteral("run-%1.csv").arg(stamp)
                          : QStringLiteral("run-%1-%2.csv").arg(stamp).arg(sequence);
+}
+
+bool isJournalFileName(const QString& fileName) {
+    return journalNamePattern().match(fileName).hasMatch();
 }
 
 std::vector<AbandonedJournal> takeAbandonedJournals(const QString& folder) {

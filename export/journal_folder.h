@@ -10,9 +10,13 @@
 // $XDG_STATE_HOME/laserpower, or ~/.local/state/laserpower when that is unset or not absolute.
 QString journalFolder();
 
-// "run-YYYYMMDD-HHMMSS.txt" from the run's local start time; from the second run started within
-// the same second on, "run-YYYYMMDD-HHMMSS-2.txt", "-3", ... by `sequence`.
+// "run-YYYYMMDD-HHMMSS.csv" from the run's local start time; from the second run started within
+// the same second on, "run-YYYYMMDD-HHMMSS-2.csv", "-3", ... by `sequence`.
 QString journalFileName(const QDateTime& start, int sequence = 1);
+
+// Whether a file's name (without its folder) is a journal's: "run-YYYYMMDD-HHMMSS[-N].csv", or
+// ".txt" as an earlier version named them.
+bool isJournalFileName(const QString& fileName);
 
 struct AbandonedJournal {
     QString path;

@@ -42,6 +42,57 @@ TEST(IsoTimeWithOffset, ShowsLocalTimeWithTheLocalOffset) {
     EXPECT_EQ(back.toMSecsSinceEpoch(), local.toMSecsSinceEpoch()) << text;
 }
 
+TEST(ParseIsoTimeWithOffset, ReadsBackEveryMomentAndOffsetItWasWrittenWith) {
+    const int offsets[] = {0, 3600, -5 * 3600, 5 * 3600 + 1800, -(9 * 3600 + 30 * 60), 14 * 3600};
+    // From before the epoch to the last year of four digits, in steps that land on other days,
+    // seconds and milliseconds each time.
+    const std::int64_t first = QDateTime(QDate(1, 1, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const std::int64_t last =
+        QDateTime(QDate(9999, 12, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const int offset : offsets) {
+        for (std::int64_t ms = first; ms < last; ms += 34'567'890'123'457LL) {
+            const QDateTime when = QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+            const std::string text = isoTimeWithOffset(when);
+            const std::optional<IsoMoment> back = parseIsoTimeWithOffset(text);
+            ASSERT_TRUE(back) << text;
+            EXPECT_EQ(back->msSinceEpoch, ms) << text;
+            EXPECT_EQ(back->offsetSeconds, offset) << text;
+        }
+    }
+    const std::optional<IsoMoment> leapDay =
+        parseIsoTimeWithOffset("2000-02-29T23:59:59.999-01:00");
+    ASSERT_TRUE(leapDay);
+    EXPECT_EQ(leapDay->msSinceEpoch,
+              QDateTime(QDate(2000, 3, 1), QTime(0, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch());
+}
+
+TEST(ParseIsoTimeWithOffset, RefusesAnyOtherText) {
+    const char* texts[] = {
+        "",
+        "2026-12-15T16:54:03.412+01:0",   // one digit short
+        "2026-12-15T16:54:03.412+01:000", // one too many
+        "2026-12-15 16:54:03.412+01:00",  // no T
+        "2026-12-15T16:54:03,412+01:00",  // a comma for the point
+        "2026-12-15T16:54:03.412Z     ",  // Z for UTC
+        "2026-13-15T16:54:03.412+01:00",  // month 13
+        "2026-02-29T16:54:03.412+01:00",  // no leap year
+        "1900-02-29T16:54:03.412+01:00",  // nor is a century
+        "2026-04-31T16:54:03.412+01:00",  // April has 30 days
+        "2026-12-00T16:54:03.412+01:00",  // day 0
+        "2026-12-15T24:00:00.000+01:00",  // hour 24
+        "2026-12-15T16:60:03.412+01:00",  // minute 60
+        "2026-12-15T16:54:60.412+01:00",  // a leap second, which no clock here gives
+        "2026-12-15T16:54:03.412+24:00",  // an offset of a day
+        "2026-12-15T16:54:03.412+01:60",  // 60 minutes of offset
+        "2026-12-15T16:54:03.4a2+01:00",  // a letter among the digits
+        "-026-12-15T16:54:03.412+01:00",  // a sign for the year
+        "2026-12-15T16:54:03.412 01:00",  // no sign before the offset
+    };
+    for (const char* text : texts) {
+        EXPECT_FALSE(parseIsoTimeWithOffset(text)) << text;
+    }
+}
+
 TEST(EpochNanoseconds, AreTheMillisecondsSinceTheEpochTimesAMillion) {
     EXPECT_EQ(epochNanoseconds(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), 0);
     EXPECT_EQ(epochNanoseconds(moment(3600)), 1797350043412000000LL);

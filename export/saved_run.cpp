@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// A run read back from a file the program wrote: the file's bytes had whole, then read by the
+// reader of their form.
+#include "saved_run.h"
+
+#include "journal_folder.h"
+#include "saved_csv_reader.h"
+#include "saved_data_file_reader.h"
+#include "saved_run_lines.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// The program's rows stay well within this: a CSV row is a 29-character clock time, running
+// seconds below 2^31 with three decimals, the shortest form of a reading and CR LF, at most 71
+// bytes; a data file's line is shorter.
+constexpr std::int64_t kRowBytesAtMost = 128;
+// Room for the header: a dozen "# key: value" lines and the column row.
+constexpr std::int64_t kHeaderBytesAtMost = std::int64_t{1} << 20;
+
+QString errorMessage(const QString& file, std::int64_t line, const QString& reason) {
+    QString message = file.isEmpty() ? QString() : file + QStringLiteral(": ");
+    if (line > 0) {
+        message += QStringLiteral("line %1: ").arg(line);
+    }
+    return message + reason;
+}
+
+SavedRunName nameKind(const QString& path) {
+    return isJournalFileName(QFileInfo(path).fileName()) ? SavedRunName::Journal
+                                                         : SavedRunName::Other;
+}
+
+QString tooLarge(std::int64_t bytes, std::int64_t maxPoints) {
+    return QStringLiteral("the file holds %1 bytes, more than a run of at most %2 points fills")
+        .arg(bytes)
+        .arg(maxPoints);
+}
+
+// The file's bytes, at most `count` of them, read in one go into memory of their size. Read
+// rather than mapped: a file another program empties meanwhile then only ends early, where a
+// mapping would end the program. A file growing meanwhile, as a running run's journal does, is
+// read as far as it was.
+QByteArray readAtMost(QFile& file, std::int64_t count) {
+    if (!file.isSequential()) {
+        QByteArray bytes(std::min<qint64>(file.size(), count), Qt::Uninitialized);
+        bytes.resize(std::max<qint64>(file.read(bytes.data(), bytes.size()), 0));
+        return bytes;
+    }
+    constexpr qint64 kPipeChunk = qint64{1} << 16;
+    QByteArray bytes;
+    while (bytes.size() < count) {
+        const QByteArray chunk = file.read(std::min<qint64>(kPipeChunk, count - bytes.size()));
+        if (chunk.isEmpty()) {
+            break;
+        }
+        bytes += chunk;
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QString> SavedRun::headerValue(QStringView key) const {
+    for (const auto& [lineKey, value] : header) {
+        if (lineKey == key) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+SavedRunError::SavedRunError(QString file, std::int64_t line, QString reason)
+    : Exception(errorMessage(file, line, reason)), m_file(std::move(file)), m_line(line),
+      m_reason(std::move(reason)) {}
+
+std::int64_t savedRunMaxBytes(std::int64_t maxPoints) {
+    return std::max<std::int64_t>(maxPoints, 0) * kRowBytesAtMost + kHeaderBytesAtMost;
+}
+
+SavedRun readSavedRun(const QString& path, std::int64_t maxPoints) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    }
+    const std::int64_t limit = savedRunMaxBytes(maxPoints);
+    if (!file.isSequential() && file.size() > limit) {
+        throw SavedRunError(path, 0, tooLarge(file.size(), maxPoints));
+    }
+    const QByteArray bytes = readAtMost(file, limit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    }
+    if (bytes.size() > limit) {
+        throw SavedRunError(path, 0, tooLarge(bytes.size(), maxPoints));
+    }
+    try {
+        return parseSavedRun({bytes.constData(), static_cast<std::size_t>(bytes.size())}, maxPoints,
+                             nameKind(path));
+    } catch (const SavedRunError& error) {
+        throw SavedRunError(path, error.line(), error.reason());
+    }
+}
+
+SavedRun parseSavedRun(std::string_view content, std::int64_t maxPoints, SavedRunName name) {
+    SavedRunLines lines(content);
+    if (lines.atEnd()) {
+        refuseFile(0, QStringLiteral("the file is empty"));
+    }
+    SavedRun run;
+    // A CSV starts with its header or its column row, and any row of it has commas; a data
+    // file's lines have none.
+    const std::string_view first = lines.firstLine();
+    if (first.starts_with('#') || first.find(',') != std::string_view::npos) {
+        readSavedCsv(lines, maxPoints, run);
+    } else {
+        readSavedDataFile(lines, maxPoints, name == SavedRunName::Journal, run);
+    }
+    return run;
+}

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The lines, numbers and refusals of a saved run's readers.
+#include "saved_run_lines.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr qsizetype kQuotedLength = 40;
+
+} // namespace
+
+SavedRunLines::SavedRunLines(std::string_view content) : m_rest(content) {
+    if (m_rest.starts_with(kByteOrderMark)) {
+        m_rest.remove_prefix(kByteOrderMark.size());
+    }
+}
+
+std::string_view SavedRunLines::firstLine() const {
+    return m_rest.substr(0, m_rest.find('\n'));
+}
+
+std::size_t SavedRunLines::linesLeftAtMost() const {
+    std::size_t lines = 1;
+    const char* const end = m_rest.data() + m_rest.size();
+    for (const char* at = m_rest.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr;
+         ++at) {
+        ++lines;
+    }
+    return lines;
+}
+
+bool isText(std::string_view text) {
+    const bool controlFree = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7F;
+    });
+    if (!controlFree) {
+        return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = utf8(QByteArrayView(text.data(), text.size()));
+    return !utf8.hasError();
+}
+
+QString quoted(std::string_view text) {
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QLatin1Char('"') +
+           (whole.size() > kQuotedLength ? whole.left(kQuotedLength) + QStringLiteral("...")
+                                         : whole) +
+           QLatin1Char('"');
+}
+
+void refuseLine(const TextLine& line, const QString& reason) {
+    requireText(line);
+    refuseFile(line.number, reason);
+}
+
+void requireText(const TextLine& line) {
+    if (!isText(line.text)) {
+        refuseFile(line.number,
+                   QStringLiteral("binary content, not the text of a run's CSV or data file"));
+    }
+}
+
+void refuseFile(std::int64_t lineNumber, const QString& reason) {
+    throw SavedRunError(QString(), lineNumber, reason);
+}
+
+void leaveOutTornLastLine(const TextLine& line, bool writtenPointByPoint, SavedRun& run) {
+    // A file whose only line is cut holds nothing that could be kept.
+    if (!writtenPointByPoint || line.number == 1) {
+        refuseLine(line, QStringLiteral("the last line is cut off: it has no line end"));
+    }
+    run.tornLastLineDropped = true;
+}

@@ -1,0 +1,421 @@
+// SPDX-License-Identifier: MIT
+// Reading a saved run back: files the program writes read back exactly and write again byte for
+// byte, a journal's torn last line is left out, and damaged files are refused at their line.
+#include "saved_run.h"
+
+#include "comma_locale.h"
+#include "csv_file.h"
+#include "csv_row.h"
+#include "data_file.h"
+#include "iso_time.h"
+#include "journal_folder.h"
+#include "power_unit_printer.h"
+#include "qt_printers.h"
+#include "run_journal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <bit>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kRoomy = 1'000'000;
+const QDateTime kStartedAt(QDate(2026, 12, 15), QTime(16, 54, 3, 412));
+const std::int64_t kStartedMs = kStartedAt.toMSecsSinceEpoch();
+
+class SavedRunFile : public testing::Test {
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+
+    void write(const QString& path, std::string_view bytes) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes.data(), qsizetype(bytes.size())), qsizetype(bytes.size()));
+    }
+
+    void append(const QString& path, std::string_view bytes) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes.data(), qsizetype(bytes.size())), qsizetype(bytes.size()));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// A run as the recorder keeps it: readings with all their digits anywhere in the meter's window,
+// times at the interval with a gap an outage left, and clock times with a pause in them.
+struct RecordedRun {
+    std::vector<double> values;
+    std::vector<double> timesSec;
+    std::vector<std::int64_t> clockTimesMs;
+};
+
+RecordedRun recordedRun(std::size_t count, double secondsApart) {
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> reading(-100.0, 9999.0);
+    RecordedRun run;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t due = i < count / 2 ? i : i + 3;
+        run.values.push_back(i == 1 ? 0.1 : i == 2 ? -0.0 : reading(random));
+        run.timesSec.push_back(static_cast<double>(due) * secondsApart);
+        run.clockTimesMs.push_back(kStartedMs + std::llround(run.timesSec.back() * 1000) +
+                                   (i > count / 3 ? 90'000 : 0));
+    }
+    return run;
+}
+
+std::vector<CsvHeaderLine> savedHeader(std::string_view unit, std::size_t points) {
+    return {{"program", "laserpower 0.1"},
+            {"port", "COM3 /dev/ttyUSB0 /dev/serial/by-id/usb-FTDI_µ-if00"},
+            {"unit", std::string(unit)},
+            {"gain", "1.25"},
+            {"interval_s", "0"},
+            {"started", isoTimeWithOffset(kStartedAt)},
+            {"ended", isoTimeWithOffset(kStartedAt.addSecs(3600))},
+            {"points", std::to_string(points)},
+            {"mean", "n/a"}};
+}
+
+std::vector<CsvHeaderLine> headerAsRead(const SavedRun& run) {
+    std::vector<CsvHeaderLine> header;
+    for (const auto& [key, value] : run.header) {
+        header.push_back({key.toStdString(), value.toStdString()});
+    }
+    return header;
+}
+
+TEST_F(SavedRunFile, ACsvWithTimesReadsBackExactlyAndWritesAgainByteForByte) {
+    const CommaLocale commaLocale;
+    const RecordedRun recorded = recordedRun(2000, 0.4);
+    const QString original = path(QStringLiteral("run.csv"));
+    writeCsvFile(original, savedHeader("W", recorded.values.size()), "W", recorded.values,
+                 recorded.timesSec, recorded.clockTimesMs);
+
+    const SavedRun run = readSavedRun(original, kRoomy);
+    EXPECT_EQ(run.form, SavedRunForm::CsvWithTimes);
+    ASSERT_EQ(run.values.size(), recorded.values.size());
+    for (std::size_t i = 0; i < run.values.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(run.values[i]),
+                  std::bit_cast<std::uint64_t>(recorded.values[i]))
+            << "point " << i;
+        // The running time is written to the millisecond, and reads back as written.
+        ASSERT_EQ(elapsedSeconds(run.timesSec[i]), elapsedSeconds(recorded.timesSec[i]));
+    }
+    EXPECT_EQ(run.clockTimesMs, recorded.clockTimesMs);
+    EXPECT_EQ(run.unit, PowerUnit::Watt);
+    EXPECT_EQ(run.intervalSec, 0);
+    EXPECT_EQ(run.port, QStringLiteral("COM3 /dev/ttyUSB0 /dev/serial/by-id/usb-FTDI_µ-if00"));
+    EXPECT_EQ(run.startedAt, kStartedAt);
+    EXPECT_EQ(run.endedAt, kStartedAt.addSecs(3600));
+    EXPECT_EQ(run.headerValue(u"gain"), QStringLiteral("1.25"));
+    EXPECT_EQ(run.headerValue(u"mean"), QStringLiteral("n/a"));
+    EXPECT_FALSE(run.headerValue(u"zero_offset"));
+    EXPECT_FALSE(run.tornLastLineDropped);
+
+    const QString again = path(QStringLiteral("again.csv"));
+    writeCsvFile(again, headerAsRead(run), unitSymbol(*run.unit), run.values, run.timesSec,
+                 run.clockTimesMs);
+    EXPECT_EQ(contents(again), contents(original));
+}
+
+TEST_F(SavedRunFile, TheRowsAWatchPrintsReadWithoutAHeader) {
+    const QString file = path(QStringLiteral("watch.csv"));
+    write(file, "time,elapsed_s,power_mW\n"
+                "2026-12-15T16:54:03.412+01:00,0.000,12.5\n"
+                "2026-12-15T16:54:03.812+01:00,0.400,12.25\n");
+    const SavedRun run = readSavedRun(file, kRoomy);
+    EXPECT_EQ(run.values, (std::vector<double>{12.5, 12.25}));
+    EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 0.4}));
+    EXPECT_EQ(run.clockTimesMs, (std::vector<std::int64_t>{1'797'350'043'412, 1'797'350'043'812}));
+    EXPECT_EQ(run.unit, PowerUnit::Milliwatt);
+    EXPECT_EQ(run.intervalSec, 0);
+    EXPECT_TRUE(run.header.empty());
+    EXPECT_FALSE(run.startedAt);
+}
+
+TEST_F(SavedRunFile, AJournalCutByACrashKeepsItsWholeRowsAndLeavesOutTheTornOne) {
+    const std::vector<CsvHeaderLine> header{{"unit", "mW"}, {"interval_s", "60"}};
+    const std::string top = csvHeaderBlock(header) + csvHeaderRow("mW") + "\r\n";
+    RunJournal journal;
+    journal.create(m_dir.path(), kStartedAt, Clock::TimePoint{}, top);
+    const QString journalPath = journal.path();
+    journal.append(12.5, 0.0, kStartedMs, Clock::TimePoint{});
+    journal.append(12.75, 60.0, kStartedMs + 60'000, Clock::TimePoint{});
+    journal.close();
+
+    const SavedRun whole = readSavedRun(journalPath, kRoomy);
+    EXPECT_EQ(whole.values, (std::vector<double>{12.5, 12.75}));
+    EXPECT_EQ(whole.intervalSec, 60);
+    EXPECT_FALSE(whole.tornLastLineDropped);
+    // A crash in the middle of the third row's write, however far it got.
+    for (const std::string_view torn : {"2", "2026-12-15T16:56:03.412+01:00,120.000,1", "\r"}) {
+        SCOPED_TRACE(std::string(torn));
+        append(journalPath, torn);
+        const SavedRun run = readSavedRun(journalPath, kRoomy);
+        EXPECT_EQ(run.values, whole.values);
+        EXPECT_EQ(run.timesSec, whole.timesSec);
+        EXPECT_TRUE(run.tornLastLineDropped);
+    }
+}
+
+TEST_F(SavedRunFile, OnlyAFileWrittenPointByPointMayEndInATornLine) {
+    const std::string torn = "2026-12-15T16:54:04.412+01:00,1.0";
+    const std::string rows = "time,elapsed_s,power_mW\r\n2026-12-15T16:54:03.412+01:00,0.000,1\r\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool dropped;
+    };
+    const Case cases[] = {
+        // A CSV written whole counts its points; one printed as the run went does not.
+        {"saved.csv", "# points: 2\r\n" + rows + torn, false},
+        {"printed.csv", "# unit: mW\r\n" + rows + torn, true},
+        // A data file says nothing of itself: only a journal's name tells.
+        {"saved.txt", "0    1.000000 \r\n1    1.0", false},
+        {"run-20261215-165403.txt", "0    1.000000 \r\n1    1.0", true},
+        {"run-20261215-165403-2.txt", "0    1.000000 \r\n1    1.0", true},
+        // Nothing is left of a file whose only line is torn.
+        {"run-20261215-165403-3.txt", "0    1.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        write(file, c.content);
+        if (c.dropped) {
+            const SavedRun run = readSavedRun(file, kRoomy);
+            EXPECT_EQ(run.values, std::vector<double>{1.0});
+            EXPECT_TRUE(run.tornLastLineDropped);
+        } else {
+            try {
+                readSavedRun(file, kRoomy);
+                ADD_FAILURE() << "read";
+            } catch (const SavedRunError& error) {
+                EXPECT_TRUE(error.reason().contains(QStringLiteral("cut off"))) << error.what();
+            }
+        }
+    }
+}
+
+TEST_F(SavedRunFile, ADataFileReadsBackAndWritesAgainByteForByteInBothForms) {
+    struct Case {
+        std::uint16_t intervalSec;
+        double secondsApart;
+        std::size_t points;
+    };
+    // With an interval, the shortest and the longest among them, and every reading at interval 0.
+    for (const Case c :
+         {Case{60, 60.0, 500}, Case{1, 1.0, 300}, Case{0, 0.4, 500}, Case{65535, 65535.0, 20}}) {
+        SCOPED_TRACE(c.intervalSec);
+        const RecordedRun recorded = recordedRun(c.points, c.secondsApart);
+        const QString original = path(QStringLiteral("run.txt"));
+        writeDataFile(original, recorded.values, recorded.timesSec, c.intervalSec);
+
+        const SavedRun run = readSavedRun(original, kRoomy);
+        EXPECT_EQ(run.form, SavedRunForm::DataFile);
+        EXPECT_EQ(run.intervalSec, c.intervalSec);
+        EXPECT_FALSE(run.unit);
+        EXPECT_TRUE(run.clockTimesMs.empty());
+        ASSERT_EQ(run.values.size(), c.points);
+        // The gap stays a gap: each point keeps the time it was written with.
+        EXPECT_EQ(run.timesSec.back(), std::round(recorded.timesSec.back() * 100) / 100);
+
+        const QString again = path(QStringLiteral("again.txt"));
+        writeDataFile(again, run.values, run.timesSec, run.intervalSec);
+        EXPECT_EQ(contents(again), contents(original));
+    }
+}
+
+TEST_F(SavedRunFile, ADataFileIsReadInItsOwnFormsAndBlanks) {
+    const SavedRun run = parseSavedRun("0    1.500000 \r\n60    1.250000 \r\n240\t2 \n", kRoomy,
+                                       SavedRunName::Other);
+    EXPECT_EQ(run.values, (std::vector<double>{1.5, 1.25, 2.0}));
+    EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 60.0, 240.0}));
+    EXPECT_EQ(run.intervalSec, 60);
+    const SavedRun everyReading = parseSavedRun(
+        "0.00    0.000123 \r\n0.40    12.5 \r\n0.80    1e-07 \r\n", kRoomy, SavedRunName::Other);
+    EXPECT_EQ(everyReading.values, (std::vector<double>{0.000123, 12.5, 1e-07}));
+    EXPECT_EQ(everyReading.timesSec, (std::vector<double>{0.0, 0.4, 0.8}));
+    EXPECT_EQ(everyReading.intervalSec, 0);
+    // A lone point tells no interval but the largest its time is a multiple of, or 1 at time 0:
+    // either writes it again the same.
+    EXPECT_EQ(parseSavedRun("21    1.5 \r\n", kRoomy, SavedRunName::Other).intervalSec, 21);
+    EXPECT_EQ(parseSavedRun("0    1.5 \r\n", kRoomy, SavedRunName::Other).intervalSec, 1);
+}
+
+struct Damage {
+    const char* what;
+    std::string content;
+    std::int64_t line;
+    const char* reason;
+    std::int64_t maxPoints = kRoomy;
+};
+
+const std::string kTop = "# unit: mW\r\n# points: 2\r\ntime,elapsed_s,power_mW\r\n";
+const std::string kRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5\r\n";
+
+TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
+    const Damage cases[] = {
+        {"empty", "", 0, "the file is empty"},
+        {"only a byte order mark", "\xEF\xBB\xBF", 0, "the file is empty"},
+        {"cut in the middle of a row", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.4", 5,
+         "cut off"},
+        {"text in the value column", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,12,5\r\n",
+         5, "4 columns"},
+        {"a word for a value", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,high\r\n", 5,
+         "the power \"high\" is not a number"},
+        {"no header and no column row", kRow + kRow, 1, "a row before the column row"},
+        {"a header but no column row", "# unit: mW\r\n" + kRow, 2, "a row before the column row"},
+        {"nothing after the header", "# unit: mW\r\n", 0, "ends before its column row"},
+        {"an unknown column row", "# unit: mW\r\ntime,power\r\n" + kRow, 2, "unknown column row"},
+        {"a unit no meter has", "time,elapsed_s,power_kW\r\n", 1, "unknown column row"},
+        {"binary content", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), 1, "binary"},
+        {"a NUL among the rows", kTop + kRow + std::string("2026-12-15\0", 11) + "\r\n", 5,
+         "binary"},
+        {"invalid UTF-8 in the header", "# port: COM1 \xFF\xFE\r\n", 1, "binary"},
+        {"more points than a run holds",
+         "# unit: mW\r\ntime,elapsed_s,power_mW\r\n" + kRow + kRow + kRow, 5,
+         "more points than a run holds, at most 2", 2},
+        {"fewer rows than the header counts", kTop + kRow, 2, "counts 2 points, the file holds 1"},
+        {"an empty line", kTop + kRow + "\r\n" + kRow, 5, "an empty line"},
+        {"a header line among the rows", kTop + kRow + "# ended: n/a\r\n", 5, "a header line"},
+        {"a header line of another form", "#unit mW\r\n", 1, "does not read \"# key: value\""},
+        {"a header line without a key", "# : mW\r\n", 1, "does not read \"# key: value\""},
+        {"a unit no meter has in the header", "# unit: kW\r\n", 1, "neither mW nor W"},
+        {"units that disagree", "# unit: mW\r\ntime,elapsed_s,power_W\r\n", 2,
+         "differs from the header's mW"},
+        {"an interval too long", "# interval_s: 65536\r\n", 1, "from 0 to 65535"},
+        {"a start that is no time", "# started: yesterday\r\n", 1, "\"yesterday\" is not a date"},
+        {"a count that is no number", "# points: 2.5\r\n", 1, "\"2.5\" are not a whole number"},
+        {"a day that does not exist", kTop + kRow + "2026-02-30T16:54:03.812+01:00,0.400,12.5\r\n",
+         5, "the clock time"},
+        {"a running time that is no number",
+         kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.4s,12.5\r\n", 5, "the running time"},
+        {"a running time going back", kTop + "2026-12-15T16:54:03.812+01:00,0.400,12.5\r\n" + kRow,
+         5, "goes back from 0.4 s to 0 s"},
+        {"an infinite value", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,inf\r\n", 5,
+         "the power \"inf\" is not a number"},
+        {"a data file's word for a value", "0    1.500000 \r\n60    abc \r\n", 2,
+         "the power \"abc\" is not a number"},
+        {"a data file's line without its value", "0    1.500000 \r\n60\r\n", 2,
+         "not a time and a power"},
+        {"a data file's line with a third column", "0    1.5    2 \r\n", 1,
+         "not a time and a power"},
+        {"a data file mixing its forms", "0    1.500000 \r\n0.40    1.5 \r\n", 2,
+         "not in the form of the first line's"},
+        {"a data file's negative time", "-60    1.500000 \r\n", 1, "not a number of seconds"},
+        {"a data file stepping beyond any interval", "0    1.5 \r\n65536    1.5 \r\n", 0,
+         "more than the longest interval"},
+        {"a data file cut in the middle of a line", "0    1.500000 \r\n60    1.2", 2, "cut off"},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            parseSavedRun(c.content, c.maxPoints, SavedRunName::Other);
+            ADD_FAILURE() << "read";
+        } catch (const SavedRunError& error) {
+            EXPECT_EQ(error.line(), c.line) << error.what();
+            EXPECT_TRUE(error.reason().contains(QString::fromUtf8(c.reason))) << error.what();
+            const QString expected =
+                c.line > 0 ? QStringLiteral("line %1: %2").arg(c.line).arg(error.reason())
+                           : error.reason();
+            EXPECT_EQ(error.Message(), expected);
+        }
+    }
+}
+
+TEST_F(SavedRunFile, AFileThatCannotBeReadOrIsTooLargeIsRefusedBeforeReading) {
+    const QString missing = path(QStringLiteral("missing.csv"));
+    const QString huge = path(QStringLiteral("huge.csv"));
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    // A file a run of 10 points cannot fill, though holey: nothing of it is read.
+    ASSERT_TRUE(sparse.resize(savedRunMaxBytes(10) + 1));
+    sparse.close();
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {missing, "cannot be read: No such file or directory"},
+        {m_dir.path(), "cannot be read"},
+        {huge, "more than a run of at most 10 points fills"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        try {
+            readSavedRun(c.file, 10);
+            ADD_FAILURE() << "read";
+        } catch (const SavedRunError& error) {
+            EXPECT_EQ(error.file(), c.file);
+            EXPECT_EQ(error.line(), 0);
+            EXPECT_TRUE(error.reason().contains(QString::fromUtf8(c.reason))) << error.what();
+            EXPECT_EQ(error.Message(), c.file + QStringLiteral(": ") + error.reason());
+        }
+    }
+}
+
+TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
+    const std::string run = "0    1.500000 \r\n60    1.250000 \r\n";
+    const std::string tooLarge(std::size_t(savedRunMaxBytes(1)) + 1, '#');
+    for (const std::string* content : {&run, &tooLarge}) {
+        const QString fifo = path(QStringLiteral("fifo-%1").arg(content->size()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // The writer gives the bytes in pieces, as a program printing a run would.
+        std::thread writer([&] {
+            QFile out(fifo);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                for (std::size_t at = 0; at < content->size(); at += 4096) {
+                    out.write(content->data() + at,
+                              qint64(std::min<std::size_t>(4096, content->size() - at)));
+                }
+            }
+        });
+        if (content == &run) {
+            EXPECT_EQ(readSavedRun(fifo, 10).values, (std::vector<double>{1.5, 1.25}));
+        } else {
+            try {
+                readSavedRun(fifo, 1);
+                ADD_FAILURE() << "read";
+            } catch (const SavedRunError& error) {
+                EXPECT_TRUE(
+                    error.reason().contains(QStringLiteral("more than a run of at most 1 points")))
+                    << error.what();
+            }
+        }
+        writer.join();
+    }
+}
+
+TEST_F(SavedRunFile, ADamagedFileIsNamedWithItsLine) {
+    const QString file = path(QStringLiteral("damaged.csv"));
+    write(file, kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,high\r\n");
+    try {
+        readSavedRun(file, kRoomy);
+        ADD_FAILURE() << "read";
+    } catch (const SavedRunError& error) {
+        EXPECT_EQ(error.Message(),
+                  file + QStringLiteral(": line 5: the power \"high\" is not a number"));
+    }
+}
+
+TEST(JournalFileName, TellsAJournalByItsName) {
+    EXPECT_TRUE(isJournalFileName(journalFileName(kStartedAt)));
+    EXPECT_TRUE(isJournalFileName(journalFileName(kStartedAt, 12)));
+    EXPECT_TRUE(isJournalFileName(QStringLiteral("run-20261215-165403.txt")));
+    EXPECT_FALSE(isJournalFileName(QStringLiteral("run-20261215-165403.csv.open")));
+    EXPECT_FALSE(isJournalFileName(QStringLiteral("my-run-20261215-165403.csv")));
+    EXPECT_FALSE(isJournalFileName(QStringLiteral("run.csv")));
+}
+
+} // namespace
