@@ -16,10 +16,7 @@ void RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
     m_pointsLeft = plan.totalPoints;
     m_points = std::move(buffer);
     m_lastRecordedDue = 0;
-    m_maxPower = kBelowEveryReading;
-    m_minPower = kAboveEveryReading;
-    m_sumPower = 0.0;
-    m_statistics = RunStatistics();
+    resetFigures();
     m_missedPoints = 0;
     m_startedAt = m_clock.wallTime();
     m_endedAt.reset();
@@ -57,6 +54,27 @@ void RunRecorder::releasePoints() {
     m_points = RunBuffer();
 }
 
+void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
+    end();
+    m_plan = RunPlan{run.intervalSec, static_cast<std::int32_t>(run.values.size())};
+    m_pointsLeft = 0;
+    m_points = std::move(buffer);
+    resetFigures();
+    const bool clockKnown = run.clockTimesMs.size() >= run.values.size();
+    for (std::size_t i = 0; i < run.values.size() && !m_points.full(); ++i) {
+        storePoint(run.values[i], run.timesSec[i],
+                   clockKnown ? run.clockTimesMs[i] : kUnknownWallTimeMs);
+    }
+    m_missedPoints = run.missedPoints;
+    m_startedAt = run.startedAt;
+    m_endedAt = run.endedAt;
+    // A running time that stands still, as a stopped run's does.
+    const Clock::TimePoint now = m_clock.now();
+    m_timing.start(now - std::chrono::duration_cast<RunTiming::Duration>(
+                             std::chrono::duration<double>(run.runningSec)));
+    m_timing.pause(now);
+}
+
 void RunRecorder::takeReading(double power) {
     if (m_state != RunState::Running) {
         return;
@@ -82,16 +100,11 @@ void RunRecorder::recordPoint(double power) {
     if (m_points.full()) {
         return;
     }
-    m_sumPower += power;
-    m_maxPower = std::max(m_maxPower, power);
-    m_minPower = std::min(m_minPower, power);
-    m_averPower = m_sumPower / static_cast<double>(m_points.count() + 1);
     // Each point keeps the time it was due, so a gap in the points shows as a gap in the times.
     const double timeSec = m_plan.intervalSec == 0
                                ? m_timing.stampPointSec(m_clock.now())
                                : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
-    m_points.append(power, timeSec, m_clock.wallTimeMs());
-    m_statistics.add(timeSec, power);
+    storePoint(power, timeSec, m_clock.wallTimeMs());
     if (m_plan.intervalSec == 0) {
         --m_pointsLeft;
     } else {
@@ -134,6 +147,22 @@ double RunRecorder::runningSec() const {
 
 std::optional<double> RunRecorder::rmsDeviation() const {
     return ::rmsDeviation(m_points.values(), m_averPower);
+}
+
+void RunRecorder::resetFigures() {
+    m_maxPower = kBelowEveryReading;
+    m_minPower = kAboveEveryReading;
+    m_sumPower = 0.0;
+    m_statistics = RunStatistics();
+}
+
+void RunRecorder::storePoint(double power, double timeSec, std::int64_t clockMs) {
+    m_sumPower += power;
+    m_maxPower = std::max(m_maxPower, power);
+    m_minPower = std::min(m_minPower, power);
+    m_averPower = m_sumPower / static_cast<double>(m_points.count() + 1);
+    m_points.append(power, timeSec, clockMs);
+    m_statistics.add(timeSec, power);
 }
 
 void RunRecorder::finish() {

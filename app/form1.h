@@ -8,6 +8,7 @@
 #include "chart.h"
 #include "clock.h"
 #include "combo_box.h"
+#include "csv_file.h"
 #include "edit.h"
 #include "form.h"
 #include "kept_settings.h"
@@ -42,6 +43,7 @@ public:
     // --- Components ------------------------------------------------------------------------
     TMainMenu* MainMenu1;
     TMenuItem* File1;
+    TMenuItem* Open1;
     TMenuItem* SaveData1;
     TMenuItem* Data1;
     TMenuItem* Curve1;
@@ -125,6 +127,7 @@ public:
     void Button5Click(TObject* Sender);
     void Button6Click(TObject* Sender);
     void Button7Click(TObject* Sender);
+    void Open1Click(TObject* Sender);
     void Data1Click(TObject* Sender);
     void Curve1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
@@ -219,6 +222,24 @@ private:
     void tellAbandonedJournals();
     RunJournal m_journal;
     std::int64_t m_pointsSaved = 0;
+
+    // --- A saved run opened (form_open.cpp) ---
+    struct OpenedRun {
+        // What its file said of the meter and the run's start, for writing it again.
+        std::vector<CsvHeaderLine> startHeader;
+        PowerUnit unit = PowerUnit::Milliwatt;
+    };
+    // Reads the run in the file and shows it in place of the last run, asking first about that
+    // run's unsaved points; throws SavedRunError, the run on screen left as it was.
+    void openSavedRun(const QString& path);
+    // The unit of the run on screen: its file's, or the meter's for a run recorded here.
+    PowerUnit unitOfRunOnScreen() const;
+    void showRunUnit();
+    std::vector<CsvHeaderLine> csvHeaderOfRunOnScreen() const;
+    std::uint16_t dataFileIntervalOfRunOnScreen() const;
+    // The run on screen when it was read from a file; nothing for a run recorded here.
+    std::optional<OpenedRun> m_openedRun;
+    QString m_openFolder;
 
     // --- Kept settings (form_settings.cpp) ---
     void readKeptSettings();

@@ -74,6 +74,7 @@ void TForm1::bindEvents() {
     Button5->OnClick = handler(&TForm1::Button5Click);
     Button6->OnClick = handler(&TForm1::Button6Click);
     Button7->OnClick = handler(&TForm1::Button7Click);
+    Open1->OnClick = handler(&TForm1::Open1Click);
     Data1->OnClick = handler(&TForm1::Data1Click);
     Curve1->OnClick = handler(&TForm1::Curve1Click);
     Exit1->OnClick = handler(&TForm1::Exit1Click);

@@ -6,7 +6,6 @@
 #include "csv_file.h"
 #include "data_file.h"
 #include "file_name.h"
-#include "run_csv_header.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -82,9 +81,10 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     // that cannot be created or written throws to the error box and leaves the points as they are.
     const RunBuffer& points = Recorder.points();
     if (target->format == 0) {
-        writeDataFile(target->path, points.values(), points.timesSec(), IntervalSec);
+        writeDataFile(target->path, points.values(), points.timesSec(),
+                      dataFileIntervalOfRunOnScreen());
     } else {
-        writeCsvFile(target->path, runCsvHeader(Recorder, Session), unitSymbol(Session.unit()),
+        writeCsvFile(target->path, csvHeaderOfRunOnScreen(), unitSymbol(unitOfRunOnScreen()),
                      points.values(), points.timesSec(), points.clockTimesMs());
     }
     m_pointsSaved = points.count();
