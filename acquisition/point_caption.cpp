@@ -2,6 +2,8 @@
 // What the chart tells of one recorded point when the pointer rests near it.
 #include "point_caption.h"
 
+#include "clock.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -10,8 +12,9 @@ QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, 
     // The value is shown with no digit added or dropped; the times to the millisecond.
     return QStringLiteral("Point %1\nTime %2 s\nClock %3\nPower %4 %5")
         .arg(QString::number(number), QString::number(timeSec, 'f', 3),
-             QDateTime::fromMSecsSinceEpoch(clockMs).toString(
-                 QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+             clockMs == kUnknownWallTimeMs ? QStringLiteral("n/a")
+                                           : QDateTime::fromMSecsSinceEpoch(clockMs).toString(
+                                                 QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
              QString::number(value, 'g', QLocale::FloatingPointShortest),
              QLatin1String(unitSymbol(unit)));
 }

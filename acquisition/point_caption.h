@@ -9,7 +9,8 @@
 
 // Four lines: the point's number as the chart's axis counts it, its running time in seconds
 // from the run's first point, its local clock time (given in milliseconds since the epoch) to the
-// millisecond, and its value as the meter gave it, with the unit. Everything the chart tells of a
-// point is said here, so a further fact of a point goes here alone.
+// millisecond ("n/a" for kUnknownWallTimeMs), and its value as the meter gave it, with the unit.
+// Everything the chart tells of a point is said here, so a further fact of a point goes here
+// alone.
 QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, double value,
                      PowerUnit unit);

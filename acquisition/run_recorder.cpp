@@ -51,6 +51,27 @@ void RunRecorder::releasePoints() {
     m_points = RunBuffer();
 }
 
+void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
+    end();
+    m_plan = RunPlan{run.intervalSec, static_cast<std::int32_t>(run.values.size())};
+    m_pointsLeft = 0;
+    m_points = std::move(buffer);
+    m_statistics = RunStatistics();
+    const bool clockKnown = run.clockTimesMs.size() >= run.values.size();
+    for (std::size_t i = 0; i < run.values.size() && !m_points.full(); ++i) {
+        storePoint(run.values[i], run.timesSec[i],
+                   clockKnown ? run.clockTimesMs[i] : kUnknownWallTimeMs);
+    }
+    m_missedPoints = run.missedPoints;
+    m_startedAt = run.startedAt;
+    m_endedAt = run.endedAt;
+    // A running time that stands still, as a stopped run's does.
+    const Clock::TimePoint now = m_clock.now();
+    m_timing.start(now - std::chrono::duration_cast<RunTiming::Duration>(
+                             std::chrono::duration<double>(run.runningSec)));
+    m_timing.pause(now);
+}
+
 void RunRecorder::takeReading(double power) {
     if (m_state != RunState::Running) {
         return;
@@ -80,8 +101,7 @@ void RunRecorder::recordPoint(double power) {
     const double timeSec = m_plan.intervalSec == 0
                                ? m_timing.stampPointSec(m_clock.now())
                                : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
-    m_points.append(power, timeSec, m_clock.wallTimeMs());
-    m_statistics.add(timeSec, power);
+    storePoint(power, timeSec, m_clock.wallTimeMs());
     if (m_plan.intervalSec == 0) {
         --m_pointsLeft;
     } else {
@@ -120,6 +140,11 @@ void RunRecorder::followSchedule(bool meterAnswering) {
 
 double RunRecorder::runningSec() const {
     return std::chrono::duration<double>(m_timing.runningTime(m_clock.now())).count();
+}
+
+void RunRecorder::storePoint(double power, double timeSec, std::int64_t clockMs) {
+    m_points.append(power, timeSec, clockMs);
+    m_statistics.add(timeSec, power);
 }
 
 void RunRecorder::finish() {

@@ -16,12 +16,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 // What a run is asked to be at Start: seconds between points (0: every accepted reading a point)
 // and its points (0 or less: no end of its own but its buffer's).
 struct RunPlan {
     std::uint16_t intervalSec = 60;
     std::int32_t totalPoints = 60;
+};
+
+// A run that ended elsewhere (read back from its file), to be shown as the last run.
+struct FinishedRun {
+    std::uint16_t intervalSec = 0;
+    std::span<const double> values;
+    // One per value.
+    std::span<const double> timesSec;
+    // One per value, or none when the file kept no clock times.
+    std::span<const std::int64_t> clockTimesMs;
+    // Invalid, and nothing, where the file does not say.
+    QDateTime startedAt;
+    std::optional<QDateTime> endedAt;
+    std::int64_t missedPoints = 0;
+    double runningSec = 0.0;
 };
 
 class RunRecorder {
@@ -57,6 +73,10 @@ public:
     void stop();
     // Lets go of the points, as closing the window does.
     void releasePoints();
+    // Shows `run` as the last run, stopped, in `buffer` (room for its values), replacing the last
+    // run's points: its points with their times, its start and end, and its figures by the same
+    // rules as a recorded run's, and its running time as given.
+    void showFinishedRun(const FinishedRun& run, RunBuffer buffer);
 
     // An accepted reading: a point when one is due (every reading at interval 0; otherwise the
     // first reading at or after a point's time, never one for a time already past).
@@ -81,6 +101,8 @@ public:
     const std::optional<QDateTime>& endedAt() const { return m_endedAt; }
 
 private:
+    // Stores a point and counts it in the figures.
+    void storePoint(double power, double timeSec, std::int64_t clockMs);
     void finish();
     void end();
     // Counts the points due before `due` that were never recorded.

@@ -8,8 +8,10 @@
 #include "chart.h"
 #include "clock.h"
 #include "combo_box.h"
+#include "csv_file.h"
 #include "edit.h"
 #include "form.h"
+#include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
 #include "meter_session.h"
@@ -29,15 +31,19 @@
 #include <string>
 #include <vector>
 
+class AlignmentWindow;
 class StatisticsWindow;
 
 class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
 public:
-    TForm1(TApplication& application, Clock& clock, PortMap ports);
+    // Without a settings store the window keeps nothing between runs of the program.
+    TForm1(TApplication& application, Clock& clock, PortMap ports,
+           SettingsStore* settings = nullptr);
 
     // --- Components ------------------------------------------------------------------------
     TMainMenu* MainMenu1;
     TMenuItem* File1;
+    TMenuItem* Open1;
     TMenuItem* SaveData1;
     TMenuItem* Data1;
     TMenuItem* Curve1;
@@ -48,6 +54,7 @@ public:
     TMenuItem* Stop1;
     TMenuItem* View1;
     TMenuItem* Statistics1;
+    TMenuItem* Alignment1;
 
     TChart* Chart1;
     std::unique_ptr<TLineSeries> Series1;
@@ -111,6 +118,7 @@ public:
     void Pause1Click(TObject* Sender);
     void Stop1Click(TObject* Sender);
     void Statistics1Click(TObject* Sender);
+    void Alignment1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -119,6 +127,7 @@ public:
     void Button5Click(TObject* Sender);
     void Button6Click(TObject* Sender);
     void Button7Click(TObject* Sender);
+    void Open1Click(TObject* Sender);
     void Data1Click(TObject* Sender);
     void Curve1Click(TObject* Sender);
     void Exit1Click(TObject* Sender);
@@ -185,6 +194,10 @@ private:
     // The stability figures, when their window is open.
     void showStatistics();
     StatisticsWindow* m_statisticsWindow = nullptr;
+    // The live power for tuning a laser to its peak, when its window is open (form_alignment.cpp).
+    void showAlignmentReading(double power);
+    void showAlignmentLink();
+    AlignmentWindow* m_alignmentWindow = nullptr;
     void followRunSchedule();
     void finishRun();
     void pointRecorded() override;
@@ -205,6 +218,33 @@ private:
     void tellAbandonedJournals();
     RunJournal m_journal;
     std::int64_t m_pointsSaved = 0;
+
+    // --- A saved run opened (form_open.cpp) ---
+    struct OpenedRun {
+        // What its file said of the meter and the run's start, for writing it again.
+        std::vector<CsvHeaderLine> startHeader;
+        PowerUnit unit = PowerUnit::Milliwatt;
+    };
+    // Reads the run in the file and shows it in place of the last run, asking first about that
+    // run's unsaved points; throws SavedRunError, the run on screen left as it was.
+    void openSavedRun(const QString& path);
+    // The unit of the run on screen: its file's, or the meter's for a run recorded here.
+    PowerUnit unitOfRunOnScreen() const;
+    void showRunUnit();
+    std::vector<CsvHeaderLine> csvHeaderOfRunOnScreen() const;
+    // The run on screen when it was read from a file; nothing for a run recorded here.
+    std::optional<OpenedRun> m_openedRun;
+    QString m_openFolder;
+
+    // --- Kept settings (form_settings.cpp) ---
+    void readKeptSettings();
+    // True when the fields took the four values as they are.
+    bool typeRunSettings(const KeptRunSettings& run);
+    void preselectKeptPort();
+    void restoreKeptWindows();
+    void keepSettings();
+    SettingsStore* m_settingsStore;
+    KeptSettings m_kept;
 
     // --- Window (form_construction.cpp, form_layout.cpp, form_lifecycle.cpp) ---
     void buildPortSelection();

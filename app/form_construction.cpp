@@ -7,9 +7,10 @@
 
 #include <QDir>
 
-TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
+TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Session(clock, std::move(ports), *this), Recorder(clock, *this), m_clock(clock) {
+      Session(clock, std::move(ports), *this), Recorder(clock, *this), m_settingsStore(settings),
+      m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
@@ -37,6 +38,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports)
     SaveDialog1->InitialDir = QDir::homePath();
 
     bindEvents();
+    readKeptSettings();
 
     setWidth(209);
     setHeight(72);
@@ -63,6 +65,7 @@ void TForm1::bindEvents() {
     Pause1->OnClick = handler(&TForm1::Pause1Click);
     Stop1->OnClick = handler(&TForm1::Stop1Click);
     Statistics1->OnClick = handler(&TForm1::Statistics1Click);
+    Alignment1->OnClick = handler(&TForm1::Alignment1Click);
     Calibration1->OnClick = handler(&TForm1::Calibration1Click);
     Button1->OnClick = handler(&TForm1::Button1Click);
     Button2->OnClick = handler(&TForm1::Button2Click);
@@ -71,6 +74,7 @@ void TForm1::bindEvents() {
     Button5->OnClick = handler(&TForm1::Button5Click);
     Button6->OnClick = handler(&TForm1::Button6Click);
     Button7->OnClick = handler(&TForm1::Button7Click);
+    Open1->OnClick = handler(&TForm1::Open1Click);
     Data1->OnClick = handler(&TForm1::Data1Click);
     Curve1->OnClick = handler(&TForm1::Curve1Click);
     Exit1->OnClick = handler(&TForm1::Exit1Click);

@@ -54,6 +54,11 @@ void TForm1::stopJournal() {
 
 void TForm1::tellAbandonedJournals() {
     for (const AbandonedJournal& journal : takeAbandonedJournals(journalFolder())) {
-        application().dialogs().showMessage(application().Title(), abandonedJournalNotice(journal));
+        if (application().dialogs().confirm(application().Title(),
+                                            abandonedJournalNotice(journal) +
+                                                QStringLiteral("\nOpen it now?"))) {
+            // A journal that cannot be read is told in the error box, and the next is still told.
+            application().dispatch([&] { openSavedRun(journal.path); });
+        }
     }
 }

@@ -219,6 +219,8 @@ void TForm1::FormResize(TObject* /*Sender*/) {
 void TForm1::buildMenu() {
     MainMenu1 = new TMainMenu(this);
     File1 = MainMenu1->addItem(QStringLiteral("&File"));
+    Open1 = File1->addItem(QStringLiteral("&Open..."));
+    Open1->setShortCut(QKeySequence::Open);
     SaveData1 = File1->addItem(QStringLiteral("&Save"));
     Data1 = SaveData1->addItem(QStringLiteral("&Data"));
     Curve1 = SaveData1->addItem(QStringLiteral("&Curve"));
@@ -231,6 +233,7 @@ void TForm1::buildMenu() {
     Stop1->setEnabled(false);
     View1 = MainMenu1->addItem(QStringLiteral("&View"));
     Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
+    Alignment1 = View1->addItem(QStringLiteral("&Alignment"));
     setMenu(MainMenu1);
 }
 

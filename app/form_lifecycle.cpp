@@ -20,6 +20,7 @@ void TForm1::ShowMeasurementView() {
     Panel1->show();
     Panel6->hide();
     Reading_Timer->setEnabled(true);
+    restoreKeptWindows();
     tellAbandonedJournals();
 }
 
@@ -33,6 +34,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     // Closed without asking (the session ending, a signal), unsaved points stay in the journal
     // and its mark, to be told at the next start.
     putJournalAside();
+    keepSettings();
     Recorder.releasePoints();
 }
 

@@ -3,7 +3,6 @@
 // reports is shown in the reading fields, the chart's axis, the panel and the run menu.
 #include "form1.h"
 
-#include "axis_title.h"
 #include "c_format.h"
 #include "conversions.h"
 
@@ -13,9 +12,8 @@ void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
     }
 }
 
-void TForm1::unitKnown(PowerUnit unit) {
-    Chart1->yAxis->setLabel(powerAxisTitle(unit));
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
+void TForm1::unitKnown(PowerUnit /*unit*/) {
+    showRunUnit();
 }
 
 void TForm1::powerReplied(double power) {
@@ -25,6 +23,7 @@ void TForm1::powerReplied(double power) {
 
 void TForm1::readingAccepted(double power) {
     Edit3->setText(QString::fromStdString(cFormat(" P=%g%s", power, unitSymbol(Session.unit()))));
+    showAlignmentReading(power);
     CountReading();
 }
 
@@ -50,6 +49,7 @@ void TForm1::linkStateChanged(MeterSession::LinkState state) {
     if (state != MeterSession::LinkState::Answering) {
         Edit3->setText(QStringLiteral(" No Connection "));
     }
+    showAlignmentLink();
     showRunMenu();
 }
 

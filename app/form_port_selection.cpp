@@ -35,6 +35,7 @@ void TForm1::ListSerialPorts() {
     if (ComboBox1->count() > 0) {
         ComboBox1->setItemIndex(0);
     }
+    preselectKeptPort();
     if (!m_unofferedPorts.empty()) {
         for (const QString& line : unofferedPortsExplanation(m_unofferedPorts)) {
             std::fprintf(stderr, "%s\n", qPrintable(line));

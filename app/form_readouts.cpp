@@ -7,9 +7,9 @@
 // Called with a point recorded, so the figures are there.
 void TForm1::ShowMaxMinAver() {
     const RunStatistics& figures = Recorder.statistics();
-    max_power_text->setCaption(maxPowerText(figures.max().value_or(0.0), Session.unit()));
-    min_power_text->setCaption(minPowerText(figures.min().value_or(0.0), Session.unit()));
-    aver_power_text->setCaption(averPowerText(figures.mean().value_or(0.0), Session.unit()));
+    max_power_text->setCaption(maxPowerText(figures.max().value_or(0.0), unitOfRunOnScreen()));
+    min_power_text->setCaption(minPowerText(figures.min().value_or(0.0), unitOfRunOnScreen()));
+    aver_power_text->setCaption(averPowerText(figures.mean().value_or(0.0), unitOfRunOnScreen()));
 }
 
 void TForm1::ShowRmsDev() {
@@ -17,5 +17,5 @@ void TForm1::ShowRmsDev() {
     if (!deviation) {
         return; // one point or none: the readout keeps what it showed
     }
-    rmsdev_text->setCaption(rmsDevText(*deviation, Session.unit()));
+    rmsdev_text->setCaption(rmsDevText(*deviation, unitOfRunOnScreen()));
 }

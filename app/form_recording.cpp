@@ -25,7 +25,7 @@ QString TForm1::chartPointText(int index) const {
     }
     const auto at = static_cast<std::size_t>(index);
     return pointCaption(index, points.timesSec()[at], points.clockTimesMs()[at],
-                        points.values()[at], Session.unit());
+                        points.values()[at], unitOfRunOnScreen());
 }
 
 void TForm1::runEnded() {

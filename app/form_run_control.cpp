@@ -35,6 +35,8 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     m_pointsSaved = 0;
     Series1->Clear();
     Recorder.start(plan, std::move(*buffer));
+    m_openedRun.reset();
+    showRunUnit();
     startJournal();
     showRunMenu();
 }
@@ -68,6 +70,8 @@ void TForm1::showRunMenu() {
     Pause1->setCaption(Recorder.state() == RunState::Paused ? QStringLiteral("&Resume")
                                                             : QStringLiteral("&Pause"));
     Stop1->setEnabled(!stopped);
+    // A run under way stays on screen until it ends.
+    Open1->setEnabled(stopped);
     // A run's start and end change its figures too: its start time, and the running time.
     showStatistics();
 }
@@ -82,7 +86,7 @@ void TForm1::Statistics1Click(TObject* /*Sender*/) {
 
 void TForm1::showStatistics() {
     if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
-        m_statisticsWindow->showFigures(Recorder, Session.unit());
+        m_statisticsWindow->showFigures(Recorder, unitOfRunOnScreen());
     }
 }
 

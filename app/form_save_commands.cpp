@@ -6,7 +6,6 @@
 #include "csv_file.h"
 #include "data_file.h"
 #include "file_name.h"
-#include "run_csv_header.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -86,7 +85,7 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
         writeDataFile(target->path, points.values(), points.timesSec(),
                       Recorder.plan().intervalSec);
     } else {
-        writeCsvFile(target->path, runCsvHeader(Recorder, Session), unitSymbol(Session.unit()),
+        writeCsvFile(target->path, csvHeaderOfRunOnScreen(), unitSymbol(unitOfRunOnScreen()),
                      points.values(), points.timesSec(), points.clockTimesMs());
     }
     m_pointsSaved = points.count();

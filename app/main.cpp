@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
     qtApplication.setErrorHandler(&application);
     quitOnTerminationSignals();
     SteadyClock clock;
+    SettingsStore settings(
+        SettingsStore::userFile(QStringLiteral("laserpower"), QStringLiteral("laserpower")));
 
     application.dispatch([&] {
-        TForm1 Form1(application, clock, PortMap::fromEnvironment());
+        TForm1 Form1(application, clock, PortMap::fromEnvironment(), &settings);
         dialogs.setOwner(&Form1);
         Form1.FormCreate(&Form1);
         Form1.show();

@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir portsDir;
     // The run recorded here keeps its journal away from the operator's, whose next start would
-    // otherwise tell of it as a lost run.
+    // otherwise tell of it as a lost run, and nothing here touches the operator's settings.
     QTemporaryDir stateDir;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(stateDir.path()));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateDir.filePath(QStringLiteral("state"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(stateDir.filePath(QStringLiteral("config"))));
     MeterSimulator meter;
     meter.linkAs(portsDir.path().toStdString(), 1);
 

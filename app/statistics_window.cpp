@@ -1,21 +1,35 @@
 // SPDX-License-Identifier: MIT
 #include "statistics_window.h"
 
+#include "allan_view.h"
+#include "histogram_view.h"
 #include "run_recorder.h"
 #include "statistics_texts.h"
+#include "window_beside.h"
 
 #include <QFormLayout>
 #include <QLabel>
-
-namespace {
-
-constexpr int kGapToOwner = 8;
-
-} // namespace
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(QStringLiteral("Statistics"));
-    auto* layout = new QFormLayout(this);
+    m_allan = new AllanView(this);
+    m_histogram = new HistogramView(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(figuresPage(), QStringLiteral("&Figures"));
+    m_tabs->addTab(onDemandPage(m_allan), QStringLiteral("&Allan deviation"));
+    m_tabs->addTab(onDemandPage(m_histogram), QStringLiteral("&Histogram"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, &StatisticsWindow::showOnDemandTab);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_tabs);
+}
+
+QWidget* StatisticsWindow::figuresPage() {
+    auto* page = new QWidget(this);
+    auto* layout = new QFormLayout(page);
     m_recorded = addFigure(layout, QStringLiteral("Points recorded"), QStringLiteral("recorded"));
     m_missed = addFigure(layout, QStringLiteral("Points missed"), QStringLiteral("missed"));
     m_runningTime =
@@ -30,6 +44,19 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     m_peakToPeak = addFigure(layout, QStringLiteral("Peak to peak"), QStringLiteral("peakToPeak"));
     m_drift = addFigure(layout, QStringLiteral("Drift"), QStringLiteral("drift"));
     m_started = addFigure(layout, QStringLiteral("Started"), QStringLiteral("started"));
+    return page;
+}
+
+QWidget* StatisticsWindow::onDemandPage(QWidget* view) {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(view, 1);
+    // A run under way gains points; its Allan deviation and histogram follow only when asked.
+    auto* update = new QPushButton(QStringLiteral("&Update"), page);
+    update->setObjectName(QStringLiteral("update"));
+    connect(update, &QPushButton::clicked, this, &StatisticsWindow::showOnDemandTab);
+    layout->addWidget(update, 0, Qt::AlignRight);
+    return page;
 }
 
 QLabel* StatisticsWindow::addFigure(QFormLayout* layout, const QString& caption,
@@ -43,6 +70,8 @@ QLabel* StatisticsWindow::addFigure(QFormLayout* layout, const QString& caption,
 }
 
 void StatisticsWindow::showFigures(const RunRecorder& run, PowerUnit unit) {
+    m_run = &run;
+    m_unit = unit;
     const RunStatistics& figures = run.statistics();
     m_recorded->setText(QString::number(figures.count()));
     m_missed->setText(QString::number(run.missedPoints()));
@@ -59,10 +88,19 @@ void StatisticsWindow::showFigures(const RunRecorder& run, PowerUnit unit) {
                            : QStringLiteral("n/a"));
 }
 
-void StatisticsWindow::openBeside(const QWidget& owner) {
-    if (!isVisible()) {
-        move(owner.frameGeometry().topRight() + QPoint(kGapToOwner, 0));
+void StatisticsWindow::showOnDemandTab() {
+    if (!m_run) {
+        return;
     }
-    show();
-    raise();
+    const RunBuffer& points = m_run->points();
+    if (m_tabs->currentWidget() == m_allan->parentWidget()) {
+        m_allan->showRun(points.values(), points.timesSec(), m_run->plan().intervalSec,
+                         m_run->statistics().mean(), m_unit);
+    } else if (m_tabs->currentWidget() == m_histogram->parentWidget()) {
+        m_histogram->showRun(points.values(), m_unit);
+    }
+}
+
+void StatisticsWindow::openBeside(const QWidget& owner) {
+    ::openBeside(*this, owner, BesideEnd::Top);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A benchmark's own state folder, removed when it ends: its runs' journals never reach the
-// operator's folder, and old journals there never stop a benchmark with a notice.
+// A benchmark's own state and settings folders, removed when it ends: its runs' journals never
+// reach the operator's folder, old journals there never stop a benchmark with a notice, and
+// nothing it does touches the operator's settings.
 #pragma once
 
 #include <QFile>
@@ -8,7 +9,10 @@
 
 class PrivateStateFolder {
 public:
-    PrivateStateFolder() { qputenv("XDG_STATE_HOME", QFile::encodeName(m_folder.path())); }
+    PrivateStateFolder() {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("state"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
+    }
 
 private:
     QTemporaryDir m_folder;

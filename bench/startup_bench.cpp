@@ -2,6 +2,7 @@
 // Start-up: from process start to the port list filled, with all 25 ports present and probed.
 #include "form1.h"
 #include "meter_simulator.h"
+#include "private_state_folder.h"
 #include "unattended_dialogs.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ double millisecondsSinceProcessStart() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const PrivateStateFolder stateFolder;
     // The meters are set up before the clock of interest starts; they stand for 25 real ports.
     QTemporaryDir portsDir;
     std::vector<std::unique_ptr<MeterSimulator>> meters;

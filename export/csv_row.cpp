@@ -2,14 +2,17 @@
 // The rows of a run or a watch as CSV.
 #include "csv_row.h"
 
+#include "clock.h"
 #include "iso_time.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
 namespace {
 
 constexpr int kElapsedDecimals = 3;
+constexpr std::string_view kNotKnown = "n/a";
 
 char* putShortestNumber(char* out, char* limit, double value) {
     return std::to_chars(out, limit, value).ptr;
@@ -47,7 +50,8 @@ std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
 char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
                 double power) {
     char* const limit = out + kCsvRowMaxLength;
-    out = times.put(out, clockMs);
+    out = clockMs == kUnknownWallTimeMs ? std::copy(kNotKnown.begin(), kNotKnown.end(), out)
+                                        : times.put(out, clockMs);
     *out++ = ',';
     out = putElapsedSeconds(out, limit, elapsedSec);
     *out++ = ',';

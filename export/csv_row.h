@@ -29,6 +29,7 @@ std::string csvHeaderRow(std::string_view unitSymbol);
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power);
 
 // The same row at `out`, which has room for kCsvRowMaxLength characters, for a moment of this
-// machine's local time given as milliseconds since the epoch; gives the end of what it wrote.
+// machine's local time given as milliseconds since the epoch, "n/a" for kUnknownWallTimeMs; gives
+// the end of what it wrote.
 char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
                 double power);

@@ -6,6 +6,10 @@
 #include <QDateTime>
 #include <chrono>
 #include <cstdint>
+#include <limits>
+
+// The clock time of a point read back from a file that did not keep it.
+inline constexpr std::int64_t kUnknownWallTimeMs = std::numeric_limits<std::int64_t>::min();
 
 class Clock {
 public:

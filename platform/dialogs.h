@@ -14,6 +14,12 @@ struct SaveDialogRequest {
     int filterIndex = 1; // the pair shown first, from 1
 };
 
+struct OpenDialogRequest {
+    QString title;
+    QString filter; // "description|mask" pairs, as for saving
+    QString initialDir;
+};
+
 struct SaveDialogChoice {
     QString fileName;    // full path
     int filterIndex = 1; // the pair the operator left chosen, from 1
@@ -30,4 +36,7 @@ public:
     virtual void showError(const QString& title, const QString& text) = 0;
     // The chosen file and filter, or nothing when the operator cancelled.
     virtual std::optional<SaveDialogChoice> askSaveFileName(const SaveDialogRequest& request) = 0;
+    // The full path of an existing file the operator chose, or nothing when the operator
+    // cancelled.
+    virtual std::optional<QString> askOpenFileName(const OpenDialogRequest& request) = 0;
 };

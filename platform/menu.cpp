@@ -31,6 +31,10 @@ void TMenuItem::setEnabled(bool enabled) {
     m_action->setEnabled(enabled);
 }
 
+void TMenuItem::setShortCut(const QKeySequence& keys) {
+    m_action->setShortcut(keys);
+}
+
 void TMenuItem::Click() {
     m_action->trigger();
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 
@@ -19,6 +20,8 @@ public:
     void setCaption(const QString& caption);
     bool Enabled() const;
     void setEnabled(bool enabled);
+    // The key that chooses the entry while its window is active.
+    void setShortCut(const QKeySequence& keys);
 
     // Chooses the entry as the operator would: nothing happens while it is disabled.
     void Click();

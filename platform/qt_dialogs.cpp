@@ -43,6 +43,16 @@ std::optional<SaveDialogChoice> QtDialogs::askSaveFileName(const SaveDialogReque
         std::max<int>(1, int(filterList.indexOf(dialog.selectedNameFilter())) + 1)};
 }
 
+std::optional<QString> QtDialogs::askOpenFileName(const OpenDialogRequest& request) {
+    QFileDialog dialog(m_owner, request.title, request.initialDir, qtFileFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
 QString qtFileFilter(const QString& pairs) {
     const QStringList parts = pairs.split(QLatin1Char('|'));
     QStringList filters;

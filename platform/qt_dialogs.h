@@ -15,6 +15,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     void showError(const QString& title, const QString& text) override;
     std::optional<SaveDialogChoice> askSaveFileName(const SaveDialogRequest& request) override;
+    std::optional<QString> askOpenFileName(const OpenDialogRequest& request) override;
 
 private:
     QPointer<QWidget> m_owner;

@@ -38,3 +38,7 @@ std::optional<SaveDialogChoice>
 UnattendedDialogs::askSaveFileName(const SaveDialogRequest& request) {
     endUnanswered(request.title, request.filter);
 }
+
+std::optional<QString> UnattendedDialogs::askOpenFileName(const OpenDialogRequest& request) {
+    endUnanswered(request.title, request.filter);
+}

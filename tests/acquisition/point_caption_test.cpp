@@ -3,6 +3,8 @@
 // unit.
 #include "point_caption.h"
 
+#include "clock.h"
+
 #include <QDateTime>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@ TEST(PointCaption, TellsNumberTimesAndTheValueAsTheMeterGaveIt) {
          "Point 3\nTime 1.000 s\nClock 2026-12-15 01:02:03.040\nPower -9.999 mW"},
         {5, 2.0, clockMs(8, 0, 0, 500), 1234.5678901, PowerUnit::Milliwatt,
          "Point 5\nTime 2.000 s\nClock 2026-12-15 08:00:00.500\nPower 1234.5678901 mW"},
+        // A point read back from a data file, which keeps no clock time.
+        {2, 120.0, kUnknownWallTimeMs, 12.5, PowerUnit::Milliwatt,
+         "Point 2\nTime 120.000 s\nClock n/a\nPower 12.5 mW"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pointCaption(c.number, c.timeSec, c.clockMs, c.value, c.unit).toStdString(),

@@ -172,3 +172,47 @@ TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
     EXPECT_EQ(figures.count(), 1) << "the figures start afresh";
     EXPECT_EQ(figures.mean(), -5.0);
 }
+
+TEST_F(Run, AFinishedRunShownFromItsFileHasTheFiguresOfTheSameRunRecorded) {
+    start({1, 4});
+    readFor(6s);
+    ASSERT_EQ(values().size(), 4u);
+    const std::vector<double> recordedValues = values();
+    const std::vector<double> recordedTimes = times();
+    const RunStatistics recordedFigures = recorder.statistics();
+    const double recordedMax = recorder.maxPower();
+    const double recordedAver = recorder.averPower();
+    const std::optional<double> recordedRms = recorder.rmsDeviation();
+    const int recordedBefore = recorded;
+
+    const QDateTime started(QDate(2026, 1, 2), QTime(3, 4, 5));
+    std::optional<RunBuffer> buffer = RunBuffer::allocate(4);
+    ASSERT_TRUE(buffer);
+    recorder.showFinishedRun(
+        {1, recordedValues, recordedTimes, {}, started, started.addSecs(9), 2, 5.5},
+        std::move(*buffer));
+    EXPECT_EQ(recorder.state(), RunState::Stopped);
+    EXPECT_EQ(values(), recordedValues);
+    EXPECT_EQ(times(), recordedTimes);
+    for (const std::int64_t clockMs : recorder.points().clockTimesMs()) {
+        EXPECT_EQ(clockMs, kUnknownWallTimeMs) << "the file kept no clock times";
+    }
+    EXPECT_EQ(recorder.statistics().count(), recordedFigures.count());
+    EXPECT_EQ(recorder.statistics().mean(), recordedFigures.mean());
+    EXPECT_EQ(recorder.statistics().standardDeviation(), recordedFigures.standardDeviation());
+    EXPECT_EQ(recorder.statistics().driftPctPerHour(), recordedFigures.driftPctPerHour());
+    EXPECT_EQ(recorder.maxPower(), recordedMax);
+    EXPECT_EQ(recorder.averPower(), recordedAver);
+    EXPECT_EQ(recorder.rmsDeviation(), recordedRms);
+    EXPECT_EQ(recorder.missedPoints(), 2);
+    EXPECT_EQ(recorder.startedAt(), started);
+    EXPECT_EQ(recorder.endedAt(), started.addSecs(9));
+    EXPECT_EQ(recorder.pointsLeft(), 0);
+    EXPECT_DOUBLE_EQ(recorder.runningSec(), 5.5);
+    clock.advance(1h);
+    EXPECT_DOUBLE_EQ(recorder.runningSec(), 5.5) << "its time stands still";
+    EXPECT_EQ(recorded, recordedBefore) << "nothing is told as newly recorded";
+
+    recorder.takeReading(99.0);
+    EXPECT_EQ(values().size(), 4u) << "a finished run takes no reading";
+}

@@ -56,6 +56,11 @@ protected:
     }
     QString journalPath(const QString& name) const { return journalDir() + '/' + name; }
 
+    // The lost runs told at a start, each with the offer to open it.
+    QStringList lostRunNotices() const {
+        return dialogs.texts(ShownBox::Kind::Confirm).filter("ended without being saved");
+    }
+
     // The column row and the rows of a CSV, below its header block, each with its CR LF.
     static QList<QByteArray> pointRows(const QByteArray& csv) {
         QList<QByteArray> rows;
@@ -125,16 +130,16 @@ TEST_F(RunJournalForm, ALostRunIsToldOnceAfterThePortIsChosenAtTheNextStart) {
 
     startAgain();
     const QString path = journalPath(QStringLiteral("run-20260314-092653.csv"));
-    EXPECT_EQ(dialogs.messages(),
+    EXPECT_EQ(lostRunNotices(),
               QStringList({"The run started at 2026-03-14 09:26:53 ended without being saved; its "
                            "3 points are in " +
-                           path + "."}));
+                           path + ".\nOpen it now?"}));
     EXPECT_EQ(dialogs.shown.back().title, "laserpower");
     EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.csv"})) << "kept, told once";
 
     form.reset();
     startAgain();
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(lostRunNotices().size(), 1);
 }
 
 TEST_F(RunJournalForm, ARunGivenUpByTheOperatorIsKeptButNotTold) {
@@ -144,7 +149,7 @@ TEST_F(RunJournalForm, ARunGivenUpByTheOperatorIsKeptButNotTold) {
     EXPECT_EQ(journalFiles(), QStringList({"run-20260314-092653.csv"}));
     form.reset();
     startAgain();
-    EXPECT_EQ(dialogs.messages(), QStringList());
+    EXPECT_EQ(lostRunNotices(), QStringList());
 }
 
 TEST_F(RunJournalForm, ARunEndedByASignalIsToldAtTheNextStart) {
@@ -157,7 +162,7 @@ TEST_F(RunJournalForm, ARunEndedByASignalIsToldAtTheNextStart) {
     EXPECT_EQ(journalFiles().size(), 2);
     form.reset();
     startAgain();
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(lostRunNotices().size(), 1);
 }
 
 TEST_F(RunJournalForm, AJournalThatCannotBeWrittenStopsWithOneMessageAndTheRunGoesOn) {

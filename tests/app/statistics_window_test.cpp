@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // View > Statistics: a window beside the main one whose figures follow the run point by point, in
-// the meter's unit, and "n/a" where a figure has no meaning yet.
+// the meter's unit, and "n/a" where a figure has no meaning yet; and the run's Allan deviation and
+// histogram, worked out when their tab is opened.
 #include "run_form.h"
 
 #include "statistics_window.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cmath>
+#include <qcustomplot.h>
 
 using namespace std::chrono_literals;
 
@@ -85,4 +91,112 @@ TEST_F(WattStatisticsView, ShowsThePowersInTheMetersUnit) {
     form->Statistics1->Click();
     EXPECT_EQ(figure("mean"), "0.5 W");
     EXPECT_EQ(figure("deviation"), "0.353553 W");
+}
+
+namespace {
+
+// The Allan deviation and histogram tabs, worked out when opened.
+class OnDemandStatistics : public WithStatistics<RunForm> {
+protected:
+    void recordEveryReading(const QString& interval, std::initializer_list<double> powers,
+                            std::chrono::milliseconds every) {
+        type(form->Edit2, interval);
+        type(form->Edit7, "100");
+        form->Start1->Click();
+        for (const double power : powers) {
+            readAfter(every, power);
+        }
+    }
+
+    void openTab(const QString& title) {
+        form->Statistics1->Click();
+        auto* tabs = window()->findChild<QTabWidget*>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->tabText(i).remove('&') == title) {
+                tabs->setCurrentIndex(i);
+            }
+        }
+    }
+
+    QList<QStringList> allanRows() const {
+        const auto* table = window()->findChild<QTableWidget*>("allanTable");
+        QList<QStringList> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                cells << table->item(row, column)->text();
+            }
+            rows << cells;
+        }
+        return rows;
+    }
+    QStringList allanColumns() const {
+        const auto* table = window()->findChild<QTableWidget*>("allanTable");
+        QStringList titles;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            titles << table->horizontalHeaderItem(column)->text();
+        }
+        return titles;
+    }
+    QString labelText(const char* name) const {
+        return window()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    double markerAt(const char* name) const {
+        const auto* line = window()->findChild<QCPItemStraightLine*>(QString::fromLatin1(name));
+        EXPECT_TRUE(line->visible()) << name;
+        return line->point1->coords().x();
+    }
+};
+
+} // namespace
+
+TEST_F(OnDemandStatistics, AllanDeviationOfAKnownRunOnLogarithmicAxes) {
+    // Adjacent points differ by 1 and pairs of them by 2: σ(1 s) = √(7/14) and σ(2 s) = √(20/10)
+    // on a mean of 4.5.
+    recordEveryReading("1", {1, 2, 3, 4, 5, 6, 7, 8}, 1s);
+    openTab("Allan deviation");
+    EXPECT_EQ(labelText("tau0"), "τ0 = 1 s, the run's interval.");
+    EXPECT_EQ(allanColumns(), QStringList({"τ (s)", "Deviation (mW)", "% of mean", "Pairs"}));
+    EXPECT_EQ(allanRows(),
+              QList<QStringList>({{"1", "0.7071", "15.71", "7"}, {"2", "1.414", "31.43", "5"}}));
+    const auto* plot = window()->findChild<QCustomPlot*>("allanPlot");
+    EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_EQ(plot->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    ASSERT_EQ(plot->graph(0)->dataCount(), 2);
+    EXPECT_DOUBLE_EQ(plot->graph(0)->data()->at(1)->key, 2.0);
+    EXPECT_NEAR(plot->graph(0)->data()->at(1)->value, 100.0 * std::sqrt(2.0) / 4.5, 1e-12);
+
+    readAfter(1s, 9);
+    EXPECT_EQ(allanRows().size(), 2) << "not worked out again for each point";
+    window()->findChild<QTabWidget*>()->currentWidget()->findChild<QPushButton*>("update")->click();
+    EXPECT_EQ(allanRows().size(), 3) << "Update takes the points since";
+}
+
+TEST_F(OnDemandStatistics, AtIntervalZeroTauZeroIsTheReadingsOwnSpacing) {
+    recordEveryReading("0", {5.0, 5.5, 5.0, 5.5, 5.0}, 400ms);
+    openTab("Allan deviation");
+    EXPECT_EQ(labelText("tau0"),
+              "τ0 = 0.4 s, the readings' own mean spacing (the run's interval is 0).");
+    ASSERT_EQ(allanRows().size(), 2);
+    EXPECT_EQ(allanRows()[0][0], "0.4");
+    EXPECT_EQ(allanRows()[1][0], "0.8");
+}
+
+TEST_F(OnDemandStatistics, HistogramMarksTheMeanAndOneSigmaEitherSide) {
+    recordEveryReading("1", {1, 2, 3, 4, 5, 6, 7, 8}, 1s);
+    openTab("Histogram");
+    const auto* plot = window()->findChild<QCustomPlot*>("histogramPlot");
+    const auto* bars = plot->findChild<QCPBars*>();
+    ASSERT_NE(bars, nullptr);
+    // ⌈√8⌉ = 3 bins of 7/3 from 1: 1, 2, 3 | 4, 5 | 6, 7, 8.
+    ASSERT_EQ(bars->dataCount(), 3);
+    EXPECT_EQ(bars->data()->at(0)->value, 3);
+    EXPECT_EQ(bars->data()->at(1)->value, 2);
+    EXPECT_EQ(bars->data()->at(2)->value, 3);
+    const double sigma = std::sqrt(6.0);
+    EXPECT_DOUBLE_EQ(markerAt("mean"), 4.5);
+    EXPECT_NEAR(markerAt("minusSigma"), 4.5 - sigma, 1e-12);
+    EXPECT_NEAR(markerAt("plusSigma"), 4.5 + sigma, 1e-12);
+    EXPECT_EQ(labelText("histogramSummary"),
+              "8 points in 3 bins of 2.33333 mW; mean 4.5 mW, σ 2.44949 mW (dashed: ±1σ).");
 }

@@ -4,6 +4,7 @@
 // be written.
 #include "csv_file.h"
 
+#include "clock.h"
 #include "comma_locale.h"
 #include "exceptions.h"
 #include "file_size_limit.h"
@@ -83,6 +84,19 @@ TEST_F(CsvFile, AnEmptyRunInWattsHasItsHeaderAndColumnsOnly) {
     const QString file = path("empty.csv");
     writeCsvFile(file, {}, "W", {}, {}, {});
     EXPECT_EQ(contents(file), "time,elapsed_s,power_W\r\n");
+}
+
+TEST_F(CsvFile, APointWithoutAClockTimeSaysSo) {
+    // A run read back from a data file, which kept no clock times.
+    const QString file = path("from-data-file.csv");
+    const std::vector<std::int64_t> unknown(2, kUnknownWallTimeMs);
+    writeCsvFile(file, kHeader, "mW", std::vector<double>{1.5, 1.25},
+                 std::vector<double>{0.0, 60.0}, unknown);
+    EXPECT_EQ(contents(file), "# program: laserpower 1.0\r\n"
+                              "# unit: mW\r\n"
+                              "time,elapsed_s,power_mW\r\n"
+                              "n/a,0.000,1.5\r\n"
+                              "n/a,60.000,1.25\r\n");
 }
 
 TEST_F(CsvFile, ALineBreakInAHeaderValueCannotEndTheBlock) {

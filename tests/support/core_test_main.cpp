@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Test entry for the layers below the window: a core application only, so nothing these tests
-// reach can need a window system, with run journals in a folder of the test's own.
+// reach can need a window system, with run journals and settings in folders of the test's own.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    const QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     QCoreApplication app(argc, argv);
     const QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));

@@ -11,7 +11,7 @@
 #include <vector>
 
 struct ShownBox {
-    enum class Kind { Message, Confirm, Error, SaveFile } kind;
+    enum class Kind { Message, Confirm, Error, SaveFile, OpenFile } kind;
     QString title;
     QString text;
 };
@@ -56,6 +56,18 @@ public:
         return SaveDialogChoice{*answer, saveFilterIndex};
     }
 
+    std::optional<QString> askOpenFileName(const OpenDialogRequest& request) override {
+        openRequests.push_back(request);
+        shown.push_back({ShownBox::Kind::OpenFile, request.title, request.filter});
+        if (openAnswers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer;
+        answer.swap(openAnswers.front());
+        openAnswers.pop_front();
+        return answer;
+    }
+
     // Texts of the boxes of one kind, in the order shown.
     QStringList texts(ShownBox::Kind kind) const {
         QStringList result;
@@ -73,6 +85,8 @@ public:
     std::deque<std::optional<QString>> saveAnswers; // nullopt = Cancel; Cancel when empty
     int saveFilterIndex = 1;                        // the filter the operator leaves chosen
     std::vector<SaveDialogRequest> saveRequests;
+    std::deque<std::optional<QString>> openAnswers; // nullopt = Cancel; Cancel when empty
+    std::vector<OpenDialogRequest> openRequests;
     // Run while the save dialog or an error box is open, as the events their modal loops
     // dispatch would.
     std::function<void()> whileSaveDialogOpen;

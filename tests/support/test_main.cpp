@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Test entry: one QApplication for the whole program, headless unless a platform is asked for,
-// with its run journals in a folder of its own rather than the user's.
+// with its run journals and settings in folders of its own rather than the user's.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     testing::InitGoogleTest(&argc, argv);
+    // Before the application, whose platform may already read its settings.
+    const QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     QApplication app(argc, argv);
     const QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));

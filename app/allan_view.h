@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The Allan deviation of a run, worked out when asked for: σ(τ) on log-log axes, its table (τ,
+// deviation, percent of the mean, pairs), and the τ0 it rests on.
+#pragma once
+
+#include "power_unit.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+class QCustomPlot;
+class QLabel;
+class QTableWidget;
+
+class AllanView : public QWidget {
+public:
+    explicit AllanView(QWidget* parent);
+
+    // The run's values with their running times, at its interval (0: τ0 is the points' own
+    // mean spacing, and the view says so); their mean turns the relative deviation into power.
+    void showRun(std::span<const double> values, std::span<const double> timesSec,
+                 std::uint16_t intervalSec, std::optional<double> mean, PowerUnit unit);
+
+private:
+    QLabel* m_tau0;
+    QCustomPlot* m_plot;
+    QTableWidget* m_table;
+};

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// What the window keeps between runs of the program, and the rules that turn it into the text
+// values of its settings file and back: a value that is not one the window could have written is
+// refused, and its group falls back to the window as designed.
+#pragma once
+
+#include "settings_store.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// The run settings as the operator last left them; restored by typing them in again.
+struct KeptRunSettings {
+    std::uint16_t intervalSec = 60;
+    std::int32_t timeValue = 60;
+    int unitIndex = 1;
+    std::int32_t totalPoints = 60;
+};
+
+struct KeptWindowPlace {
+    QPoint position;
+    QSize size;
+    bool maximized = false;
+};
+
+struct KeptSettings {
+    // The port last opened; only ever preselected in the list, never opened without OK.
+    std::optional<int> portNumber;
+    std::optional<KeptRunSettings> run;
+    std::optional<KeptWindowPlace> window;
+    // Where the last file was saved, and the filter chosen there (from 1).
+    QString saveFolder;
+    std::optional<int> saveFilterIndex;
+    bool statisticsOpen = false;
+    bool alignmentOpen = false;
+    std::optional<int> alignmentSmoothing;
+};
+
+struct KeptSettingsRead {
+    KeptSettings settings;
+    // The groups whose values were refused ("run", "window", ...).
+    QStringList damagedGroups;
+};
+
+KeptSettingsRead keptSettingsFrom(const SettingsValues& values);
+SettingsValues settingsValuesOf(const KeptSettings& settings);
+
+// The one line for standard error when the file could not be used as it is: missing, unreadable,
+// damaged, or holding values that were refused; nothing when it was used whole.
+std::optional<QString> keptSettingsNotice(const QString& path, StoredSettings::State state,
+                                          const QStringList& damagedGroups);

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "opened_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const std::string kNotKnown = "n/a";
+
+} // namespace
+
+std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
+                                                const std::vector<CsvHeaderLine>& resultLines) {
+    if (run.form == SavedRunForm::DataFile) {
+        return {
+            {"program", "laserpower " LASERPOWER_VERSION},
+            {"port", kNotKnown},
+            {"unit", unitSymbol(unit)},
+            {"interval_s", std::to_string(run.intervalSec)},
+            {"started", kNotKnown},
+        };
+    }
+    std::vector<CsvHeaderLine> header;
+    for (const auto& [key, value] : run.header) {
+        const std::string keyText = key.toStdString();
+        const bool aFigure =
+            std::any_of(resultLines.begin(), resultLines.end(),
+                        [&](const CsvHeaderLine& line) { return line.key == keyText; });
+        if (!aFigure) {
+            header.push_back({keyText, value.toStdString()});
+        }
+    }
+    return header;
+}
+
+double openedRunRunningSec(const SavedRun& run) {
+    const double lastPointSec = run.timesSec.empty() ? 0.0 : run.timesSec.back();
+    if (!run.startedAt || !run.endedAt) {
+        return lastPointSec;
+    }
+    const double startToEndSec = static_cast<double>(run.startedAt->msecsTo(*run.endedAt)) / 1000.0;
+    return std::max(startToEndSec, lastPointSec);
+}
+
+std::int64_t openedRunMissedPoints(const SavedRun& run) {
+    if (const std::optional<QString> missed = run.headerValue(u"points_missed")) {
+        bool ok = false;
+        const qlonglong count = missed->toLongLong(&ok);
+        if (ok && count >= 0) {
+            return count;
+        }
+    }
+    if (run.intervalSec == 0 || run.timesSec.empty()) {
+        return 0;
+    }
+    // Point k is due k intervals into the run, and keeps that time.
+    const auto due = static_cast<std::int64_t>(std::llround(run.timesSec.back() / run.intervalSec));
+    return std::max<std::int64_t>(due + 1 - std::ssize(run.values), 0);
+}

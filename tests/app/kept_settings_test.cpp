@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// What the window keeps, as the values of its settings file and back: everything comes back as
+// kept, a refused value sends its group (and only its group) back to the window as designed, and
+// the one line on standard error says which.
+#include "kept_settings.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+KeptSettings everythingKept() {
+    KeptSettings kept;
+    kept.portNumber = 12;
+    kept.run = KeptRunSettings{5, 90, 1, 1080};
+    kept.window = KeptWindowPlace{QPoint(-20, 40), QSize(900, 650), true};
+    kept.saveFolder = QStringLiteral("/home/ann/runs 2026");
+    kept.saveFilterIndex = 2;
+    kept.statisticsOpen = true;
+    kept.alignmentOpen = false;
+    kept.alignmentSmoothing = 25;
+    return kept;
+}
+
+SettingsValues with(SettingsValues values, const QString& key, const QString& value) {
+    values[key] = value;
+    return values;
+}
+
+SettingsValues without(SettingsValues values, const QString& key) {
+    values.erase(key);
+    return values;
+}
+
+struct Damage {
+    const char* name;
+    SettingsValues values;
+    QString group;
+};
+
+} // namespace
+
+TEST(KeptSettings, ComeBackAsKept) {
+    const KeptSettings kept = everythingKept();
+    const SettingsValues values = settingsValuesOf(kept);
+    EXPECT_EQ(values.at("port/last"), "COM12");
+    EXPECT_EQ(values.at("run/time_unit"), "Min");
+    const KeptSettingsRead read = keptSettingsFrom(values);
+    EXPECT_TRUE(read.damagedGroups.isEmpty()) << read.damagedGroups.join(", ").toStdString();
+    const KeptSettings& back = read.settings;
+    EXPECT_EQ(back.portNumber, 12);
+    ASSERT_TRUE(back.run);
+    EXPECT_EQ(back.run->intervalSec, 5);
+    EXPECT_EQ(back.run->timeValue, 90);
+    EXPECT_EQ(back.run->unitIndex, 1);
+    EXPECT_EQ(back.run->totalPoints, 1080);
+    ASSERT_TRUE(back.window);
+    EXPECT_EQ(back.window->position, QPoint(-20, 40));
+    EXPECT_EQ(back.window->size, QSize(900, 650));
+    EXPECT_TRUE(back.window->maximized);
+    EXPECT_EQ(back.saveFolder, "/home/ann/runs 2026");
+    EXPECT_EQ(back.saveFilterIndex, 2);
+    EXPECT_TRUE(back.statisticsOpen);
+    EXPECT_FALSE(back.alignmentOpen);
+    EXPECT_EQ(back.alignmentSmoothing, 25);
+}
+
+TEST(KeptSettings, NothingKeptIsNothingDamaged) {
+    const KeptSettingsRead read = keptSettingsFrom({});
+    EXPECT_TRUE(read.damagedGroups.isEmpty());
+    EXPECT_FALSE(read.settings.portNumber);
+    EXPECT_FALSE(read.settings.run);
+    EXPECT_FALSE(read.settings.window);
+    EXPECT_FALSE(read.settings.saveFilterIndex);
+}
+
+TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
+    const SettingsValues good = settingsValuesOf(everythingKept());
+    const Damage damages[] = {
+        {"a port that is no listed name", with(good, "port/last", "/dev/ttyS0"), "port"},
+        {"a port beyond the list", with(good, "port/last", "COM26"), "port"},
+        {"an interval that is no number", with(good, "run/interval_s", "sixty"), "run"},
+        {"a negative interval", with(good, "run/interval_s", "-5"), "run"},
+        {"an interval beyond 16 bits", with(good, "run/interval_s", "65536"), "run"},
+        {"a time beyond 10000", with(good, "run/total_time", "10001"), "run"},
+        {"an unknown unit", with(good, "run/time_unit", "Days"), "run"},
+        {"points beyond the most a run holds", with(good, "run/total_points", "10000001"), "run"},
+        {"a run of more seconds than 32 bits hold",
+         with(with(good, "run/interval_s", "65535"), "run/total_points", "40000"), "run"},
+        {"half a run", without(good, "run/total_points"), "run"},
+        {"a window of no width", with(good, "window/width", "0"), "window"},
+        {"a window far off any screen", with(good, "window/left", "1000000"), "window"},
+        {"a flag that is neither", with(good, "window/maximized", "yes"), "window"},
+        {"a relative save folder", with(good, "save/folder", "runs"), "save"},
+        {"a filter beyond the list", with(good, "save/filter", "12"), "save"},
+        {"a window flag that is neither", with(good, "view/alignment", "1"), "view"},
+        {"smoothing beyond the most", with(good, "alignment/smoothing", "101"), "alignment"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const KeptSettingsRead read = keptSettingsFrom(damage.values);
+        EXPECT_EQ(read.damagedGroups, QStringList({damage.group}));
+        const KeptSettings& kept = read.settings;
+        EXPECT_EQ(kept.portNumber.has_value(), damage.group != "port");
+        EXPECT_EQ(kept.run.has_value(), damage.group != "run");
+        EXPECT_EQ(kept.window.has_value(), damage.group != "window");
+        EXPECT_EQ(kept.saveFilterIndex.has_value(), damage.group != "save");
+        EXPECT_EQ(kept.statisticsOpen, damage.group != "view");
+        EXPECT_EQ(kept.alignmentSmoothing.has_value(), damage.group != "alignment");
+    }
+}
+
+TEST(KeptSettings, TellTheFileThatCouldNotBeUsedInOneLine) {
+    const QString path = QStringLiteral("/home/ann/.config/laserpower/laserpower.conf");
+    using State = StoredSettings::State;
+    EXPECT_EQ(keptSettingsNotice(path, State::Read, {}), std::nullopt);
+    EXPECT_EQ(keptSettingsNotice(path, State::Missing, {}),
+              "laserpower: no settings kept in " + path + " yet; starting as designed");
+    EXPECT_EQ(keptSettingsNotice(path, State::Unreadable, {}),
+              "laserpower: cannot read the settings in " + path + "; starting as designed");
+    EXPECT_EQ(keptSettingsNotice(path, State::Damaged, {}),
+              "laserpower: the settings in " + path + " are damaged; starting as designed");
+    EXPECT_EQ(keptSettingsNotice(path, State::Read, {"run", "window"}),
+              "laserpower: damaged settings in " + path +
+                  " (run, window); these start as designed");
+}

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// The window keeps its settings between runs of the program in a file of the test's own: the run
+// settings, the last port (preselected, never opened without OK), the window's place and size,
+// the last save's folder and filter and the small windows that were open come back; a file that
+// cannot be used leaves the window as designed and says so in one line on standard error.
+#include "meter_form.h"
+
+#include "alignment_window.h"
+#include "statistics_window.h"
+
+#include <QSpinBox>
+
+namespace {
+
+class KeptSettingsWindow : public MeterForm {
+protected:
+    // A window as the program starts it, keeping its settings in the test's own file; what it
+    // wrote on standard error meanwhile.
+    QString startWindow() {
+        testing::internal::CaptureStderr();
+        form = std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()),
+                                        &store);
+        form->FormCreate(form.get());
+        const QString written = QString::fromStdString(testing::internal::GetCapturedStderr());
+        form->show();
+        return written;
+    }
+
+    void closeWindow() {
+        form->close();
+        ASSERT_FALSE(form->isVisible());
+        form.reset();
+    }
+
+    void expectDesignedRunSettings() {
+        EXPECT_EQ(form->Edit2->text(), "60");
+        EXPECT_EQ(form->Edit6->text(), "60");
+        EXPECT_EQ(form->ComboBox3->ItemIndex(), 1);
+        EXPECT_EQ(form->TotalPoints, 60);
+        EXPECT_EQ(form->TotalSeconds, 3600);
+    }
+
+    // The lines of ours among what was written on standard error.
+    static QStringList ourLines(const QString& written) {
+        return written.split('\n').filter(QRegularExpression("^laserpower: "));
+    }
+
+    QTemporaryDir configHome;
+    SettingsStore store{configHome.filePath("laserpower/laserpower.conf")};
+    QTemporaryDir out;
+};
+
+struct UnusableFile {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    const char* line;
+};
+
+void putFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(KeptSettingsWindow, ComeBackAtTheNextStart) {
+    startWindow();
+    connect();
+    passStatus();
+    form->Edit2->setText("5");
+    form->Edit7->setText("1080");
+    ASSERT_EQ(form->Edit6->text(), "90");
+    form->Statistics1->Click();
+    form->Alignment1->Click();
+    form->findChild<AlignmentWindow*>()->findChild<QSpinBox*>("smoothing")->setValue(25);
+    form->move(120, 90);
+    const QSize size = form->size() + QSize(150, 100);
+    form->resize(size);
+    dialogs.saveAnswers.push_back(out.filePath("run.csv"));
+    dialogs.saveFilterIndex = 2;
+    form->Data1->Click();
+    ASSERT_TRUE(QFile::exists(out.filePath("run.csv")));
+    closeWindow();
+
+    EXPECT_TRUE(ourLines(startWindow()).isEmpty()) << "a file that is used whole is not told";
+    EXPECT_EQ(form->Edit2->text(), "5");
+    EXPECT_EQ(form->Edit6->text(), "90");
+    EXPECT_EQ(form->ComboBox3->ItemIndex(), 1);
+    EXPECT_EQ(form->Edit7->text(), "1080");
+    EXPECT_EQ(form->TotalSeconds, 5400);
+    EXPECT_EQ(form->SaveDialog1->InitialDir, out.path());
+    EXPECT_EQ(form->SaveDialog1->FilterIndex, 2);
+    EXPECT_EQ(form->findChild<StatisticsWindow*>(), nullptr) << "not before the port is open";
+    connect();
+    EXPECT_EQ(form->pos(), QPoint(120, 90));
+    EXPECT_EQ(form->size(), size);
+    ASSERT_NE(form->findChild<StatisticsWindow*>(), nullptr);
+    EXPECT_TRUE(form->findChild<StatisticsWindow*>()->isVisible());
+    ASSERT_NE(form->findChild<AlignmentWindow*>(), nullptr);
+    EXPECT_TRUE(form->findChild<AlignmentWindow*>()->isVisible());
+    EXPECT_EQ(form->findChild<AlignmentWindow*>()->smoothing(), 25);
+
+    form->findChild<AlignmentWindow*>()->close();
+    closeWindow();
+    SettingsValues values = store.read().values;
+    values["window/width"] = "50";
+    values["window/height"] = "40";
+    ASSERT_TRUE(store.write(values));
+    startWindow();
+    connect();
+    EXPECT_EQ(form->findChild<AlignmentWindow*>(), nullptr) << "closed when the program ended";
+    EXPECT_EQ(form->size(), form->minimumSize()) << "the designed size is still the smallest";
+}
+
+TEST_F(KeptSettingsWindow, TheLastPortIsPreselectedButNotOpened) {
+    MeterSimulator com2(SimOptions::deterministic());
+    com2.linkAs(portsDir.path().toStdString(), 2);
+    ASSERT_TRUE(store.write({{"port/last", "COM2"}}));
+    startWindow();
+    EXPECT_EQ(form->ComboBox1->Text(), "COM2");
+    EXPECT_EQ(form->ComboBox1->ItemIndex(), 1);
+    EXPECT_FALSE(form->Session.port().isOpen());
+    EXPECT_TRUE(com2.commands().empty());
+    form->BitBtn1->click();
+    EXPECT_EQ(form->Session.portNumber(), 2) << "opened by OK";
+    closeWindow();
+
+    ASSERT_TRUE(store.write({{"port/last", "COM7"}}));
+    startWindow();
+    EXPECT_EQ(form->ComboBox1->Text(), "COM1") << "a port no longer offered leaves the first";
+}
+
+TEST_F(KeptSettingsWindow, AFileThatCannotBeUsedLeavesTheWindowAsDesignedAndSaysSoOnce) {
+    const UnusableFile files[] = {
+        {"missing", [](const QString&) {}, "no settings kept in %1 yet"},
+        {"a folder in its place", [](const QString& path) { QDir().mkpath(path); },
+         "cannot read the settings in %1"},
+        {"not settings at all",
+         [](const QString& path) {
+             putFile(path, QByteArray("\x7f"
+                                      "ELF\x01\x02\n\xff\xfe",
+                                      9));
+         },
+         "the settings in %1 are damaged"},
+        {"damaged values",
+         [](const QString& path) {
+             putFile(path, "[run]\ninterval_s=sixty\ntotal_time=60\ntime_unit=Min\n"
+                           "total_points=60\n[port]\nlast=COM1\n");
+         },
+         "damaged settings in %1 (run)"},
+        {"a run the fields refuse together",
+         [](const QString& path) {
+             putFile(path, "[run]\ninterval_s=0\ntotal_time=10000\ntime_unit=Hrs\n"
+                           "total_points=60\n");
+         },
+         "damaged settings in %1 (run)"},
+    };
+    for (const UnusableFile& file : files) {
+        SCOPED_TRACE(file.name);
+        QDir(configHome.path()).removeRecursively();
+        file.make(store.path());
+        const QStringList lines = ourLines(startWindow());
+        ASSERT_EQ(lines.size(), 1) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromLatin1(file.line).arg(store.path())))
+            << lines[0].toStdString();
+        expectDesignedRunSettings();
+        EXPECT_EQ(form->ComboBox1->Text(), "COM1");
+        form.reset();
+    }
+}

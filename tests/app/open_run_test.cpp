@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// File > Open: a run saved as CSV with times, a data file and a lost run's journal come back as a
+// finished run with their chart, readouts and figures, and File > Save writes them again; a file
+// that is not a run, cut off, damaged or enormous is refused with its name and line and costs the
+// run on screen nothing.
+#include "run_form.h"
+
+#include "statistics_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class OpenRun : public RunForm {
+protected:
+    // A new run at `interval` seconds of one point a reading, each `every` apart.
+    void recordRun(const QString& interval, std::initializer_list<double> powers,
+                   std::chrono::milliseconds every) {
+        type(form->Edit2, interval);
+        if (form->unsavedPointCount() > 0) {
+            dialogs.confirmAnswers.push_back(true);
+        }
+        form->Start1->Click();
+        for (const double power : powers) {
+            readAfter(every, power);
+        }
+        form->Stop1->Click();
+    }
+
+    void save(const QString& name, int filterIndex) {
+        dialogs.saveAnswers.push_back(out.filePath(name));
+        dialogs.saveFilterIndex = filterIndex;
+        form->Data1->Click();
+        ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    }
+
+    void open(const QString& path) {
+        dialogs.openAnswers.push_back(path);
+        form->Open1->Click();
+    }
+
+    std::vector<double> values() const {
+        const std::span<const double> points = form->Recorder.points().values();
+        return {points.begin(), points.end()};
+    }
+    std::vector<double> times() const {
+        const std::span<const double> points = form->Recorder.points().timesSec();
+        return {points.begin(), points.end()};
+    }
+
+    QString statistic(const char* name) const {
+        form->Statistics1->Click();
+        return form->findChild<StatisticsWindow*>()->findChild<QLabel*>(name)->text();
+    }
+
+    static QByteArray contentOf(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+    }
+
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QStringList questions() const { return dialogs.texts(ShownBox::Kind::Confirm); }
+
+    QTemporaryDir out;
+};
+
+struct RefusedFile {
+    const char* name;
+    std::function<void(const QString& path, const QByteArray& goodCsv)> make;
+    const char* error;
+};
+
+} // namespace
+
+TEST_F(OpenRun, ACsvWithTimesComesBackAsTheRunItWasAndIsWrittenAgainByteForByte) {
+    recordRun("0", {2.0, 4.0, 3.0}, 400ms);
+    const std::vector<double> recordedTimes = times();
+    const auto clockTimes = form->Recorder.points().clockTimesMs();
+    const std::vector<std::int64_t> recordedClock(clockTimes.begin(), clockTimes.end());
+    const QString mean = statistic("mean");
+    const QString deviation = statistic("deviation");
+    const QString running = statistic("runningTime");
+    const QString rmsdev = form->rmsdev_text->Caption();
+    save("first.csv", 2);
+    recordRun("1", {7.0, 7.5}, 1s);
+    save("second.csv", 2);
+
+    open(out.filePath("first.csv"));
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    EXPECT_TRUE(questions().filter("Open another run").isEmpty()) << "nothing was unsaved";
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
+    EXPECT_TRUE(menuIsStopped());
+    EXPECT_EQ(values(), std::vector<double>({2.0, 4.0, 3.0}));
+    EXPECT_EQ(times(), recordedTimes);
+    const auto openedClock = form->Recorder.points().clockTimesMs();
+    EXPECT_EQ(std::vector<std::int64_t>(openedClock.begin(), openedClock.end()), recordedClock);
+    EXPECT_EQ(pointsOnChart(), 3);
+    EXPECT_EQ(form->max_power_text->Caption(), " Max:4.000mW ");
+    EXPECT_EQ(form->min_power_text->Caption(), " Min:2.000mW ");
+    EXPECT_EQ(form->aver_power_text->Caption(), " Aver:3.0000mW ");
+    EXPECT_EQ(form->rmsdev_text->Caption(), rmsdev);
+    EXPECT_EQ(statistic("recorded"), "3");
+    EXPECT_EQ(statistic("mean"), mean);
+    EXPECT_EQ(statistic("deviation"), deviation);
+    EXPECT_EQ(statistic("runningTime"), running);
+    EXPECT_EQ(form->unsavedPointCount(), 0) << "its points are in its file";
+
+    save("again.csv", 2);
+    EXPECT_EQ(contentOf(out.filePath("again.csv")), contentOf(out.filePath("first.csv")));
+}
+
+TEST_F(OpenRun, ADataFileComesBackWithoutClockTimesAndItsCsvSaysNotKnown) {
+    recordRun("1", {1.5, 1.25, 1.75}, 1s);
+    save("run.txt", 1);
+    type(form->Edit2, "5"); // the settings are not the opened run's
+    open(out.filePath("run.txt"));
+    EXPECT_EQ(values(), std::vector<double>({1.5, 1.25, 1.75}));
+    EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 2.0}));
+    EXPECT_EQ(statistic("started"), "n/a");
+
+    save("again.txt", 1);
+    EXPECT_EQ(contentOf(out.filePath("again.txt")), contentOf(out.filePath("run.txt")));
+    save("again.csv", 2);
+    const QString csv = QString::fromUtf8(contentOf(out.filePath("again.csv")));
+    EXPECT_TRUE(csv.contains("# port: n/a\r\n# unit: mW\r\n# interval_s: 1\r\n# started: n/a\r\n"
+                             "# ended: n/a\r\n# points: 3\r\n"))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.endsWith("time,elapsed_s,power_mW\r\n"
+                             "n/a,0.000,1.5\r\n"
+                             "n/a,1.000,1.25\r\n"
+                             "n/a,2.000,1.75\r\n"))
+        << csv.toStdString();
+}
+
+TEST_F(OpenRun, AnUnsavedRunOnScreenIsAskedAboutFirst) {
+    recordRun("0", {5.0, 6.0}, 400ms);
+    save("saved.csv", 2);
+    recordRun("0", {8.0}, 400ms);
+
+    dialogs.confirmAnswers = {false};
+    open(out.filePath("saved.csv"));
+    EXPECT_EQ(questions().filter("Open another").join(""),
+              "The run's 1 points have not been saved. Open another run anyway?");
+    EXPECT_EQ(values(), std::vector<double>({8.0})) << "Cancel keeps the run on screen";
+
+    dialogs.confirmAnswers = {true};
+    open(out.filePath("saved.csv"));
+    EXPECT_EQ(values(), std::vector<double>({5.0, 6.0}));
+    EXPECT_EQ(pointsOnChart(), 2);
+}
+
+TEST_F(OpenRun, AFileThatIsNoRunIsRefusedWithItsLineAndLosesNothing) {
+    recordRun("0", {5.0, 6.0, 7.0}, 400ms);
+    save("good.csv", 2);
+    const QByteArray goodCsv = contentOf(out.filePath("good.csv"));
+    recordRun("0", {9.0, 9.5}, 400ms); // unsaved, on screen
+    const RefusedFile files[] = {
+        {"not a run",
+         [](const QString& path, const QByteArray&) { write(path, "Dear diary,\nhot today.\n"); },
+         "line 1:"},
+        {"cut off",
+         [](const QString& path, const QByteArray& good) {
+             write(path, good.left(good.lastIndexOf("\r\n", good.size() - 3) + 2));
+         },
+         "the header counts 3 points, the file holds 2"},
+        {"a damaged row",
+         [](const QString& path, const QByteArray& good) {
+             QByteArray damaged = good;
+             write(path, damaged.replace(",6\r\n", ",6x\r\n"));
+         },
+         "the power \"6x\" is not a number"},
+        {"enormous",
+         [](const QString& path, const QByteArray&) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(qint64{2} << 30)); // sparse: nothing is written
+         },
+         "more than a run of at most"},
+        {"missing", [](const QString&, const QByteArray&) {}, "cannot be read"},
+    };
+    for (const RefusedFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = out.filePath(QString::fromLatin1(file.name) + ".csv");
+        file.make(path, goodCsv);
+        dialogs.shown.clear();
+        open(path);
+        ASSERT_EQ(dialogs.errors().size(), 1);
+        EXPECT_TRUE(dialogs.errors()[0].startsWith(path + ": "))
+            << dialogs.errors()[0].toStdString();
+        EXPECT_TRUE(dialogs.errors()[0].contains(file.error)) << dialogs.errors()[0].toStdString();
+        EXPECT_TRUE(questions().isEmpty()) << "nothing to give up for a file that opens nothing";
+        EXPECT_EQ(values(), std::vector<double>({9.0, 9.5}));
+        EXPECT_EQ(pointsOnChart(), 2);
+        EXPECT_EQ(form->unsavedPointCount(), 2);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(OpenRun, IsChosenByCtrlOAndNotWhileARunIsUnderWay) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].title, "Open a saved run");
+
+    form->Start1->Click();
+    EXPECT_FALSE(form->Open1->Enabled());
+    form->Pause1->Click();
+    EXPECT_FALSE(form->Open1->Enabled());
+    form->Stop1->Click();
+    EXPECT_TRUE(form->Open1->Enabled());
+}
+
+TEST_F(OpenRun, ALostRunToldAtStartUpIsOpenedOnRequest) {
+    recordRun("0", {3.25, 3.5}, 400ms);
+    dialogs.confirmAnswers.push_back(true);
+    form->Start1->Click(); // the points are given up, the journal is kept
+    readAfter(400ms, 4.0);
+    form.reset(); // ended without closing its window, as when killed
+
+    form = std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
+    form->FormCreate(form.get());
+    dialogs.shown.clear();
+    dialogs.confirmAnswers = {true};
+    connect();
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_TRUE(questions()[0].contains("ended without being saved; its 1 points are in "));
+    EXPECT_TRUE(questions()[0].endsWith(".csv.\nOpen it now?")) << questions()[0].toStdString();
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    EXPECT_EQ(values(), std::vector<double>({4.0}));
+    EXPECT_EQ(pointsOnChart(), 1);
+}
