@@ -180,9 +180,6 @@ TEST_F(Run, AFinishedRunShownFromItsFileHasTheFiguresOfTheSameRunRecorded) {
     const std::vector<double> recordedValues = values();
     const std::vector<double> recordedTimes = times();
     const RunStatistics recordedFigures = recorder.statistics();
-    const double recordedMax = recorder.maxPower();
-    const double recordedAver = recorder.averPower();
-    const std::optional<double> recordedRms = recorder.rmsDeviation();
     const int recordedBefore = recorded;
 
     const QDateTime started(QDate(2026, 1, 2), QTime(3, 4, 5));
@@ -201,9 +198,8 @@ TEST_F(Run, AFinishedRunShownFromItsFileHasTheFiguresOfTheSameRunRecorded) {
     EXPECT_EQ(recorder.statistics().mean(), recordedFigures.mean());
     EXPECT_EQ(recorder.statistics().standardDeviation(), recordedFigures.standardDeviation());
     EXPECT_EQ(recorder.statistics().driftPctPerHour(), recordedFigures.driftPctPerHour());
-    EXPECT_EQ(recorder.maxPower(), recordedMax);
-    EXPECT_EQ(recorder.averPower(), recordedAver);
-    EXPECT_EQ(recorder.rmsDeviation(), recordedRms);
+    EXPECT_EQ(recorder.statistics().min(), recordedFigures.min());
+    EXPECT_EQ(recorder.statistics().max(), recordedFigures.max());
     EXPECT_EQ(recorder.missedPoints(), 2);
     EXPECT_EQ(recorder.startedAt(), started);
     EXPECT_EQ(recorder.endedAt(), started.addSecs(9));
