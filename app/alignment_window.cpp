@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,6 +74,7 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
     m_reset = new QPushButton(QStringLiteral("&Reset peak"), this);
     m_reset->setObjectName(QStringLiteral("resetPeak"));
+    m_reset->setMinimumWidth(160);
     connect(m_reset, &QPushButton::clicked, this, &AlignmentWindow::resetPeak);
     // A key the operator finds without looking away from the laser.
     for (const Qt::Key key : {Qt::Key_R, Qt::Key_Space}) {
@@ -98,9 +100,12 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(m_bar, 1, 0, 1, 4);
     layout->addWidget(m_peak, 2, 0);
     layout->addWidget(m_percent, 2, 1, 1, 3);
-    layout->addWidget(smoothingLabel, 3, 0, Qt::AlignRight);
-    layout->addWidget(m_smoothing, 3, 1);
-    layout->addWidget(m_reset, 3, 2, 1, 2);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(smoothingLabel);
+    controls->addWidget(m_smoothing);
+    controls->addStretch(1);
+    controls->addWidget(m_reset);
+    layout->addLayout(controls, 3, 0, 1, 4);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_reset->setFocus();
     showFigures();

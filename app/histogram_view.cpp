@@ -39,7 +39,7 @@ HistogramView::HistogramView(QWidget* parent) : QWidget(parent) {
     m_summary->setWordWrap(true);
     m_plot = new QCustomPlot(this);
     m_plot->setObjectName(QStringLiteral("histogramPlot"));
-    m_plot->setMinimumSize(320, 220);
+    m_plot->setMinimumSize(400, 220);
     m_plot->yAxis->setLabel(QStringLiteral("Points"));
     m_bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
     m_bars->setPen(QPen(Qt::darkRed));
