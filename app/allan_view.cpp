@@ -3,6 +3,7 @@
 
 #include "allan_deviation.h"
 #include "c_format.h"
+#include "statistics_tab_parts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -38,13 +39,8 @@ QTableWidgetItem* cell(const QString& text) {
 } // namespace
 
 AllanView::AllanView(QWidget* parent) : QWidget(parent) {
-    m_tau0 = new QLabel(this);
-    m_tau0->setObjectName(QStringLiteral("tau0"));
-    m_tau0->setWordWrap(true);
-
-    m_plot = new QCustomPlot(this);
-    m_plot->setObjectName(QStringLiteral("allanPlot"));
-    m_plot->setMinimumSize(400, 220);
+    m_tau0 = statisticsNote(this, QStringLiteral("tau0"));
+    m_plot = statisticsPlot(this, QStringLiteral("allanPlot"));
     useLogarithmicScale(m_plot->xAxis, QStringLiteral("τ (s)"));
     useLogarithmicScale(m_plot->yAxis, QStringLiteral("Allan deviation (%)"));
     QCPGraph* graph = m_plot->addGraph();
