@@ -32,10 +32,6 @@ std::optional<PowerUnit> unitOfSymbol(std::string_view symbol) {
     return std::nullopt;
 }
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::optional<QDateTime> headerMoment(const TextLine& line, std::string_view value) {
     if (value == kNotApplicable) {
         return std::nullopt;
@@ -60,7 +56,7 @@ void takeHeaderLine(const TextLine& line, SavedRun& run, HeaderFacts& facts) {
     }
     const std::string_view key = rest.substr(0, colon);
     const std::string_view value = rest.substr(std::min(rest.size(), colon + 2));
-    run.header.emplace_back(fromUtf8(key), fromUtf8(value));
+    run.header.emplace_back(*textOf(key), *textOf(value));
     if (key == "unit") {
         facts.unit = unitOfSymbol(value);
         if (!facts.unit) {

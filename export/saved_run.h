@@ -24,7 +24,8 @@ struct SavedRun {
     std::vector<double> values;
     // Each point's running seconds: a data file's x column.
     std::vector<double> timesSec;
-    // Each point's clock time in milliseconds since the epoch; empty for a data file.
+    // Each point's clock time in milliseconds since the epoch; empty for a data file. Written
+    // again, they show in this machine's local time, whatever offset the file was written with.
     std::vector<std::int64_t> clockTimesMs;
     // The header's interval (0 without one). For a data file with whole seconds, the largest step
     // all its times are multiples of, gaps or not (1 when they are all 0); 0 for its form with two

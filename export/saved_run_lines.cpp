@@ -33,17 +33,21 @@ std::size_t SavedRunLines::linesLeftAtMost() const {
     return lines;
 }
 
-bool isText(std::string_view text) {
-    const bool controlFree = std::none_of(text.begin(), text.end(), [](char c) {
+std::optional<QString> textOf(std::string_view bytes) {
+    const bool controlFree = std::none_of(bytes.begin(), bytes.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\t') || byte == 0x7F;
     });
     if (!controlFree) {
-        return false;
+        return std::nullopt;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString decoded = utf8(QByteArrayView(text.data(), text.size()));
-    return !utf8.hasError();
+    // A byte order mark is kept as the character it is: it is no mark inside a line.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (utf8.hasError()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 QString quoted(std::string_view text) {
@@ -60,7 +64,7 @@ void refuseLine(const TextLine& line, const QString& reason) {
 }
 
 void requireText(const TextLine& line) {
-    if (!isText(line.text)) {
+    if (!textOf(line.text)) {
         refuseFile(line.number,
                    QStringLiteral("binary content, not the text of a run's CSV or data file"));
     }

@@ -57,8 +57,8 @@ private:
 // Refuses the file as a whole, or at a line when `lineNumber` is above 0.
 [[noreturn]] void refuseFile(std::int64_t lineNumber, const QString& reason);
 
-// Printable text, tabs and valid UTF-8; no other control byte.
-bool isText(std::string_view text);
+// The bytes as text: valid UTF-8 with no control byte but tabs; nothing for any other bytes.
+std::optional<QString> textOf(std::string_view bytes);
 // Refuses a line that is not text as binary content.
 void requireText(const TextLine& line);
 // The text within quotes for a message, shortened when long.
@@ -75,6 +75,7 @@ inline std::optional<double> decimalNumber(std::string_view text) {
     return value;
 }
 
+// A whole number in the same way.
 inline std::optional<std::int64_t> wholeNumber(std::string_view text) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

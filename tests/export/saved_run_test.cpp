@@ -85,7 +85,9 @@ std::vector<CsvHeaderLine> savedHeader(std::string_view unit, std::size_t points
             {"started", isoTimeWithOffset(kStartedAt)},
             {"ended", isoTimeWithOffset(kStartedAt.addSecs(3600))},
             {"points", std::to_string(points)},
-            {"mean", "n/a"}};
+            {"mean", "n/a"},
+            // A byte order mark inside a line is a character like any other, kept as written.
+            {"\xEF\xBB\xBFnote", "\xEF\xBB\xBFkept"}};
 }
 
 std::vector<CsvHeaderLine> headerAsRead(const SavedRun& run) {
