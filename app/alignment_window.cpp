@@ -2,12 +2,14 @@
 #include "alignment_window.h"
 
 #include "c_format.h"
+#include "glyph_cache_text.h"
+#include "peak_bar.h"
 #include "window_beside.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
@@ -18,7 +20,6 @@ namespace {
 // Large enough to read from two metres away.
 constexpr int kDigitsPixels = 96;
 constexpr int kUnitPixels = 40;
-constexpr int kBarSteps = 1000;
 const QString kNoConnection = QStringLiteral(" No Connection ");
 const QString kNoReadingYet = QStringLiteral("----");
 
@@ -38,17 +39,14 @@ QFont pixelFont(const QFont& base, int pixels, bool bold) {
 AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(QStringLiteral("Alignment"));
 
-    m_digits = new QLabel(this);
+    m_digits = new GlyphCacheText(this);
     m_digits->setObjectName(QStringLiteral("digits"));
     m_digits->setFont(pixelFont(font(), kDigitsPixels, true));
-    m_digits->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A size of its own that every text fits, so a new reading repaints the digits and never
     // lays the window out again.
-    const QFontMetrics digitsMetrics(m_digits->font());
-    m_digits->setFixedSize(
-        std::max(digitsMetrics.horizontalAdvance(kNoConnection),
-                 digitsMetrics.horizontalAdvance(QStringLiteral("-8.88888e-88"))),
-        digitsMetrics.height());
+    m_digits->setFixedSize(std::max(m_digits->textWidth(kNoConnection),
+                                    m_digits->textWidth(QStringLiteral("-8.88888e-88"))),
+                           QFontMetrics(m_digits->font()).height());
 
     m_unitSymbol = new QLabel(this);
     m_unitSymbol->setObjectName(QStringLiteral("unit"));
@@ -56,11 +54,8 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     m_unitSymbol->setFixedWidth(QFontMetrics(m_unitSymbol->font()).horizontalAdvance("mW") + 8);
     m_unitSymbol->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 
-    m_bar = new QProgressBar(this);
+    m_bar = new PeakBar(this);
     m_bar->setObjectName(QStringLiteral("bar"));
-    m_bar->setRange(0, kBarSteps);
-    m_bar->setTextVisible(false);
-    m_bar->setMinimumHeight(32);
 
     m_peak = new QLabel(this);
     m_peak->setObjectName(QStringLiteral("peak"));
@@ -73,6 +68,7 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
     m_reset = new QPushButton(QStringLiteral("&Reset peak"), this);
     m_reset->setObjectName(QStringLiteral("resetPeak"));
+    m_reset->setMinimumWidth(160);
     connect(m_reset, &QPushButton::clicked, this, &AlignmentWindow::resetPeak);
     // A key the operator finds without looking away from the laser.
     for (const Qt::Key key : {Qt::Key_R, Qt::Key_Space}) {
@@ -98,9 +94,12 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->addWidget(m_bar, 1, 0, 1, 4);
     layout->addWidget(m_peak, 2, 0);
     layout->addWidget(m_percent, 2, 1, 1, 3);
-    layout->addWidget(smoothingLabel, 3, 0, Qt::AlignRight);
-    layout->addWidget(m_smoothing, 3, 1);
-    layout->addWidget(m_reset, 3, 2, 1, 2);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(smoothingLabel);
+    controls->addWidget(m_smoothing);
+    controls->addStretch(1);
+    controls->addWidget(m_reset);
+    layout->addLayout(controls, 3, 0, 1, 4);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_reset->setFocus();
     showFigures();
@@ -154,7 +153,6 @@ void AlignmentWindow::showFigures() {
     const std::optional<double> percent = m_tracker.percentOfPeak();
     m_percent->setText(percent ? QString::fromStdString(cFormat("%.1f %% of peak", *percent))
                                : QStringLiteral("n/a % of peak"));
-    m_bar->setValue(percent ? static_cast<int>(
-                                  std::lround(std::clamp(*percent, 0.0, 100.0) * kBarSteps / 100.0))
+    m_bar->setValue(percent ? static_cast<int>(std::lround(*percent * PeakBar::kSteps / 100.0))
                             : 0);
 }

@@ -10,8 +10,9 @@
 #include <QWidget>
 #include <optional>
 
+class GlyphCacheText;
+class PeakBar;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
@@ -40,9 +41,9 @@ private:
     AlignmentTracker m_tracker;
     std::optional<PowerUnit> m_unit;
     bool m_meterLost = false;
-    QLabel* m_digits;
+    GlyphCacheText* m_digits;
     QLabel* m_unitSymbol;
-    QProgressBar* m_bar;
+    PeakBar* m_bar;
     QLabel* m_peak;
     QLabel* m_percent;
     QSpinBox* m_smoothing;

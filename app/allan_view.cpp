@@ -3,6 +3,7 @@
 
 #include "allan_deviation.h"
 #include "c_format.h"
+#include "statistics_tab_parts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -38,13 +39,8 @@ QTableWidgetItem* cell(const QString& text) {
 } // namespace
 
 AllanView::AllanView(QWidget* parent) : QWidget(parent) {
-    m_tau0 = new QLabel(this);
-    m_tau0->setObjectName(QStringLiteral("tau0"));
-    m_tau0->setWordWrap(true);
-
-    m_plot = new QCustomPlot(this);
-    m_plot->setObjectName(QStringLiteral("allanPlot"));
-    m_plot->setMinimumSize(320, 220);
+    m_tau0 = statisticsNote(this, QStringLiteral("tau0"));
+    m_plot = statisticsPlot(this, QStringLiteral("allanPlot"));
     useLogarithmicScale(m_plot->xAxis, QStringLiteral("τ (s)"));
     useLogarithmicScale(m_plot->yAxis, QStringLiteral("Allan deviation (%)"));
     QCPGraph* graph = m_plot->addGraph();
@@ -54,8 +50,10 @@ AllanView::AllanView(QWidget* parent) : QWidget(parent) {
     m_table = new QTableWidget(0, 4, this);
     m_table->setObjectName(QStringLiteral("allanTable"));
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setMinimumHeight(120);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setMinimumHeight(180);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tau0);
@@ -94,7 +92,7 @@ void AllanView::showRun(std::span<const double> values, std::span<const double> 
     for (std::size_t i = 0; i < table.size(); ++i) {
         const AllanPoint& point = table[i];
         const int row = static_cast<int>(i);
-        m_table->setItem(row, 0, cell(number("%g", point.tauSec)));
+        m_table->setItem(row, 0, cell(number("%.4g", point.tauSec)));
         m_table->setItem(row, 1, cell(number("%.4g", point.adev * meanMagnitude)));
         m_table->setItem(row, 2, cell(number("%.4g", point.adevPct)));
         m_table->setItem(row, 3, cell(QString::number(point.pairs)));

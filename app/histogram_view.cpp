@@ -2,6 +2,7 @@
 #include "histogram_view.h"
 
 #include "c_format.h"
+#include "statistics_tab_parts.h"
 #include "value_histogram.h"
 
 #include <QLabel>
@@ -34,12 +35,8 @@ void placeAt(QCPItemStraightLine* line, double x) {
 } // namespace
 
 HistogramView::HistogramView(QWidget* parent) : QWidget(parent) {
-    m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("histogramSummary"));
-    m_summary->setWordWrap(true);
-    m_plot = new QCustomPlot(this);
-    m_plot->setObjectName(QStringLiteral("histogramPlot"));
-    m_plot->setMinimumSize(320, 220);
+    m_summary = statisticsNote(this, QStringLiteral("histogramSummary"));
+    m_plot = statisticsPlot(this, QStringLiteral("histogramPlot"));
     m_plot->yAxis->setLabel(QStringLiteral("Points"));
     m_bars = new QCPBars(m_plot->xAxis, m_plot->yAxis);
     m_bars->setPen(QPen(Qt::darkRed));

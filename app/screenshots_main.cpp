@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Renders the real window against a simulated meter into PNG files, so the window can be looked
 // at on a machine without a display. The polling cycle is driven directly, tick by tick.
+#include "alignment_window.h"
 #include "form1.h"
 #include "meter_simulator.h"
 #include "statistics_window.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -73,8 +75,20 @@ int main(int argc, char** argv) {
     saved = save(form, out, QStringLiteral("run.png")) && saved;
 
     form.Statistics1->Click();
+    auto& statistics = *form.findChild<StatisticsWindow*>();
+    saved = save(statistics, out, QStringLiteral("statistics.png")) && saved;
+    auto& tabs = *statistics.findChild<QTabWidget*>();
+    tabs.setCurrentIndex(1);
+    saved = save(statistics, out, QStringLiteral("allan.png")) && saved;
+    tabs.setCurrentIndex(2);
+    saved = save(statistics, out, QStringLiteral("histogram.png")) && saved;
+    statistics.close();
+
+    form.Alignment1->Click();
+    tick(form, 2 * 5);
     saved =
-        save(*form.findChild<StatisticsWindow*>(), out, QStringLiteral("statistics.png")) && saved;
+        save(*form.findChild<AlignmentWindow*>(), out, QStringLiteral("alignment.png")) && saved;
+    form.findChild<AlignmentWindow*>()->close();
 
     form.Calibration1->Click();
     tick(form, 4);

@@ -5,10 +5,11 @@
 #include "run_form.h"
 
 #include "alignment_window.h"
+#include "glyph_cache_text.h"
+#include "peak_bar.h"
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -30,10 +31,13 @@ protected:
     AlignmentWindow* window() const { return form->findChild<AlignmentWindow*>(); }
 
     QString text(const char* name) const {
-        const auto* label = window()->findChild<QLabel*>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<none>");
+        if (const auto* label = window()->findChild<QLabel*>(QString::fromLatin1(name))) {
+            return label->text();
+        }
+        const auto* big = window()->findChild<GlyphCacheText*>(QString::fromLatin1(name));
+        return big ? big->text() : QStringLiteral("<none>");
     }
-    int bar() const { return window()->findChild<QProgressBar*>("bar")->value(); }
+    int bar() const { return window()->findChild<PeakBar*>("bar")->value(); }
     QSpinBox* smoothing() const { return window()->findChild<QSpinBox*>("smoothing"); }
 
     void readings(std::initializer_list<double> powers) {
@@ -50,7 +54,7 @@ TEST_F(AlignmentView, OpensBesideTheMainWindowWithDigitsReadableFromAcrossTheBen
     EXPECT_TRUE(window()->isWindow()) << "a window of its own";
     EXPECT_EQ(window()->windowTitle(), "Alignment");
     EXPECT_GE(window()->x(), form->frameGeometry().right()) << "beside the main window";
-    const auto* digits = window()->findChild<QLabel*>("digits");
+    const auto* digits = window()->findChild<GlyphCacheText*>("digits");
     EXPECT_GE(QFontInfo(digits->font()).pixelSize(), 72);
     EXPECT_GE(digits->height(), 72);
     EXPECT_EQ(text("digits"), "----") << "no reading yet";

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The headless screenshots of the window: all six are drawn, and the run they record leaves no
-# journal among the operator's, where the program's next start would tell of it as a lost run.
+# The headless screenshots of the window: all nine are drawn, the run they record leaves no
+# journal among the operator's, where the program's next start would tell of it as a lost run, and
+# nothing touches the operator's settings.
 # Usage: screenshots_test.sh PROGRAM
 set -u
 program=$1
@@ -9,11 +10,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir "$dir/shots" "$dir/state"
-XDG_STATE_HOME="$dir/state" QT_QPA_PLATFORM=offscreen timeout 60 "$program" "$dir/shots" \
-    >"$dir/out" 2>"$dir/err" || fail "exit code $?: $(cat "$dir/err")"
-for name in port-selection measurement run statistics calibration enlarged; do
+mkdir "$dir/shots" "$dir/state" "$dir/config"
+XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen timeout 60 \
+    "$program" "$dir/shots" >"$dir/out" 2>"$dir/err" || fail "exit code $?: $(cat "$dir/err")"
+for name in port-selection measurement run statistics allan histogram alignment calibration \
+    enlarged; do
     [ -s "$dir/shots/$name.png" ] || fail "$name.png was not drawn"
 done
 [ -z "$(ls -A "$dir/state")" ] || fail "left in the operator's state folder: $(ls -R "$dir/state")"
-echo "six screenshots, nothing left behind"
+[ -z "$(ls -A "$dir/config")" ] || fail "left in the operator's settings: $(ls -R "$dir/config")"
+echo "nine screenshots, nothing left behind"
