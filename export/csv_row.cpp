@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kElapsedDecimals = 3;
-constexpr std::string_view kNotKnown = "n/a";
 
 char* putShortestNumber(char* out, char* limit, double value) {
     return std::to_chars(out, limit, value).ptr;
@@ -50,8 +49,9 @@ std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
 char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
                 double power) {
     char* const limit = out + kCsvRowMaxLength;
-    out = clockMs == kUnknownWallTimeMs ? std::copy(kNotKnown.begin(), kNotKnown.end(), out)
-                                        : times.put(out, clockMs);
+    out = clockMs == kUnknownWallTimeMs
+              ? std::copy(kUnknownClockTimeText.begin(), kUnknownClockTimeText.end(), out)
+              : times.put(out, clockMs);
     *out++ = ',';
     out = putElapsedSeconds(out, limit, elapsedSec);
     *out++ = ',';

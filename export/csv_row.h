@@ -28,6 +28,9 @@ std::string csvHeaderRow(std::string_view unitSymbol);
 // seconds as elapsedSeconds, the power as shortestNumber; no line end.
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power);
 
+// What a row has for a clock time that is not known.
+inline constexpr std::string_view kUnknownClockTimeText = "n/a";
+
 // The same row at `out`, which has room for kCsvRowMaxLength characters, for a moment of this
 // machine's local time given as milliseconds since the epoch, "n/a" for kUnknownWallTimeMs; gives
 // the end of what it wrote.

@@ -128,10 +128,21 @@ void readRow(const TextLine& line, PointCount& count, SavedRun& run) {
     const std::string_view clockText = text.substr(0, first);
     const std::string_view elapsedText = text.substr(first + 1, second - first - 1);
     const std::string_view powerText = text.substr(second + 1);
-    const std::optional<IsoMoment> clock = parseIsoTimeWithOffset(clockText);
-    if (!clock) {
-        refuseLine(line, QStringLiteral("the clock time %1 is not a date and time such as %2")
-                             .arg(quoted(clockText), kTimeExample));
+    // A run read from a data file has no clock times; saved as CSV, each of its rows says so.
+    const bool clockUnknown = clockText == kUnknownClockTimeText;
+    std::int64_t clockMs = 0;
+    if (!clockUnknown) {
+        const std::optional<IsoMoment> clock = parseIsoTimeWithOffset(clockText);
+        if (!clock) {
+            refuseLine(line, QStringLiteral("the clock time %1 is not a date and time such as %2")
+                                 .arg(quoted(clockText), kTimeExample));
+        }
+        clockMs = clock->msSinceEpoch;
+    }
+    if (!run.values.empty() && clockUnknown != run.clockTimesMs.empty()) {
+        refuseLine(line, clockUnknown
+                             ? QStringLiteral("a row without its clock time among rows with theirs")
+                             : QStringLiteral("a row with a clock time among rows without"));
     }
     const std::optional<double> elapsedSec = decimalNumber(elapsedText);
     if (!elapsedSec) {
@@ -146,7 +157,9 @@ void readRow(const TextLine& line, PointCount& count, SavedRun& run) {
     count.add(line);
     run.values.push_back(*power);
     run.timesSec.push_back(*elapsedSec);
-    run.clockTimesMs.push_back(clock->msSinceEpoch);
+    if (!clockUnknown) {
+        run.clockTimesMs.push_back(clockMs);
+    }
 }
 
 } // namespace

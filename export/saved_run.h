@@ -24,7 +24,8 @@ struct SavedRun {
     std::vector<double> values;
     // Each point's running seconds: a data file's x column.
     std::vector<double> timesSec;
-    // Each point's clock time in milliseconds since the epoch; empty for a data file. Written
+    // Each point's clock time in milliseconds since the epoch; empty for a data file, and for a
+    // CSV whose rows say "n/a" (a run read from a data file and saved again). Written
     // again, they show in this machine's local time, whatever offset the file was written with.
     std::vector<std::int64_t> clockTimesMs;
     // The header's interval (0 without one). For a data file with whole seconds, the largest step

@@ -267,6 +267,16 @@ struct Damage {
 const std::string kTop = "# unit: mW\r\n# points: 2\r\ntime,elapsed_s,power_mW\r\n";
 const std::string kRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5\r\n";
 
+TEST(SavedRunCsv, ARunWithoutClockTimesReadsBackWithoutThem) {
+    // A data file's run saved again as CSV: each row says its clock time is not known.
+    const SavedRun run = parseSavedRun("# unit: mW\r\n# points: 2\r\ntime,elapsed_s,power_mW\r\n"
+                                       "n/a,0.000,12.5\r\nn/a,60.000,12.25\r\n",
+                                       kRoomy, SavedRunName::Other);
+    EXPECT_EQ(run.values, (std::vector<double>{12.5, 12.25}));
+    EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 60.0}));
+    EXPECT_TRUE(run.clockTimesMs.empty());
+}
+
 TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
     const Damage cases[] = {
         {"empty", "", 0, "the file is empty"},
@@ -275,6 +285,10 @@ TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
          "cut off"},
         {"text in the value column", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,12,5\r\n",
          5, "4 columns"},
+        {"a clock time missing among rows with theirs", kTop + kRow + "n/a,0.400,12.5\r\n", 5,
+         "a row without its clock time among rows with"},
+        {"a clock time among rows without", kTop + "n/a,0.000,12.5\r\n" + kRow, 5,
+         "a row with a clock time among rows without"},
         {"a word for a value", kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,high\r\n", 5,
          "the power \"high\" is not a number"},
         {"no header and no column row", kRow + kRow, 1, "a row before the column row"},

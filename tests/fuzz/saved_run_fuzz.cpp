@@ -2,6 +2,7 @@
 // Any bytes as a saved run: the reader either refuses them with a SavedRunError at a line the
 // bytes have, or gives a run whose columns agree, whose values and times are finite and in order,
 // and whose CSV, written again by the program's own rules, reads back to the same values.
+#include "clock.h"
 #include "csv_file.h"
 #include "csv_row.h"
 #include "iso_time.h"
@@ -30,8 +31,9 @@ void check(bool holds) {
 void checkRun(const SavedRun& run) {
     const std::size_t points = run.values.size();
     check(std::ssize(run.values) <= kMaxPoints && run.timesSec.size() == points);
-    check(run.form == SavedRunForm::DataFile ? run.clockTimesMs.empty() && !run.unit
-                                             : run.clockTimesMs.size() == points && run.unit);
+    check(run.form == SavedRunForm::DataFile
+              ? run.clockTimesMs.empty() && !run.unit
+              : (run.clockTimesMs.size() == points || run.clockTimesMs.empty()) && run.unit);
     double previousSec = 0.0;
     for (std::size_t i = 0; i < points; ++i) {
         check(std::isfinite(run.values[i]) && std::isfinite(run.timesSec[i]));
@@ -61,8 +63,9 @@ void checkCsvReadsBackTheSame(const SavedRun& run) {
     LocalIsoTimes times;
     const auto row = std::make_unique<char[]>(kCsvRowMaxLength);
     for (std::size_t i = 0; i < run.values.size(); ++i) {
-        char* const end =
-            putCsvRow(row.get(), times, run.clockTimesMs[i], run.timesSec[i], run.values[i]);
+        char* const end = putCsvRow(
+            row.get(), times, run.clockTimesMs.empty() ? kUnknownWallTimeMs : run.clockTimesMs[i],
+            run.timesSec[i], run.values[i]);
         text.append(row.get(), end).append("\r\n");
     }
     const SavedRun again = parseSavedRun(text, kMaxPoints, SavedRunName::Other);
