@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "alignment_tracker.h"
 
+#include "percent.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kPercent = 100.0;
-
-} // namespace
 
 void AlignmentTracker::setSmoothing(int readings) {
     m_smoothing = std::clamp(readings, 1, kMaxSmoothing);

@@ -2,14 +2,10 @@
 // The overlapping Allan deviation of a run's values.
 #include "allan_deviation.h"
 
+#include "percent.h"
+
 #include <cmath>
 #include <numeric>
-
-namespace {
-
-constexpr double kPercent = 100.0;
-
-} // namespace
 
 std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec) {
     const auto count = static_cast<std::int64_t>(values.size());

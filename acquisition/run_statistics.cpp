@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "run_statistics.h"
 
+#include "percent.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kSecondsInAnHour = 3600.0;
-constexpr double kPercent = 100.0;
 
 } // namespace
 
