@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "opened_run.h"
 
+#include "run_csv_header.h"
+#include "run_figures.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-const std::string kNotKnown = "n/a";
-
-} // namespace
 
 std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
                                                 const std::vector<CsvHeaderLine>& resultLines) {
     if (run.form == SavedRunForm::DataFile) {
         return {
-            {"program", "laserpower " LASERPOWER_VERSION},
-            {"port", kNotKnown},
+            programHeaderLine(),
+            {"port", kFigureNotAvailable},
             {"unit", unitSymbol(unit)},
             {"interval_s", std::to_string(run.intervalSec)},
-            {"started", kNotKnown},
+            {"started", kFigureNotAvailable},
         };
     }
     std::vector<CsvHeaderLine> header;
@@ -44,12 +41,8 @@ double openedRunRunningSec(const SavedRun& run) {
 }
 
 std::int64_t openedRunMissedPoints(const SavedRun& run) {
-    if (const std::optional<QString> missed = run.headerValue(u"points_missed")) {
-        bool ok = false;
-        const qlonglong count = missed->toLongLong(&ok);
-        if (ok && count >= 0) {
-            return count;
-        }
+    if (const std::optional<std::int64_t> counted = run.missedPointsCounted()) {
+        return *counted;
     }
     if (run.intervalSec == 0 || run.timesSec.empty()) {
         return 0;

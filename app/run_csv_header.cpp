@@ -26,9 +26,13 @@ std::string portText(const MeterSession& meter) {
 
 } // namespace
 
+CsvHeaderLine programHeaderLine() {
+    return {"program", "laserpower " LASERPOWER_VERSION};
+}
+
 std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const MeterSession& meter) {
     std::vector<CsvHeaderLine> header{
-        {"program", "laserpower " LASERPOWER_VERSION},
+        programHeaderLine(),
         {"port", portText(meter)},
         {"unit", unitSymbol(meter.unit())},
     };

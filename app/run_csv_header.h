@@ -10,6 +10,8 @@
 class MeterSession;
 class RunRecorder;
 
+// "program: laserpower <version>", the line that names the program that wrote a CSV.
+CsvHeaderLine programHeaderLine();
 // The lines known when the run starts: program, port, unit, the meter's gain and zero offset as
 // last read (left out when never read), interval and start time.
 std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const MeterSession& meter);

@@ -73,6 +73,13 @@ std::optional<QString> SavedRun::headerValue(QStringView key) const {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> SavedRun::missedPointsCounted() const {
+    const std::optional<QString> text = headerValue(u"points_missed");
+    bool isNumber = false;
+    const qint64 missed = text ? text->toLongLong(&isNumber) : 0;
+    return isNumber && missed >= 0 ? std::optional<std::int64_t>(missed) : std::nullopt;
+}
+
 SavedRunError::SavedRunError(QString file, std::int64_t line, QString reason)
     : Exception(errorMessage(file, line, reason)), m_file(std::move(file)), m_line(line),
       m_reason(std::move(reason)) {}

@@ -47,6 +47,9 @@ struct SavedRun {
 
     // The value of the first header line with this key.
     std::optional<QString> headerValue(QStringView key) const;
+    // The points its run missed, as a CSV saved whole counts them; nothing from a file that does
+    // not (a journal, a data file).
+    std::optional<std::int64_t> missedPointsCounted() const;
 };
 
 // Why a file could not be read: what() and Message() read "<file>: line <N>: <reason>", or

@@ -17,14 +17,6 @@ std::optional<std::string> timeText(const std::optional<QDateTime>& moment) {
     return moment ? std::optional(isoTimeWithOffset(*moment)) : std::nullopt;
 }
 
-// A CSV saved whole says how many points its run missed; a journal or a data file does not.
-std::optional<std::int64_t> missedPoints(const SavedRun& run) {
-    const std::optional<QString> text = run.headerValue(u"points_missed");
-    bool isNumber = false;
-    const qint64 missed = text ? text->toLongLong(&isNumber) : 0;
-    return isNumber && missed >= 0 ? std::optional<std::int64_t>(missed) : std::nullopt;
-}
-
 } // namespace
 
 RunAnalysis analyseRun(const SavedRun& run, const std::string& file) {
@@ -42,7 +34,7 @@ RunAnalysis analyseRun(const SavedRun& run, const std::string& file) {
         textFigure("started", timeText(run.startedAt)),
         textFigure("ended", timeText(run.endedAt)),
     };
-    for (RunFigure& figure : runFigures(statistics, missedPoints(run))) {
+    for (RunFigure& figure : runFigures(statistics, run.missedPointsCounted())) {
         analysis.figures.push_back(std::move(figure));
     }
     const std::optional<double> tau0 = allanTau0Sec(run.intervalSec, run.timesSec);
