@@ -9,8 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -239,4 +245,87 @@ TEST_F(OpenRun, ALostRunToldAtStartUpIsOpenedOnRequest) {
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
     EXPECT_EQ(values(), std::vector<double>({4.0}));
     EXPECT_EQ(pointsOnChart(), 1);
+}
+
+namespace {
+
+// A saved run with figures nobody would get right by accident: values that wander and drift, a
+// point missed, and enough points for several averaging times.
+QByteArray wanderingRunCsv() {
+    QByteArray csv = "# program: laserpower 1.0\r\n# port: COM3\r\n# unit: mW\r\n"
+                     "# interval_s: 2\r\n# started: 2026-12-15T09:00:00.000+01:00\r\n"
+                     "# ended: 2026-12-15T09:01:20.000+01:00\r\n# points: 40\r\n"
+                     "# points_missed: 1\r\ntime,elapsed_s,power_mW\r\n";
+    for (int i = 0; i < 40; ++i) {
+        const double power = 12.5 + 0.013 * i + 0.4 * std::sin(i * 1.7) + 0.05 * (i % 3);
+        csv += QStringLiteral("2026-12-15T09:%1:%2.000+01:00,%3.000,%4\r\n")
+                   .arg(2 * i / 60, 2, 10, QLatin1Char('0'))
+                   .arg(2 * i % 60, 2, 10, QLatin1Char('0'))
+                   .arg(2 * i)
+                   .arg(power, 0, 'g', 9)
+                   .toUtf8();
+    }
+    return csv;
+}
+
+// What `laserpower analyse` prints about a file, in one format.
+QByteArray analysed(const QString& path, const QString& format) {
+    QProcess program;
+    program.start(QStringLiteral(LASERPOWER_PROGRAM),
+                  {QStringLiteral("analyse"), path, QStringLiteral("--format"), format});
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    return program.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST_F(OpenRun, ShowsTheSameFiguresAndAllanDeviationAsAnalyseGivesForTheFile) {
+    const QString path = out.filePath("wandering.csv");
+    write(path, wanderingRunCsv());
+    open(path);
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+
+    QMap<QString, QString> told;
+    for (const QByteArray& line : analysed(path, QStringLiteral("text")).split('\n')) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon > 0) {
+            told.insert(QString::fromUtf8(line.left(colon)),
+                        QString::fromUtf8(line.mid(colon + 2)));
+        }
+    }
+    for (const auto& [key, label] : {std::pair{"points", "recorded"},
+                                     {"points_missed", "missed"},
+                                     {"mean", "mean"},
+                                     {"min", "min"},
+                                     {"max", "max"},
+                                     {"std_dev", "deviation"},
+                                     {"rms_stability_pct", "rmsStability"},
+                                     {"peak_to_peak_pct", "peakToPeak"},
+                                     {"drift_pct_per_h", "drift"}}) {
+        ASSERT_TRUE(told.contains(key)) << key;
+        EXPECT_EQ(statistic(label), told[key]) << key;
+    }
+    EXPECT_EQ(statistic("missed"), "1");
+
+    auto* tabs = form->findChild<StatisticsWindow*>()->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    const auto* table =
+        form->findChild<StatisticsWindow*>()->findChild<QTableWidget*>("allanTable");
+    const QList<QByteArray> lines = analysed(path, QStringLiteral("jsonl")).trimmed().split('\n');
+    ASSERT_EQ(table->rowCount(), lines.size() - 1) << "one row for each averaging time";
+    ASSERT_GE(table->rowCount(), 4);
+    const double mean = QJsonDocument::fromJson(lines[0]).object()["mean"].toDouble();
+    // The table shows four significant digits of what analyse gives in full.
+    const auto shows = [](const QTableWidget& rows, int row, int column, double exact) {
+        const double shown = rows.item(row, column)->text().toDouble();
+        EXPECT_NEAR(shown, exact, std::abs(exact) * 5e-4) << "row " << row << " column " << column;
+    };
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QJsonObject tau = QJsonDocument::fromJson(lines[row + 1]).object();
+        shows(*table, row, 0, tau["tau_s"].toDouble());
+        shows(*table, row, 1, tau["adev"].toDouble() * mean);
+        shows(*table, row, 2, tau["adev_pct"].toDouble());
+        EXPECT_EQ(table->item(row, 3)->text(), QString::number(tau["pairs"].toInt()));
+    }
 }
