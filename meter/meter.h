@@ -58,15 +58,15 @@ public:
         virtual void gainCalibrated(const GainCalibrated& result) = 0;
         virtual void zeroCalibrated(const ZeroCalibrated& result) = 0;
         // A procedure ended, done or refused: whoever waited for it may ask again.
-        virtual void procedureEnded(MeterProcedure procedure) = 0;
+        virtual void procedureEnded(MeterProcedure procedure, const std::string& askedBy) = 0;
         // What the meter answered the store command with; nothing when it gave no answer.
         virtual void parametersStored(const std::optional<std::string>& answer) = 0;
         virtual void linkStateChanged(MeterLinkState state) = 0;
         // The tick's period changed: slower while a zero calibration waits, back after.
         virtual void paceChanged(std::chrono::milliseconds tickInterval) = 0;
-        // What went wrong, for the error box or standard error: a procedure refused or one that
-        // could not be finished.
-        virtual void failed(std::exception_ptr error) = 0;
+        // What went wrong, for the error box or standard error of the program that asked (see
+        // requesterName()): a procedure refused or one that could not be finished.
+        virtual void failed(std::exception_ptr error, const std::string& askedBy) = 0;
     };
 
     virtual ~Meter() = default;

@@ -5,6 +5,7 @@
 #include "calibration_commands.h"
 
 #include <QString>
+#include <utility>
 
 namespace {
 
@@ -95,8 +96,8 @@ bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) 
 }
 
 void SerialMeter::end(MeterProcedure procedure) {
-    m_startedBy[indexOf(procedure)].clear();
-    report([&](Meter::Listener& listener) { listener.procedureEnded(procedure); });
+    const std::string requester = std::exchange(m_startedBy[indexOf(procedure)], {});
+    report([&](Meter::Listener& listener) { listener.procedureEnded(procedure, requester); });
 }
 
 std::optional<MeterProcedure> SerialMeter::procedureUnderWay() const {
@@ -151,21 +152,26 @@ void SerialMeter::panelZeroOffsetRead(double calb) {
 void SerialMeter::gainCalibrationReading(double power) {
     const std::string requester = startedBy(MeterProcedure::GainCalibration);
     end(MeterProcedure::GainCalibration);
+    // A gain that cannot be had is its requester's to hear.
+    m_failureConcerns = requester;
     const GainCalibration calibration = gainCalibrationFor(m_session, m_referencePower, power);
     m_session.sendCommand(calibration.command);
     const GainCalibrated result{.reading = power,
                                 .referencePower = m_referencePower,
                                 .calibration = calibration,
                                 .startedBy = requester};
+    m_failureConcerns.clear();
     report([&](Meter::Listener& listener) { listener.gainCalibrated(result); });
 }
 
 void SerialMeter::zeroCalibrationReading(double power) {
     const std::string requester = startedBy(MeterProcedure::ZeroCalibration);
     end(MeterProcedure::ZeroCalibration);
+    m_failureConcerns = requester;
     const std::string command = zeroCalibrationCommandFor(power, m_session.unit());
     m_session.sendCommand(command);
     const ZeroCalibrated result{.reading = power, .command = command, .startedBy = requester};
+    m_failureConcerns.clear();
     report([&](Meter::Listener& listener) { listener.zeroCalibrated(result); });
 }
 
@@ -178,5 +184,9 @@ void SerialMeter::paceChanged(std::chrono::milliseconds tickInterval) {
 }
 
 void SerialMeter::failed(std::exception_ptr error) {
-    report([&](Meter::Listener& listener) { listener.failed(error); });
+    std::string concerns = std::exchange(m_failureConcerns, {});
+    if (concerns.empty()) {
+        concerns = m_requesterName;
+    }
+    report([&](Meter::Listener& listener) { listener.failed(error, concerns); });
 }

@@ -86,6 +86,9 @@ private:
     double m_referencePower = 0.0;
     // Who asked for each procedure under way; empty for one that is not.
     std::array<std::string, kMeterProcedureCount> m_startedBy;
+    // Whom a failure inside the tick concerns: the program whose procedure was being finished,
+    // else this one.
+    std::string m_failureConcerns;
 };
 
 // "a zero calibration", as a refusal names the procedure under way.
