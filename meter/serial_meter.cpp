@@ -81,12 +81,13 @@ bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) 
     for (std::size_t i = 0; i < kMeterProcedureCount; ++i) {
         if (!m_startedBy[i].empty() && m_startedBy[i] != requester) {
             const auto busyWith = static_cast<MeterProcedure>(i);
+            const std::exception_ptr refusal = std::make_exception_ptr(
+                MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
+                                   .arg(QString::fromStdString(procedureText(busyWith)),
+                                        QString::fromStdString(m_startedBy[i]))));
             report([&](Meter::Listener& listener) {
-                listener.failed(std::make_exception_ptr(
-                    MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
-                                       .arg(QString::fromStdString(procedureText(busyWith)),
-                                            QString::fromStdString(m_startedBy[i])))));
-                listener.procedureEnded(procedure);
+                listener.failed(refusal, requester);
+                listener.procedureEnded(procedure, requester);
             });
             return false;
         }
