@@ -14,13 +14,13 @@
 #include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
-#include "meter_session.h"
 #include "port_refusal.h"
 #include "power_unit.h"
 #include "run_journal.h"
 #include "run_recorder.h"
 #include "run_settings.h"
 #include "save_dialog.h"
+#include "serial_meter.h"
 #include "timer.h"
 
 #include <chrono>
@@ -34,7 +34,7 @@
 class AlignmentWindow;
 class StatisticsWindow;
 
-class TForm1 : public TForm, private MeterSession::Listener, private RunRecorder::Listener {
+class TForm1 : public TForm, private Meter::Listener, private RunRecorder::Listener {
 public:
     // Without a settings store the window keeps nothing between runs of the program.
     TForm1(TApplication& application, Clock& clock, PortMap ports,
@@ -136,18 +136,16 @@ public:
     void ShowMeasurementView();
     void ListSerialPorts();
     void BackToStopped();
-    void CountReading();
+    void CountReading(double power);
     void ShowMaxMinAver();
     void ShowRmsDev();
     void ShowCala(double cala);
     void ShowCalb(double calb);
-    void SendNewCala(double reading);
-    void SendNewCalb(double zeroReading);
 
     // --- The meter -------------------------------------------------------------------------
-    // The meter's dialogue: the port, the polling cycle, the calibration stages and the link's
-    // life; the window shows what it reports.
-    MeterSession Session;
+    // The meter on the chosen port; the window shows what it reports and passes the operator's
+    // procedures on.
+    SerialMeter Session;
 
     // --- Acquisition state -----------------------------------------------------------------
     std::uint16_t IntervalSec = 60;
@@ -164,6 +162,8 @@ public:
 
     // --- Calibration state -----------------------------------------------------------------
     double RefPower = 100.0;
+    // Save All was chosen here and its answer is awaited.
+    bool m_storeAsked = false;
 
     // --- Export ----------------------------------------------------------------------------
     // The stored points that no data file has taken since they were recorded.
@@ -176,14 +176,17 @@ private:
     // --- Meter link (form_polling.cpp, form_port_selection.cpp) ---
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
-    void readingAccepted(double power) override;
+    void readingAccepted(double power, std::int64_t clockMs) override;
     void panelGainRead(double cala) override;
     void panelZeroOffsetRead(double calb) override;
-    void gainCalibrationReading(double power) override;
-    void zeroCalibrationReading(double power) override;
-    void linkStateChanged(MeterSession::LinkState state) override;
+    void gainCalibrated(const GainCalibrated& result) override;
+    void zeroCalibrated(const ZeroCalibrated& result) override;
+    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
+    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
+    void parametersStored(const std::optional<std::string>& answer) override;
+    void linkStateChanged(MeterLinkState state) override;
     void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error) override;
+    void failed(std::exception_ptr error, const std::string& askedBy) override;
     void refusePort(const MappedPort& device, const PortAccess& access);
     // Devices that exist but were not listed, and why, as found by the last listing.
     std::vector<UnofferedPort> m_unofferedPorts;

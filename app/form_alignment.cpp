@@ -23,7 +23,7 @@ void TForm1::showAlignmentReading(double power) {
 
 void TForm1::showAlignmentLink() {
     if (m_alignmentWindow && m_alignmentWindow->isVisible() &&
-        Session.linkState() != MeterSession::LinkState::Answering) {
+        Session.linkState() != MeterLinkState::Answering) {
         m_alignmentWindow->showNoConnection();
     }
 }

@@ -6,6 +6,8 @@
 #include "latin1_text.h"
 #include "meter_commands.h"
 
+#include <utility>
+
 void TForm1::Calibration1Click(TObject* /*Sender*/) {
     Panel5->show();
     Session.refreshPanel();
@@ -44,11 +46,19 @@ void TForm1::Button4Click(TObject* /*Sender*/) {
 }
 
 void TForm1::Button5Click(TObject* /*Sender*/) {
-    Dialogs& dialogs = application().dialogs();
-    if (!dialogs.confirm(QStringLiteral("Warning"), QStringLiteral("Save calibration data?"))) {
+    if (application().dialogs().confirm(QStringLiteral("Warning"),
+                                        QStringLiteral("Save calibration data?"))) {
+        m_storeAsked = true;
+        Session.storeParameters();
+    }
+}
+
+void TForm1::parametersStored(const std::optional<std::string>& answer) {
+    if (!std::exchange(m_storeAsked, false)) {
         return;
     }
-    if (const std::optional<std::string> answer = Session.saveAllParameters()) {
+    Dialogs& dialogs = application().dialogs();
+    if (answer) {
         dialogs.showMessage(application().Title(), latin1Text(*answer));
     } else {
         dialogs.showMessage(application().Title(),

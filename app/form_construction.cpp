@@ -9,11 +9,12 @@
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Session(clock, std::move(ports), *this), Recorder(clock, *this), m_settingsStore(settings),
-      m_clock(clock) {
+      Session(clock, std::move(ports), requesterNameFor("laserpower")), Recorder(clock, *this),
+      m_settingsStore(settings), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
+    Session.addListener(*this);
 
     buildPortSelection();
     buildChart();

@@ -21,10 +21,10 @@ void TForm1::powerReplied(double power) {
     Edit1->setText(FloatToStr(power));
 }
 
-void TForm1::readingAccepted(double power) {
+void TForm1::readingAccepted(double power, std::int64_t /*clockMs*/) {
     Edit3->setText(QString::fromStdString(cFormat(" P=%g%s", power, unitSymbol(Session.unit()))));
     showAlignmentReading(power);
-    CountReading();
+    CountReading(power);
 }
 
 void TForm1::panelGainRead(double cala) {
@@ -35,18 +35,8 @@ void TForm1::panelZeroOffsetRead(double calb) {
     ShowCalb(calb);
 }
 
-void TForm1::gainCalibrationReading(double power) {
-    // PCal is free again whether or not the new gain could be sent.
-    Button3->setEnabled(true);
-    SendNewCala(power);
-}
-
-void TForm1::zeroCalibrationReading(double power) {
-    SendNewCalb(power);
-}
-
-void TForm1::linkStateChanged(MeterSession::LinkState state) {
-    if (state != MeterSession::LinkState::Answering) {
+void TForm1::linkStateChanged(MeterLinkState state) {
+    if (state != MeterLinkState::Answering) {
         Edit3->setText(QStringLiteral(" No Connection "));
     }
     showAlignmentLink();
@@ -57,6 +47,12 @@ void TForm1::paceChanged(std::chrono::milliseconds tickInterval) {
     Reading_Timer->setInterval(int(tickInterval.count()));
 }
 
-void TForm1::failed(std::exception_ptr error) {
-    reportAfterThisEvent(error);
+// Only what this window asked for is its to show; another program's refusal is that program's.
+void TForm1::failed(std::exception_ptr error, const std::string& askedBy) {
+    if (askedBy == Session.requesterName()) {
+        reportAfterThisEvent(error);
+    }
+}
+
+void TForm1::parametersRead(const MeterParameters& /*parameters*/, const std::string& /*askedBy*/) {
 }

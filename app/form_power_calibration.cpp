@@ -3,7 +3,6 @@
 // parameters and the next reading, and the gain that matches them goes to the meter.
 #include "form1.h"
 
-#include "calibration_commands.h"
 #include "conversions.h"
 
 namespace {
@@ -16,13 +15,12 @@ constexpr double kNoReferencePower = -100.0;
 void TForm1::Button3Click(TObject* /*Sender*/) {
     RefPower = StrToFloatDef(Edit4->text(), kNoReferencePower);
     if (RefPower > 0.0) {
-        Session.startGainCalibration();
         Button3->setEnabled(false);
+        Session.calibrateGain(RefPower);
     }
 }
 
-void TForm1::SendNewCala(double reading) {
-    const GainCalibration calibration = gainCalibrationFor(Session, RefPower, reading);
-    Session.sendCommand(calibration.command);
-    Edit5->setText(QString::fromStdString(calibration.command));
+void TForm1::gainCalibrated(const GainCalibrated& result) {
+    // Every program on the meter sees its new gain.
+    Edit5->setText(QString::fromStdString(result.calibration.command));
 }

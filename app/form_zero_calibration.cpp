@@ -3,17 +3,23 @@
 // the next reading goes back to the meter, sign reversed, as its zero offset.
 #include "form1.h"
 
-#include "calibration_commands.h"
-
 void TForm1::Button2Click(TObject* /*Sender*/) {
     Button2->setEnabled(false);
-    Session.startZeroCalibration();
+    Session.calibrateZero();
 }
 
-void TForm1::SendNewCalb(double zeroReading) {
-    // The procedure is over either way: Pzero is free again.
-    Button2->setEnabled(true);
-    const std::string command = zeroCalibrationCommandFor(zeroReading, Session.unit());
-    Session.sendCommand(command);
-    Edit9->setText(QString::fromStdString(command));
+void TForm1::zeroCalibrated(const ZeroCalibrated& result) {
+    Edit9->setText(QString::fromStdString(result.command));
+}
+
+// A procedure this window asked for is over, done or refused: its button is free again.
+void TForm1::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
+    if (askedBy != Session.requesterName()) {
+        return;
+    }
+    if (procedure == MeterProcedure::ZeroCalibration) {
+        Button2->setEnabled(true);
+    } else if (procedure == MeterProcedure::GainCalibration) {
+        Button3->setEnabled(true);
+    }
 }

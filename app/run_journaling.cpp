@@ -4,12 +4,12 @@
 
 #include "csv_row.h"
 #include "journal_folder.h"
-#include "meter_session.h"
+#include "meter.h"
 #include "run_csv_header.h"
 #include "run_recorder.h"
 
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const MeterSession& meter) {
+                     const Meter& meter) {
     const QString folder = journalFolder();
     const std::string top = csvHeaderBlock(runStartHeader(recorder, meter)) +
                             csvHeaderRow(unitSymbol(meter.unit())) + "\r\n";

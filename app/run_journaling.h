@@ -7,7 +7,7 @@
 #include "clock.h"
 #include "run_journal.h"
 
-class MeterSession;
+class Meter;
 class RunRecorder;
 
 inline constexpr int kJournalsKept = 10;
@@ -16,7 +16,7 @@ inline constexpr int kJournalsKept = 10;
 // clock's local time, and keeps the kJournalsKept newest journals. Throws EFCreateError as
 // RunJournal::create does.
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const MeterSession& meter);
+                     const Meter& meter);
 
 // Appends the recorder's newest point. Throws EWriteError as RunJournal::append does.
 void journalRecordedPoint(RunJournal& journal, const RunRecorder& recorder, Clock::TimePoint now);

@@ -3,6 +3,7 @@
 #include "meter.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 void Meter::addListener(Listener& listener) {
     m_listeners.push_back(&listener);
@@ -21,4 +22,8 @@ std::string portDescriptionText(int portNumber, const MappedPort& device) {
         text += QLatin1Char(' ') + device.identity;
     }
     return text.toStdString();
+}
+
+std::string requesterNameFor(const std::string& program) {
+    return program + " (process " + std::to_string(::getpid()) + ")";
 }

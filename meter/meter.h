@@ -20,8 +20,20 @@
 using MeterLinkState = MeterSession::LinkState;
 
 // The procedures that take the meter's dialogue for a while; one at a time, whoever asks.
-enum class MeterProcedure : std::uint8_t { PanelRefresh, GainCalibration, ZeroCalibration };
-inline constexpr std::size_t kMeterProcedureCount = 3;
+enum class MeterProcedure : std::uint8_t {
+    PanelRefresh,
+    GainCalibration,
+    ZeroCalibration,
+    ParameterReading,
+};
+inline constexpr std::size_t kMeterProcedureCount = 4;
+
+// The meter's calibration parameters as it reported them.
+struct MeterParameters {
+    double gain = 1.0;       // cala
+    double zeroOffset = 0.0; // calb
+    double offset = 0.0;
+};
 
 // A finished gain calibration: the reading it took, the reference it was matched to, and the gain
 // and command sent. `startedBy` names the program that asked for it.
@@ -56,6 +68,9 @@ public:
         virtual void panelGainRead(double cala) = 0;
         virtual void panelZeroOffsetRead(double calb) = 0;
         virtual void gainCalibrated(const GainCalibrated& result) = 0;
+        // The parameters read for whoever asked with readParameters().
+        virtual void parametersRead(const MeterParameters& parameters,
+                                    const std::string& askedBy) = 0;
         virtual void zeroCalibrated(const ZeroCalibrated& result) = 0;
         // A procedure ended, done or refused: whoever waited for it may ask again.
         virtual void procedureEnded(MeterProcedure procedure, const std::string& askedBy) = 0;
@@ -89,6 +104,8 @@ public:
     virtual void calibrateGain(double referencePower) = 0;
     // The meter's offsets cleared and the next reading sent back as its zero offset.
     virtual void calibrateZero() = 0;
+    // The gain, zero offset and offset read after the meter's next reading; nothing is changed.
+    virtual void readParameters() = 0;
     // A command's bytes as they are, nothing added: the gain and zero-offset fields, Temp Zero.
     virtual void sendCommand(std::string_view command) = 0;
     // Stores the meter's parameters; the answer comes through parametersStored().
@@ -123,3 +140,6 @@ private:
 
 // "COM1 /dev/ttyUSB0", with the system's stable link to the adapter when there is one.
 std::string portDescriptionText(int portNumber, const MappedPort& device);
+
+// How this process is named when it asks the meter for something: "laserpower zero (process 42)".
+std::string requesterNameFor(const std::string& program);

@@ -23,6 +23,8 @@ std::string procedureText(MeterProcedure procedure) {
         return "a power calibration";
     case MeterProcedure::ZeroCalibration:
         return "a zero calibration";
+    case MeterProcedure::ParameterReading:
+        return "a reading of its parameters";
     }
     return "a procedure";
 }
@@ -74,6 +76,15 @@ void SerialMeter::calibrateGainFor(double referencePower, const std::string& req
 void SerialMeter::calibrateZeroFor(const std::string& requester) {
     if (admit(MeterProcedure::ZeroCalibration, requester)) {
         m_session.startZeroCalibration();
+    }
+}
+
+// The gain calibration's stages read the gain, the zero offset and the offset before the next
+// reading, so the parameters are the meter's own once it has answered; at that reading nothing
+// is sent.
+void SerialMeter::readParametersFor(const std::string& requester) {
+    if (admit(MeterProcedure::ParameterReading, requester)) {
+        m_session.startGainCalibration();
     }
 }
 
@@ -151,6 +162,16 @@ void SerialMeter::panelZeroOffsetRead(double calb) {
 // Runs inside the session's tick: a refusal thrown here reaches failed() once the tick is over,
 // and the procedure is over either way.
 void SerialMeter::gainCalibrationReading(double power) {
+    if (!startedBy(MeterProcedure::ParameterReading).empty()) {
+        const std::string requester = startedBy(MeterProcedure::ParameterReading);
+        end(MeterProcedure::ParameterReading);
+        const MeterParameters parameters{
+            .gain = m_session.cala(), .zeroOffset = m_session.calb(), .offset = m_session.offset()};
+        report([&](Meter::Listener& listener) { listener.parametersRead(parameters, requester); });
+        if (startedBy(MeterProcedure::GainCalibration).empty()) {
+            return;
+        }
+    }
     const std::string requester = startedBy(MeterProcedure::GainCalibration);
     end(MeterProcedure::GainCalibration);
     // A gain that cannot be had is its requester's to hear.

@@ -32,6 +32,7 @@ public:
         calibrateGainFor(referencePower, m_requesterName);
     }
     void calibrateZero() override { calibrateZeroFor(m_requesterName); }
+    void readParameters() override { readParametersFor(m_requesterName); }
     void sendCommand(std::string_view command) override;
     void storeParameters() override;
 
@@ -41,6 +42,7 @@ public:
     void refreshPanelFor(const std::string& requester);
     void calibrateGainFor(double referencePower, const std::string& requester);
     void calibrateZeroFor(const std::string& requester);
+    void readParametersFor(const std::string& requester);
     // The store's answer, or nothing when the meter gave none; also told to every listener.
     std::optional<std::string> storeParametersNow();
 
@@ -53,6 +55,7 @@ public:
     const std::string& requesterName() const override { return m_requesterName; }
     void close() override;
 
+    PortMap& ports() { return m_session.ports(); }
     bool isOpen() const { return m_session.port().isOpen(); }
     int portNumber() const { return m_session.portNumber(); }
     const MappedPort& device() const { return m_session.device(); }

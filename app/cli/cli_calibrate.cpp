@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // zero and gain: the window's Pzero and PCal through the session, the same commands on the wire
 // and the same refusals.
-#include "calibration_commands.h"
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "csv_row.h"
@@ -48,38 +47,32 @@ int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& be
 
 int runZero(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "zero");
     bool sent = false;
-    meter.onZeroReading = [&](double power) {
-        const PowerUnit unit = meter.session().unit();
-        // Throws the window's refusal, which reaches onFailure.
-        const std::string command = zeroCalibrationCommandFor(power, unit);
-        meter.session().sendCommand(command);
-        std::printf("zero reading %s %s; sent %s\n", shortestNumber(power).c_str(),
-                    unitSymbol(unit), command.c_str());
+    meter.onZeroCalibrated = [&](const ZeroCalibrated& result) {
+        std::printf("zero reading %s %s; sent %s\n", shortestNumber(result.reading).c_str(),
+                    unitSymbol(meter.meter().unit()), result.command.c_str());
         std::fflush(stdout);
         sent = true;
         QCoreApplication::exit();
     };
-    return calibrate(meter, sent, [&] { meter.session().startZeroCalibration(); });
+    return calibrate(meter, sent, [&] { meter.meter().calibrateZero(); });
 }
 
 int runGain(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "gain");
     bool sent = false;
-    meter.onGainReading = [&](double power) {
-        const PowerUnit unit = meter.session().unit();
-        const GainCalibration calibration =
-            gainCalibrationFor(meter.session(), options.referencePower, power);
-        meter.session().sendCommand(calibration.command);
+    meter.onGainCalibrated = [&](const GainCalibrated& result) {
+        const char* unit = unitSymbol(meter.meter().unit());
         std::printf("reading %s %s, reference %s %s; gain %s, sent %s\n",
-                    shortestNumber(power).c_str(), unitSymbol(unit),
-                    shortestNumber(options.referencePower).c_str(), unitSymbol(unit),
-                    shortestNumber(calibration.gain).c_str(), calibration.command.c_str());
+                    shortestNumber(result.reading).c_str(), unit,
+                    shortestNumber(result.referencePower).c_str(), unit,
+                    shortestNumber(result.calibration.gain).c_str(),
+                    result.calibration.command.c_str());
         std::fflush(stdout);
         sent = true;
         QCoreApplication::exit();
     };
-    return calibrate(meter, sent, [&] { meter.session().startGainCalibration(); });
+    return calibrate(meter, sent, [&] { meter.meter().calibrateGain(options.referencePower); });
 }

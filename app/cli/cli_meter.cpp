@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A subcommand's meter session, ticked under the core application's event loop.
+// A subcommand's meter, ticked under the core application's event loop.
 #include "cli_meter.h"
 
 #include "cli_options.h"
@@ -8,34 +8,40 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-CliMeter::CliMeter(Clock& clock, PortChoice choice)
+CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand)
     : m_clock(clock), m_portName(std::move(choice.name)),
-      m_session(clock, std::move(choice.ports), *this), m_portNumber(choice.number) {
+      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand)),
+      m_portNumber(choice.number) {
+    m_meter.addListener(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
 }
 
+CliMeter::~CliMeter() {
+    m_meter.removeListener(*this);
+}
+
 void CliMeter::open() {
-    const MeterSession::Opening opening = m_session.open(m_portNumber);
+    const MeterSession::Opening opening = m_meter.open(m_portNumber);
     if (!opening.device || opening.access.result != PortAccess::Result::Free) {
         throw CliExit(kExitPortRefused, refusalText({PortMap{}, m_portNumber, m_portName},
                                                     opening.device, opening.access));
     }
-    m_timer.start(int(m_session.tickInterval().count()));
+    m_timer.start(int(m_meter.tickInterval().count()));
     // The first query goes out now rather than a tick later.
     tick();
 }
 
 void CliMeter::close() {
     m_timer.stop();
-    // Closing the port ends a read still out, which the session takes for the meter going away;
-    // a subcommand that closes it on purpose has lost nothing to report.
+    // Closing the port ends a read still out, which the meter takes for going away; a
+    // subcommand that closes it on purpose has lost nothing to report.
     m_tellLinkChanges = false;
     onLinkState = nullptr;
-    m_session.port().close();
+    m_meter.close();
 }
 
 void CliMeter::tick() {
-    if (m_session.tick() && afterTick) {
+    if (m_meter.tick() && afterTick) {
         afterTick();
     }
 }
@@ -44,44 +50,46 @@ void CliMeter::unitKnown(PowerUnit /*unit*/) {}
 
 void CliMeter::powerReplied(double /*power*/) {}
 
-void CliMeter::readingAccepted(double power) {
+void CliMeter::readingAccepted(double power, std::int64_t /*clockMs*/) {
     if (onReading) {
         onReading(power);
     }
 }
 
-void CliMeter::panelGainRead(double cala) {
-    if (onPanelGain) {
-        onPanelGain(cala);
+void CliMeter::panelGainRead(double /*cala*/) {}
+
+void CliMeter::panelZeroOffsetRead(double /*calb*/) {}
+
+void CliMeter::gainCalibrated(const GainCalibrated& result) {
+    if (mine(result.startedBy) && onGainCalibrated) {
+        onGainCalibrated(result);
     }
 }
 
-void CliMeter::panelZeroOffsetRead(double calb) {
-    if (onPanelZeroOffset) {
-        onPanelZeroOffset(calb);
+void CliMeter::zeroCalibrated(const ZeroCalibrated& result) {
+    if (mine(result.startedBy) && onZeroCalibrated) {
+        onZeroCalibrated(result);
     }
 }
 
-void CliMeter::gainCalibrationReading(double power) {
-    if (onGainReading) {
-        onGainReading(power);
+void CliMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
+    if (mine(askedBy) && onParametersRead) {
+        onParametersRead(parameters);
     }
 }
 
-void CliMeter::zeroCalibrationReading(double power) {
-    if (onZeroReading) {
-        onZeroReading(power);
-    }
-}
+void CliMeter::procedureEnded(MeterProcedure /*procedure*/, const std::string& /*askedBy*/) {}
 
-void CliMeter::linkStateChanged(MeterSession::LinkState state) {
-    const MeterSession::LinkState before = m_linkState;
+void CliMeter::parametersStored(const std::optional<std::string>& /*answer*/) {}
+
+void CliMeter::linkStateChanged(MeterLinkState state) {
+    const MeterLinkState before = m_linkState;
     m_linkState = state;
     if (m_tellLinkChanges) {
         // The port found again is open but the meter not yet heard: the session probes it.
-        const char* what = state == MeterSession::LinkState::Answering   ? "meter answering again"
-                           : state == MeterSession::LinkState::Unplugged ? "meter unplugged"
-                           : before == MeterSession::LinkState::Unplugged
+        const char* what = state == MeterLinkState::Answering   ? "meter answering again"
+                           : state == MeterLinkState::Unplugged ? "meter unplugged"
+                           : before == MeterLinkState::Unplugged
                                ? "port found again, waiting for the meter"
                                : "meter not answering";
         std::fprintf(stderr, "%s laserpower: %s: %s\n",
@@ -97,8 +105,8 @@ void CliMeter::paceChanged(std::chrono::milliseconds tickInterval) {
     m_timer.setInterval(int(tickInterval.count()));
 }
 
-void CliMeter::failed(std::exception_ptr error) {
-    if (onFailure) {
+void CliMeter::failed(std::exception_ptr error, const std::string& askedBy) {
+    if (mine(askedBy) && onFailure) {
         onFailure(error);
     }
 }

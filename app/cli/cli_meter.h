@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
-// A subcommand's meter: the session on its chosen port, ticked by a timer at its own pace under
-// the core application's event loop, its reports handed to the subcommand.
+// A subcommand's meter: the meter on its chosen port, ticked by a timer at its own pace under the
+// core application's event loop, its reports handed to the subcommand.
 #pragma once
 
 #include "cli_commands.h"
 #include "cli_port.h"
-#include "meter_session.h"
+#include "serial_meter.h"
 
 #include <QTimer>
 #include <functional>
 #include <string>
 
-class CliMeter final : private MeterSession::Listener {
+class CliMeter final : private Meter::Listener {
 public:
-    CliMeter(Clock& clock, PortChoice choice);
+    // `subcommand` names this program when the meter refuses another's procedure.
+    CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand);
+    ~CliMeter() override;
 
-    MeterSession& session() { return m_session; }
+    Meter& meter() { return m_meter; }
     const std::string& portName() const { return m_portName; }
 
     // Opens the port and starts ticking. Throws CliExit with kExitPortRefused, saying why and what
@@ -26,36 +28,40 @@ public:
     // Tells the meter lost and found again on standard error, a line each with the time.
     void tellLinkChanges() { m_tellLinkChanges = true; }
 
-    // What the subcommand does with the session's reports; each may be left empty.
+    // What the subcommand does with the meter's reports; each may be left empty. Only the
+    // procedures this program asked for reach it.
     std::function<void(double power)> onReading;
     std::function<void()> afterTick;
-    std::function<void(double cala)> onPanelGain;
-    std::function<void(double calb)> onPanelZeroOffset;
-    std::function<void(double power)> onGainReading;
-    std::function<void(double power)> onZeroReading;
-    std::function<void(MeterSession::LinkState state)> onLinkState;
+    std::function<void(const GainCalibrated& result)> onGainCalibrated;
+    std::function<void(const ZeroCalibrated& result)> onZeroCalibrated;
+    std::function<void(const MeterParameters& parameters)> onParametersRead;
+    std::function<void(MeterLinkState state)> onLinkState;
     std::function<void(std::exception_ptr error)> onFailure;
 
 private:
     void tick();
+    bool mine(const std::string& askedBy) const { return askedBy == m_meter.requesterName(); }
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
-    void readingAccepted(double power) override;
+    void readingAccepted(double power, std::int64_t clockMs) override;
     void panelGainRead(double cala) override;
     void panelZeroOffsetRead(double calb) override;
-    void gainCalibrationReading(double power) override;
-    void zeroCalibrationReading(double power) override;
-    void linkStateChanged(MeterSession::LinkState state) override;
+    void gainCalibrated(const GainCalibrated& result) override;
+    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
+    void zeroCalibrated(const ZeroCalibrated& result) override;
+    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
+    void parametersStored(const std::optional<std::string>& answer) override;
+    void linkStateChanged(MeterLinkState state) override;
     void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error) override;
+    void failed(std::exception_ptr error, const std::string& askedBy) override;
 
     Clock& m_clock;
     std::string m_portName;
-    MeterSession m_session;
+    SerialMeter m_meter;
     int m_portNumber;
     QTimer m_timer;
     bool m_tellLinkChanges = false;
-    MeterSession::LinkState m_linkState = MeterSession::LinkState::Answering;
+    MeterLinkState m_linkState = MeterLinkState::Answering;
 };
 
 // Gives up waiting for the meter: started and not stopped within kAnswerTimeMs, it sets the exit

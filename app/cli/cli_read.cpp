@@ -35,7 +35,7 @@ void sayNoAnswer(const CliMeter& meter) {
 
 int runRead(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "read");
     LineOutput out(STDOUT_FILENO);
     int result = kExitInterrupted;
     int printed = 0;
@@ -50,7 +50,7 @@ int runRead(const CliOptions& options) {
         if (result != kExitInterrupted) {
             return;
         }
-        const char* unit = unitSymbol(meter.session().unit());
+        const char* unit = unitSymbol(meter.meter().unit());
         if (printed == 0 && options.format == OutputFormat::Csv && !out.write(csvHeaderRow(unit))) {
             end(kExitDone);
             return;
@@ -81,27 +81,24 @@ int runRead(const CliOptions& options) {
 
 int runInfo(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "info");
     int result = kExitInterrupted;
     AnswerDeadline deadline(result);
     bool asked = false;
-    // The parameters are read once the meter has answered, so that they are the meter's: by the
-    // gain calibration's own stages, which read the gain, the zero offset and the offset before
-    // the next reading; at that reading nothing is sent, so nothing changes on the meter.
+    // The parameters are read once the meter has answered, so that they are the meter's.
     meter.onReading = [&](double /*power*/) {
         if (!asked) {
             asked = true;
-            meter.session().startGainCalibration();
+            meter.meter().readParameters();
         }
     };
-    meter.onGainReading = [&](double /*power*/) {
-        const MeterSession& session = meter.session();
-        std::printf("unit: %s\n", unitSymbol(session.unit()));
-        std::printf("gain: %s (%s)\n", shortestNumber(session.cala()).c_str(),
-                    gainCommand(session.cala()).value_or("?").c_str());
-        std::printf("zero offset: %s (%s)\n", shortestNumber(session.calb()).c_str(),
-                    zeroOffsetDisplayCommand(session.calb()).value_or("?").c_str());
-        std::printf("offset: %s\n", shortestNumber(session.offset()).c_str());
+    meter.onParametersRead = [&](const MeterParameters& parameters) {
+        std::printf("unit: %s\n", unitSymbol(meter.meter().unit()));
+        std::printf("gain: %s (%s)\n", shortestNumber(parameters.gain).c_str(),
+                    gainCommand(parameters.gain).value_or("?").c_str());
+        std::printf("zero offset: %s (%s)\n", shortestNumber(parameters.zeroOffset).c_str(),
+                    zeroOffsetDisplayCommand(parameters.zeroOffset).value_or("?").c_str());
+        std::printf("offset: %s\n", shortestNumber(parameters.offset).c_str());
         std::fflush(stdout);
         result = kExitDone;
         deadline.stop();

@@ -73,13 +73,13 @@ const char* timeUnitSymbol(std::string_view windowLabel) {
     return windowLabel.starts_with("Min") ? "min" : "s";
 }
 
-const char* linkText(MeterSession::LinkState state) {
+const char* linkText(MeterLinkState state) {
     switch (state) {
-    case MeterSession::LinkState::Answering:
+    case MeterLinkState::Answering:
         return "answering";
-    case MeterSession::LinkState::Lost:
+    case MeterLinkState::Lost:
         return "not answering";
-    case MeterSession::LinkState::Unplugged:
+    case MeterLinkState::Unplugged:
         break;
     }
     return "unplugged";
@@ -104,8 +104,7 @@ public:
 
     void followSchedule() {
         if (m_started && m_recorder.state() != RunState::Stopped) {
-            m_recorder.followSchedule(m_meter.session().linkState() ==
-                                      MeterSession::LinkState::Answering);
+            m_recorder.followSchedule(m_meter.meter().linkState() == MeterLinkState::Answering);
         }
         showProgress();
     }
@@ -137,7 +136,7 @@ public:
                 if (isDataFile()) {
                     writeDataFile(path, points.values(), points.timesSec(), m_options.intervalSec);
                 } else {
-                    writeCsvFile(path, runCsvHeader(m_recorder, m_meter.session()), m_unit,
+                    writeCsvFile(path, runCsvHeader(m_recorder, m_meter.meter()), m_unit,
                                  points.values(), points.timesSec(), points.clockTimesMs());
                 }
             } catch (const Exception& error) {
@@ -171,15 +170,15 @@ private:
             throw CliExit(kExitNotDone, "not enough memory to record a run of " +
                                             std::to_string(plan.totalPoints) + " points.");
         }
-        m_unit = unitSymbol(m_meter.session().unit());
+        m_unit = unitSymbol(m_meter.meter().unit());
         m_recorder.start(plan, std::move(*buffer));
         try {
-            startRunJournal(m_journal, m_clock, m_recorder, m_meter.session());
+            startRunJournal(m_journal, m_clock, m_recorder, m_meter.meter());
         } catch (const Exception& error) {
             std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
         }
         if (m_streamsRows) {
-            for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_meter.session())) {
+            for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_meter.meter())) {
                 writeCsvLine(csvHeaderText(line));
             }
             writeCsvLine(csvHeaderRow(m_unit));
@@ -223,12 +222,12 @@ private:
         const TimeLeft left = timeLeft(m_recorder.pointsLeft(), m_options.intervalSec);
         const std::string last =
             points.count() > 0
-                ? powerFigureText(points.values().back(), m_meter.session().unit()).toStdString()
+                ? powerFigureText(points.values().back(), m_meter.meter().unit()).toStdString()
                 : "-";
         std::fprintf(stderr, "\rpoints %lld/%d, %lld %s left, last %s, meter %s\033[K",
                      static_cast<long long>(points.count()), m_options.totalPoints,
                      static_cast<long long>(left.amount), timeUnitSymbol(left.unitLabel),
-                     last.c_str(), linkText(m_meter.session().linkState()));
+                     last.c_str(), linkText(m_meter.meter().linkState()));
         std::fflush(stderr);
     }
 
@@ -244,7 +243,7 @@ private:
         for (const RunFigure& figure :
              runFigures(m_recorder.statistics(), m_recorder.missedPoints())) {
             std::fprintf(stderr, "%s: %s\n", figure.key.c_str(),
-                         figureForPeople(figure, m_meter.session().unit()).c_str());
+                         figureForPeople(figure, m_meter.meter().unit()).c_str());
         }
     }
 
@@ -264,7 +263,7 @@ private:
 
 int runRecord(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "record");
     meter.tellLinkChanges();
     const PreparedOutput prepared =
         options.output ? prepareOutput(*options.output, options.force) : PreparedOutput{};

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -33,15 +34,15 @@ std::string watchLine(OutputFormat format, const ReadingLine& reading, const std
 
 int runWatch(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port));
+    CliMeter meter(clock, choosePort(options.port), "watch");
     meter.tellLinkChanges();
     LineOutput out(STDOUT_FILENO);
     const Clock::TimePoint started = clock.now();
     bool headerWritten = false;
-    bool haveReading = false;
+    std::optional<double> lastReading;
 
     const auto print = [&](double power) {
-        const char* unit = unitSymbol(meter.session().unit());
+        const char* unit = unitSymbol(meter.meter().unit());
         if (!headerWritten && options.format == OutputFormat::Csv) {
             headerWritten = true;
             out.write(csvHeaderRow(unit));
@@ -57,14 +58,14 @@ int runWatch(const CliOptions& options) {
     QTimer every;
     if (options.everySec) {
         QObject::connect(&every, &QTimer::timeout, [&] {
-            if (haveReading && meter.session().linkState() == MeterSession::LinkState::Answering) {
-                print(meter.session().power());
+            if (lastReading && meter.meter().linkState() == MeterLinkState::Answering) {
+                print(*lastReading);
             }
         });
         every.start(static_cast<int>(std::lround(*options.everySec * 1000.0)));
     }
     meter.onReading = [&](double power) {
-        haveReading = true;
+        lastReading = power;
         if (!options.everySec) {
             print(power);
         }

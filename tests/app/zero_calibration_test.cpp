@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "calibration_commands.h"
 #include "calibration_error.h"
 #include "calibration_form.h"
 
@@ -29,7 +30,7 @@ TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     meter.waitForCommands(2, 2s);
     EXPECT_EQ(meter.received(), "deloft%calb=+0000%") << "back to back";
     EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(form->Session.session().zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
 }
@@ -40,7 +41,7 @@ TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
     tick(2);
     EXPECT_EQ(takeCommands(4), Strings({"deloft%", "calb=+0000%", "?pw%", GetParam().command}));
     EXPECT_EQ(form->Edit9->text(), GetParam().command);
-    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::Idle);
+    EXPECT_EQ(form->Session.session().zeroState(), ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
@@ -67,7 +68,7 @@ TEST_F(ZeroCalibration, AReplyDueWhenPzeroIsPressedIsNotTheZeroReading) {
     form->Button2->click();
     tick();
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
-    EXPECT_EQ(form->Session.zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(form->Session.session().zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0007%");
 }
@@ -103,20 +104,14 @@ TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterI
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
 }
 
-// The cycle's validity window keeps every reading it passes within 32 bits; a reading beyond
-// them must still not wrap into some other command.
-TEST_F(WattZeroCalibration, AReadingBeyondTheCommandsRangeSendsNothingAndSaysWhy) {
-    form->Button2->click();
-    takeCommands(2);
+// The cycle's validity window keeps every reading it passes within 32 bits, so the meter cannot
+// give such a reading; the rule must still not wrap it into some other command.
+TEST(ZeroCalibrationCommand, AReadingBeyondTheCommandsRangeIsRefusedWithWhy) {
     try {
-        form->SendNewCalb(3e6);
+        zeroCalibrationCommandFor(3e6, PowerUnit::Watt);
         ADD_FAILURE() << "no error";
     } catch (const CalibrationError& error) {
         EXPECT_EQ(error.Message(), "The zero calibration could not be computed because the "
                                    "reading 3000000 is too large for a zero-offset command.");
     }
-    EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
-    meter.waitForCommands(1, 200ms);
-    EXPECT_TRUE(meter.commands().empty()) << "nothing sent";
 }

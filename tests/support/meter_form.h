@@ -36,7 +36,8 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
-        ASSERT_TRUE(form->Session.port().isOpen()) << dialogs.messages().join(" | ").toStdString();
+        ASSERT_TRUE(form->Session.session().port().isOpen())
+            << dialogs.messages().join(" | ").toStdString();
     }
 
     // One timer event, through the same error guard as the real timer's, with the reply it
@@ -44,7 +45,7 @@ protected:
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Reading_Timer->OnTimer(form->Reading_Timer);
-            form->Session.port().completePendingRead();
+            form->Session.session().port().completePendingRead();
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }
     }
