@@ -14,13 +14,13 @@
 #include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
+#include "port_meter.h"
 #include "port_refusal.h"
 #include "power_unit.h"
 #include "run_journal.h"
 #include "run_recorder.h"
 #include "run_settings.h"
 #include "save_dialog.h"
-#include "serial_meter.h"
 #include "timer.h"
 
 #include <chrono>
@@ -145,7 +145,7 @@ public:
     // --- The meter -------------------------------------------------------------------------
     // The meter on the chosen port; the window shows what it reports and passes the operator's
     // procedures on.
-    SerialMeter Session;
+    PortMeter Session;
 
     // --- Acquisition state -----------------------------------------------------------------
     std::uint16_t IntervalSec = 60;

@@ -28,6 +28,8 @@ void TForm1::ListSerialPorts() {
         const PortAccess access = SerialLink::probe(device->devicePath);
         if (access.result == PortAccess::Result::Free) {
             ComboBox1->addItem(portListName(number));
+        } else if (access.result == PortAccess::Result::Busy && meterHolder(device->devicePath)) {
+            ComboBox1->addItem(sharedPortListName(number));
         } else {
             m_unofferedPorts.push_back({number, device->devicePath, access});
         }
@@ -44,7 +46,7 @@ void TForm1::ListSerialPorts() {
 }
 
 void TForm1::BitBtn1Click(TObject* /*Sender*/) {
-    const QString chosen = ComboBox1->Text();
+    const QString chosen = withoutSharedMark(ComboBox1->Text());
     // With nothing listed, why is worth more than the empty number's conversion error.
     if (chosen.isEmpty() && ComboBox1->count() == 0) {
         application().dialogs().showError(

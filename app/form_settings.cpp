@@ -59,7 +59,10 @@ void TForm1::preselectKeptPort() {
     if (!m_kept.portNumber) {
         return;
     }
-    const int index = ComboBox1->findText(portListName(*m_kept.portNumber));
+    int index = ComboBox1->findText(portListName(*m_kept.portNumber));
+    if (index < 0) {
+        index = ComboBox1->findText(sharedPortListName(*m_kept.portNumber));
+    }
     if (index >= 0) {
         ComboBox1->setItemIndex(index);
     }

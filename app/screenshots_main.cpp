@@ -19,7 +19,7 @@ namespace {
 void tick(TForm1& form, int count) {
     for (int i = 0; i < count; ++i) {
         form.Reading_Timer->OnTimer(form.Reading_Timer);
-        form.Session.session().port().completePendingRead();
+        form.Session.held()->session().port().completePendingRead();
     }
     QApplication::processEvents();
 }
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     QTemporaryDir stateDir;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateDir.filePath(QStringLiteral("state"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(stateDir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(stateDir.path()));
     MeterSimulator meter;
     meter.linkAs(portsDir.path().toStdString(), 1);
 

@@ -18,7 +18,7 @@ public:
     }
 
     TForm1& form() { return m_form; }
-    bool connected() const { return m_form.Session.session().port().isOpen(); }
+    bool connected() const { return m_form.Session.held()->session().port().isOpen(); }
 
 private:
     PrivateStateFolder m_stateFolder;

@@ -12,6 +12,8 @@ public:
     PrivateStateFolder() {
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("state"))));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.filePath(QStringLiteral("config"))));
+        // The meters it holds are served in a folder of its own, 0700 as made.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_folder.path()));
     }
 
 private:

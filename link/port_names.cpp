@@ -7,11 +7,20 @@
 namespace {
 
 const QString kDevicePrefix = QStringLiteral("\\\\.\\");
+const QString kSharedMark = QStringLiteral(" (shared)");
 
 } // namespace
 
 QString portListName(int number) {
     return QStringLiteral("COM") + QString::number(number);
+}
+
+QString sharedPortListName(int number) {
+    return portListName(number) + kSharedMark;
+}
+
+QString withoutSharedMark(const QString& chosenText) {
+    return chosenText.endsWith(kSharedMark) ? chosenText.chopped(kSharedMark.size()) : chosenText;
 }
 
 QString portNumberPart(const QString& chosenText) {

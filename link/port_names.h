@@ -11,6 +11,10 @@ inline constexpr int kLastListedPort = 25;
 // "COM" followed by the number: the name shown in the port list.
 QString portListName(int number);
 
+// "COM3 (shared)": a port another laserpower holds, offered to be joined through it.
+QString sharedPortListName(int number);
+// The chosen text without the mark of a shared port.
+QString withoutSharedMark(const QString& chosenText);
 // The text after its first three characters: the number part of a chosen port name.
 QString portNumberPart(const QString& chosenText);
 

@@ -8,6 +8,7 @@
 int runRead(const CliOptions& options);
 int runInfo(const CliOptions& options);
 int runWatch(const CliOptions& options);
+int runServe(const CliOptions& options);
 int runRecord(const CliOptions& options);
 int runZero(const CliOptions& options);
 int runGain(const CliOptions& options);

@@ -29,6 +29,8 @@ int runCommand(const CliOptions& options) {
         return runZero(options);
     case CliCommand::Gain:
         return runGain(options);
+    case CliCommand::Serve:
+        return runServe(options);
     case CliCommand::Analyse:
         return runAnalyse(options);
     }

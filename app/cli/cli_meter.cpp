@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand)
+CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand,
+                   MeterServer::Log log)
     : m_clock(clock), m_portName(std::move(choice.name)),
-      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand)),
+      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand),
+              std::move(log)),
       m_portNumber(choice.number) {
     m_meter.addListener(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });

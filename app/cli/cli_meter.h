@@ -5,7 +5,7 @@
 
 #include "cli_commands.h"
 #include "cli_port.h"
-#include "serial_meter.h"
+#include "port_meter.h"
 
 #include <QTimer>
 #include <functional>
@@ -13,14 +13,18 @@
 
 class CliMeter final : private Meter::Listener {
 public:
-    // `subcommand` names this program when the meter refuses another's procedure.
-    CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand);
+    // `subcommand` names this program when the meter refuses another's procedure; `log` takes
+    // the lines about the programs that join the meter while this one holds it.
+    CliMeter(
+        Clock& clock, PortChoice choice, const std::string& subcommand,
+        MeterServer::Log log = [](const std::string&) {});
     ~CliMeter() override;
 
-    Meter& meter() { return m_meter; }
+    PortMeter& meter() { return m_meter; }
     const std::string& portName() const { return m_portName; }
 
-    // Opens the port and starts ticking. Throws CliExit with kExitPortRefused, saying why and what
+    // Joins the laserpower that serves the port, or opens it and serves it; then starts ticking.
+    // Throws CliExit with kExitPortRefused, saying why and what
     // fixes it.
     void open();
     // Frees the port and its lock file.
@@ -57,7 +61,7 @@ private:
 
     Clock& m_clock;
     std::string m_portName;
-    SerialMeter m_meter;
+    PortMeter m_meter;
     int m_portNumber;
     QTimer m_timer;
     bool m_tellLinkChanges = false;

@@ -182,6 +182,11 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         return parser.value(key).toStdString();
     };
     options.port = given("port");
+    if (parser.optionNames().contains(QStringLiteral("port"))) {
+        for (const QString& port : parser.values(QStringLiteral("port"))) {
+            options.ports.push_back(port.toStdString());
+        }
+    }
     options.output = given("output");
     options.force = given("force").has_value();
     if (const std::optional<std::string> value = given("count")) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class OutputFormat { Text, Csv, Jsonl, Influx };
 
@@ -40,6 +41,8 @@ struct CliOptions {
     CliCommand command = CliCommand::Ports;
     bool helpRequested = false;
     std::optional<std::string> port;
+    // serve: every --port given
+    std::vector<std::string> ports;
     int count = 1;
     OutputFormat format = OutputFormat::Text;
     // record

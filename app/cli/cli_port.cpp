@@ -3,6 +3,7 @@
 #include "cli_port.h"
 
 #include "cli_options.h"
+#include "port_meter.h"
 #include "port_names.h"
 #include "port_refusal.h"
 #include "serial_link.h"
@@ -38,14 +39,33 @@ struct ListedPort {
     int number;
     MappedPort device;
     PortAccess access;
+    // The laserpower that holds and serves it, for a busy port.
+    std::optional<std::string> sharedBy;
+
+    bool usable() const { return access.result == PortAccess::Result::Free || sharedBy; }
 };
+
+// "shared (laserpower watch, process 4242)" for "laserpower watch (process 4242)".
+std::string sharedText(std::string holder) {
+    const std::string process = " (process ";
+    if (const std::size_t at = holder.rfind(process);
+        at != std::string::npos && holder.ends_with(')')) {
+        holder = holder.substr(0, at) + ", process " +
+                 holder.substr(at + process.size(), holder.size() - at - process.size() - 1);
+    }
+    return "shared (" + holder + ")";
+}
 
 std::vector<ListedPort> portsOf(PortMap& ports) {
     ports.refresh();
     std::vector<ListedPort> listed;
     for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
         if (const std::optional<MappedPort> device = ports.port(number)) {
-            listed.push_back({number, *device, SerialLink::probe(device->devicePath)});
+            const PortAccess access = SerialLink::probe(device->devicePath);
+            listed.push_back({number, *device, access,
+                              access.result == PortAccess::Result::Busy
+                                  ? meterHolder(device->devicePath)
+                                  : std::nullopt});
         }
     }
     return listed;
@@ -54,10 +74,10 @@ std::vector<ListedPort> portsOf(PortMap& ports) {
 std::string portLines(const std::vector<ListedPort>& listed) {
     std::string lines;
     for (const ListedPort& port : listed) {
-        lines += portListName(port.number).toStdString() + '\t' +
-                 port.device.devicePath.toStdString() + '\t' +
-                 (stableName(port.device.identity) ? port.device.identity.toStdString() : "-") +
-                 '\t' + stateText(port.access) + '\n';
+        lines +=
+            portListName(port.number).toStdString() + '\t' + port.device.devicePath.toStdString() +
+            '\t' + (stableName(port.device.identity) ? port.device.identity.toStdString() : "-") +
+            '\t' + (port.sharedBy ? sharedText(*port.sharedBy) : stateText(port.access)) + '\n';
     }
     return lines;
 }
@@ -70,7 +90,7 @@ PortChoice choosePort(const std::optional<std::string>& named) {
         std::vector<int> free;
         const std::vector<ListedPort> listed = portsOf(choice.ports);
         for (const ListedPort& port : listed) {
-            if (port.access.result == PortAccess::Result::Free) {
+            if (port.usable()) {
                 free.push_back(port.number);
             }
         }

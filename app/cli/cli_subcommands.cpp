@@ -131,6 +131,17 @@ const std::vector<Subcommand>& subcommands() {
           {QStringLiteral("reference"),
            QStringLiteral("The true power on the sensor, in the meter's unit, above 0."),
            QStringLiteral("POWER")}}},
+        {CliCommand::Serve,
+         "serve",
+         "[--port PORT]...",
+         "hold meters for the other laserpower programs: [--port PORT]...",
+         "Holds each meter named (without --port, the one free port) and shares it with\n"
+         "every other laserpower program that wants it, as any laserpower holding a\n"
+         "meter does, until stopped by SIGINT, SIGTERM or SIGHUP. Prints nothing but its\n"
+         "log on standard error: programs joining and leaving, the meter lost and found.\n"
+         "A meter another laserpower already holds is joined, and held from the moment\n"
+         "that program ends.",
+         {portOption()}},
         {CliCommand::Analyse,
          "analyse",
          "FILE [--format text|csv|jsonl]",

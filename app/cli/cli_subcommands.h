@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain, Analyse };
+enum class CliCommand { Ports, Read, Info, Record, Watch, Zero, Gain, Analyse, Serve };
 
 // The subcommand named by the program's first argument, or nothing.
 std::optional<CliCommand> subcommandNamed(std::string_view name);

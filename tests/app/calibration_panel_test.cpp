@@ -69,7 +69,7 @@ TEST_F(CalibrationPanel, OpensAndShowsTheMetersParametersAsTheirCommands) {
     EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0012%");
-    EXPECT_EQ(form->Session.session().panelState(), PanelRefreshStage::Idle);
+    EXPECT_EQ(form->Session.held()->session().panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?calb%"}));
 }
 
@@ -110,7 +110,7 @@ TEST_F(CalibrationPanel, ChoosingCalibrationAgainRestartsTheRefreshFromTheGainQu
 
     tick(4);
     EXPECT_EQ(form->Edit5->text(), "cala=1500%");
-    EXPECT_EQ(form->Session.session().panelState(), PanelRefreshStage::Idle);
+    EXPECT_EQ(form->Session.held()->session().panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(3), Strings({"?cala%", "?cala%", "?calb%"}));
 }
 

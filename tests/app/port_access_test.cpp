@@ -70,7 +70,7 @@ protected:
 
     std::string listedAndShown() const {
         std::string text = "listed:" + std::to_string(form->ComboBox1->count()) +
-                           " open:" + (form->Session.session().port().isOpen() ? "yes" : "no");
+                           " open:" + (form->Session.held()->session().port().isOpen() ? "yes" : "no");
         for (const ShownBox& box : dialogs.shown) {
             text += '\n';
             text += box.text.toStdString();
@@ -130,12 +130,12 @@ TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) 
     form->FormCreate(form.get());
     EXPECT_EQ(form->ComboBox1->count(), 0);
     choose("COM1");
-    EXPECT_FALSE(form->Session.session().port().isOpen());
+    EXPECT_FALSE(form->Session.held()->session().port().isOpen());
     EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
 
     ::flock(other, LOCK_UN);
     choose("COM1");
-    ASSERT_TRUE(form->Session.session().port().isOpen());
+    ASSERT_TRUE(form->Session.held()->session().port().isOpen());
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the program holds the port by flock too";
     EXPECT_EQ(errno, EWOULDBLOCK);
     ::close(other);
@@ -150,7 +150,7 @@ TEST_F(PortAccessTest, ADeviceThatAppearsAfterStartCanBeOpenedByItsNumber) {
 
     devices = {{device(), QString()}};
     choose("COM1");
-    EXPECT_TRUE(form->Session.session().port().isOpen())
+    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
         << dialogs.messages().join(" ").toStdString();
 }
 
@@ -232,7 +232,7 @@ TEST_F(PortAccessTest, OkOnAnEmptyListNamesTheProgramHoldingThePort) {
         choose(QString());
         letGo();
         EXPECT_EQ(form->ComboBox1->count(), 0);
-        EXPECT_FALSE(form->Session.session().port().isOpen());
+        EXPECT_FALSE(form->Session.held()->session().port().isOpen());
         EXPECT_EQ(dialogs.errors(), QStringList({holder.shown}));
     }
     other.kill();

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     form.FormCreate(&form);
     form.ComboBox1->setText(QStringLiteral("COM1"));
     form.BitBtn1->click();
-    if (!form.Session.session().port().isOpen()) {
+    if (!form.Session.held()->session().port().isOpen()) {
         return 1;
     }
     std::printf("open\n");

@@ -11,7 +11,8 @@ trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir "$dir/shots" "$dir/state" "$dir/config"
-XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen timeout 60 \
+XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir" \
+    QT_QPA_PLATFORM=offscreen timeout 60 \
     "$program" "$dir/shots" >"$dir/out" 2>"$dir/err" || fail "exit code $?: $(cat "$dir/err")"
 for name in port-selection measurement run statistics allan histogram alignment calibration \
     enlarged; do

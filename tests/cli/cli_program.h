@@ -38,6 +38,7 @@ public:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir());
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
         return environment;
     }
 

@@ -62,7 +62,7 @@ sleep 0.5
 
 # The recipe's pipe, through a named pipe so that each side's own status can be checked.
 mkfifo "$dir/feed"
-LASERPOWER_PORTS_DIR="$dir/ports" XDG_STATE_HOME="$dir/state" \
+LASERPOWER_PORTS_DIR="$dir/ports" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir" \
     env -u DISPLAY -u WAYLAND_DISPLAY "$program" watch --format jsonl >"$dir/feed" 2>"$dir/watch.err" &
 watch_pid=$!
 mosquitto_pub -h 127.0.0.1 -p "$port" -l -t "$topic" <"$dir/feed" &

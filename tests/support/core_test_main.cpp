@@ -12,5 +12,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    // The meters its programs hold are served in a folder of its own, 0700 as made.
+    const QTemporaryDir runtimeHome;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeHome.path()));
     return RUN_ALL_TESTS();
 }

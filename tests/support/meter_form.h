@@ -36,7 +36,7 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
-        ASSERT_TRUE(form->Session.session().port().isOpen())
+        ASSERT_TRUE(form->Session.held()->session().port().isOpen())
             << dialogs.messages().join(" | ").toStdString();
     }
 
@@ -45,7 +45,7 @@ protected:
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Reading_Timer->OnTimer(form->Reading_Timer);
-            form->Session.session().port().completePendingRead();
+            form->Session.held()->session().port().completePendingRead();
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }
     }

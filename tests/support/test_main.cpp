@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Test entry: one QApplication for the whole program, headless unless a platform is asked for,
-// with its run journals and settings in folders of its own rather than the user's.
+// with its run journals, settings and meter sockets in folders of its own rather than the user's.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,5 +16,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QTemporaryDir stateHome;
     qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+    // The meters its programs hold are served in a folder of its own, 0700 as made.
+    const QTemporaryDir runtimeHome;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeHome.path()));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The meter on the port the operator chose, whoever holds it: held here and served to the other
+// laserpower programs that want it, or joined through the laserpower that holds it, and taken
+// over when that one ends.
+#pragma once
+
+#include "meter_server.h"
+#include "serial_meter.h"
+#include "shared_meter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The laserpower that serves the meter on `devicePath`, "laserpower watch (process 4242)";
+// nothing when none does.
+std::optional<std::string> meterHolder(const QString& devicePath,
+                                       const QString& systemFolder = kSystemMeterSocketFolder);
+
+class PortMeter final : public Meter, private Meter::Listener {
+public:
+    // `log` takes the server's lines about the programs that join and leave.
+    PortMeter(
+        Clock& clock, PortMap ports, std::string requesterName,
+        MeterServer::Log log = [](const std::string&) {},
+        QString systemFolder = kSystemMeterSocketFolder);
+    ~PortMeter() override;
+
+    PortMap& ports() { return m_serial.ports(); }
+    int portNumber() const { return m_portNumber; }
+    // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
+    // it; the access is Free either way. A port another laserpower is just opening is joined once
+    // it serves.
+    MeterSession::Opening open(int portNumber);
+    // Joined through another program rather than held here.
+    bool isShared() const { return m_shared != nullptr; }
+    // The meter held here, its server, and the joined one; each only while it is the one in use.
+    SerialMeter* held() { return m_shared ? nullptr : &m_serial; }
+    MeterServer* server() { return m_server.get(); }
+    SharedMeter* joined() { return m_shared.get(); }
+
+    // Held: the serial dialogue's tick. Joined: the holder's readings come by themselves, and a
+    // holder that has gone is replaced, this program holding the port or joining whichever
+    // program took it first.
+    bool tick() override;
+    std::chrono::milliseconds tickInterval() const override { return active().tickInterval(); }
+    void refreshPanel() override { active().refreshPanel(); }
+    void calibrateGain(double referencePower) override { active().calibrateGain(referencePower); }
+    void calibrateZero() override { active().calibrateZero(); }
+    void readParameters() override { active().readParameters(); }
+    void sendCommand(std::string_view command) override { active().sendCommand(command); }
+    void storeParameters() override { active().storeParameters(); }
+    MeterLinkState linkState() const override { return active().linkState(); }
+    PowerUnit unit() const override { return active().unit(); }
+    std::optional<double> gainAsRead() const override { return active().gainAsRead(); }
+    std::optional<double> zeroOffsetAsRead() const override { return active().zeroOffsetAsRead(); }
+    std::string portName() const override { return active().portName(); }
+    std::string portDescription() const override { return active().portDescription(); }
+    const std::string& requesterName() const override { return m_serial.requesterName(); }
+    void close() override;
+
+private:
+    Meter& active() { return m_shared ? static_cast<Meter&>(*m_shared) : m_serial; }
+    const Meter& active() const {
+        return m_shared ? static_cast<const Meter&>(*m_shared) : m_serial;
+    }
+    bool join(const MappedPort& device, int portNumber);
+    void serve(const MappedPort& device);
+    void takeOver();
+
+    void unitKnown(PowerUnit unit) override;
+    void powerReplied(double power) override;
+    void readingAccepted(double power, std::int64_t clockMs) override;
+    void panelGainRead(double cala) override;
+    void panelZeroOffsetRead(double calb) override;
+    void gainCalibrated(const GainCalibrated& result) override;
+    void zeroCalibrated(const ZeroCalibrated& result) override;
+    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
+    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
+    void parametersStored(const std::optional<std::string>& answer) override;
+    void linkStateChanged(MeterLinkState state) override;
+    void paceChanged(std::chrono::milliseconds tickInterval) override;
+    void failed(std::exception_ptr error, const std::string& askedBy) override;
+
+    MeterServer::Log m_log;
+    QString m_systemFolder;
+    SerialMeter m_serial;
+    std::unique_ptr<MeterServer> m_server;
+    std::unique_ptr<SharedMeter> m_shared;
+    int m_portNumber = 0;
+};
