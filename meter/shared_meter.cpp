@@ -43,10 +43,15 @@ SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string 
     QObject::connect(&m_socket, &QLocalSocket::disconnected, &m_socket, [this] {
         holderLeft(QStringLiteral("The holder on %1 left.").arg(m_socketPath));
     });
-    QObject::connect(&m_socket, &QLocalSocket::errorOccurred, &m_socket, [this] {
-        holderLeft(
-            QStringLiteral("Nobody answers on %1: %2").arg(m_socketPath, m_socket.errorString()));
-    });
+    QObject::connect(&m_socket, &QLocalSocket::errorOccurred, &m_socket,
+                     [this](QLocalSocket::LocalSocketError error) {
+                         // waitForHello()'s wait running out is no fault of the holder's.
+                         if (error == QLocalSocket::SocketTimeoutError) {
+                             return;
+                         }
+                         holderLeft(QStringLiteral("Nobody answers on %1: %2")
+                                        .arg(m_socketPath, m_socket.errorString()));
+                     });
     m_socket.connectToServer(socketPath);
     MeterRequest hello = requestOf(MeterRequestKind::Hello);
     hello.client = m_requesterName;
