@@ -19,19 +19,13 @@ JsonLine::JsonLine(std::string_view key, std::string_view name) {
 }
 
 JsonLine& JsonLine::text(std::string_view key, std::string_view utf8) {
-    putKey(key);
     // Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader.
-    const QByteArray valid =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
-    putString(std::string_view(valid.constData(), static_cast<std::size_t>(valid.size())));
+    putText(key, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     return *this;
 }
 
 JsonLine& JsonLine::bytes(std::string_view key, std::string_view bytes) {
-    putKey(key);
-    const QByteArray utf8 =
-        QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8();
-    putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    putText(key, QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return *this;
 }
 
@@ -64,6 +58,12 @@ JsonLine& JsonLine::integer(std::string_view key, std::int64_t value) {
 
 QByteArray JsonLine::line() const {
     return m_line + "}\n";
+}
+
+void JsonLine::putText(std::string_view key, const QString& text) {
+    putKey(key);
+    const QByteArray utf8 = text.toUtf8();
+    putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 void JsonLine::putKey(std::string_view key) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,6 +28,7 @@ public:
     QByteArray line() const;
 
 private:
+    void putText(std::string_view key, const QString& text);
     void putKey(std::string_view key);
     void putString(std::string_view utf8);
 

@@ -5,6 +5,7 @@
 
 #include "iso_time.h"
 #include "json_line.h"
+#include "overloaded.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -15,8 +16,6 @@
 #include <utility>
 
 namespace {
-
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 // The names an enum's values go by on the socket, in the enum's order.
 template <class Enum, std::size_t N>

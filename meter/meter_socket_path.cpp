@@ -21,31 +21,39 @@ std::optional<struct stat> folderState(const QString& folder) {
     return state;
 }
 
+// A link in the folder's place could lead anywhere.
+QString notAFolder(const QString& folder) {
+    return QStringLiteral("%1 is not a folder.").arg(folder);
+}
+
+// "0755"
+QString modeText(const struct stat& state) {
+    return QStringLiteral("%1").arg(state.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
 // Why the user's folder may not be trusted; empty when it may. Another user who could write
 // there could put a socket of theirs in the holder's place.
 QString userFolderProblem(const QString& folder, const struct stat& state) {
     if (!S_ISDIR(state.st_mode)) {
-        return QStringLiteral("%1 is not a folder.").arg(folder);
+        return notAFolder(folder);
     }
     if (state.st_uid != ::geteuid()) {
         return QStringLiteral("%1 belongs to another user.").arg(folder);
     }
     if ((state.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         return QStringLiteral("%1 is open to other users (mode %2); it must be 0700.")
-            .arg(folder)
-            .arg(state.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            .arg(folder, modeText(state));
     }
     return {};
 }
 
 QString systemFolderProblem(const QString& folder, const struct stat& state) {
     if (!S_ISDIR(state.st_mode)) {
-        return QStringLiteral("%1 is not a folder.").arg(folder);
+        return notAFolder(folder);
     }
     if ((state.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return QStringLiteral("%1 may be written by others (mode %2).")
-            .arg(folder)
-            .arg(state.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            .arg(folder, modeText(state));
     }
     return {};
 }

@@ -4,16 +4,16 @@
 #include "shared_meter.h"
 
 #include "calibration_error.h"
+#include "overloaded.h"
 #include "serial_meter.h"
 
 #include <QElapsedTimer>
+#include <utility>
 
 namespace {
 
 // Far more than any event; a holder that sends more without a line end is not well.
 constexpr qsizetype kMaxEventLineBytes = 64 * 1024;
-
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
 std::exception_ptr failureError(const FailedEvent& failure) {
     const QString message = QString::fromStdString(failure.message);
@@ -52,6 +52,8 @@ SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string 
                          holderLeft(QStringLiteral("Nobody answers on %1: %2")
                                         .arg(m_socketPath, m_socket.errorString()));
                      });
+    QObject::connect(&m_socket, &QLocalSocket::connected, &m_socket,
+                     [this] { m_socket.write(std::exchange(m_unsentRequests, {})); });
     m_socket.connectToServer(socketPath);
     MeterRequest hello = requestOf(MeterRequestKind::Hello);
     hello.client = m_requesterName;
@@ -147,8 +149,15 @@ void SharedMeter::close() {
 }
 
 void SharedMeter::request(const MeterRequest& request) {
-    if (!m_closed && !m_holderGone) {
+    if (m_closed || m_holderGone) {
+        return;
+    }
+    // A holder with a full backlog lets the connection wait; what is asked meanwhile goes out
+    // once it is made.
+    if (m_socket.state() == QLocalSocket::ConnectedState) {
         m_socket.write(encodeMeterRequest(request));
+    } else {
+        m_unsentRequests += encodeMeterRequest(request);
     }
 }
 

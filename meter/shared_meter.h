@@ -74,6 +74,7 @@ private:
     std::string m_requesterName;
     QLocalSocket m_socket;
     QByteArray m_partialLine;
+    QByteArray m_unsentRequests;
     std::optional<HelloEvent> m_hello;
     bool m_holderGone = false;
     bool m_closed = false;
