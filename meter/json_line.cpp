@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// One JSON object written as a line, members in order.
+#include "json_line.h"
+
+#include "csv_row.h"
+
+#include <QString>
+#include <cmath>
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+} // namespace
+
+JsonLine::JsonLine(std::string_view key, std::string_view name) {
+    m_line += '{';
+    text(key, name);
+}
+
+JsonLine& JsonLine::text(std::string_view key, std::string_view utf8) {
+    // Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader.
+    putText(key, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return *this;
+}
+
+JsonLine& JsonLine::bytes(std::string_view key, std::string_view bytes) {
+    putText(key, QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return *this;
+}
+
+JsonLine& JsonLine::bytesOrNull(std::string_view key,
+                                const std::optional<std::string_view>& value) {
+    if (value) {
+        return bytes(key, *value);
+    }
+    putKey(key);
+    m_line += "null";
+    return *this;
+}
+
+JsonLine& JsonLine::number(std::string_view key, double value) {
+    putKey(key);
+    m_line += std::isfinite(value) ? QByteArray::fromStdString(shortestNumber(value))
+                                   : QByteArray("null");
+    return *this;
+}
+
+JsonLine& JsonLine::number(std::string_view key, const std::optional<double>& value) {
+    return number(key, value.value_or(std::nan("")));
+}
+
+JsonLine& JsonLine::integer(std::string_view key, std::int64_t value) {
+    putKey(key);
+    m_line += QByteArray::number(static_cast<qlonglong>(value));
+    return *this;
+}
+
+QByteArray JsonLine::line() const {
+    return m_line + "}\n";
+}
+
+void JsonLine::putText(std::string_view key, const QString& text) {
+    putKey(key);
+    const QByteArray utf8 = text.toUtf8();
+    putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+void JsonLine::putKey(std::string_view key) {
+    if (m_line.size() > 1) {
+        m_line += ',';
+    }
+    putString(key);
+    m_line += ':';
+}
+
+void JsonLine::putString(std::string_view utf8) {
+    m_line += '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            m_line += '\\';
+            m_line += c;
+        } else if (byte < 0x20) {
+            m_line += "\\u00";
+            m_line += kHexDigits[byte >> 4];
+            m_line += kHexDigits[byte & 0xF];
+        } else {
+            m_line += c;
+        }
+    }
+    m_line += '"';
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// One JSON object written as a line, its members in the order they are added, so that a person
+// reading the meter's socket sees what an event is before what it carries.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+class JsonLine {
+public:
+    // The first member, which names what the line is: {"event":"reading", ...
+    JsonLine(std::string_view key, std::string_view name);
+
+    // UTF-8 text; a byte sequence that is no UTF-8 is written as the replacement character.
+    JsonLine& text(std::string_view key, std::string_view utf8);
+    // Bytes as they are, each as the character of the same number.
+    JsonLine& bytes(std::string_view key, std::string_view bytes);
+    JsonLine& bytesOrNull(std::string_view key, const std::optional<std::string_view>& bytes);
+    // The shortest form that reads back as exactly the value; null when it is not finite.
+    JsonLine& number(std::string_view key, double value);
+    JsonLine& number(std::string_view key, const std::optional<double>& value);
+    JsonLine& integer(std::string_view key, std::int64_t value);
+
+    // The object closed, with its newline.
+    QByteArray line() const;
+
+private:
+    void putText(std::string_view key, const QString& text);
+    void putKey(std::string_view key);
+    void putString(std::string_view utf8);
+
+    QByteArray m_line;
+};

@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: MIT
+// The held meter served on a local socket. Nothing here may wait for a client: a client that
+// stops reading or talks nonsense is dropped, and the others go on as before.
+#include "meter_server.h"
+
+#include "calibration_error.h"
+#include "device_holder.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <algorithm>
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Enough for any burst of requests; the socket reads no more until it is taken.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+constexpr int kAnswerWaitMs = 1000;
+
+// "laserpower (process 4242)": who is on the far end, as the system tells it.
+std::string peerName(const QLocalSocket& socket, std::uint64_t id) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                     &size) == 0 &&
+        peer.pid > 0) {
+        return processDescription(peer.pid).toStdString();
+    }
+    return "client " + std::to_string(id);
+}
+
+bool someoneAnswers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool answered = probe.waitForConnected(kAnswerWaitMs);
+    probe.abort();
+    return answered;
+}
+
+FailedEvent failureOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MeterBusyError& busy) {
+        return {FailureKind::Busy, busy.what()};
+    } catch (const CalibrationError& calibration) {
+        return {FailureKind::Calibration, calibration.what()};
+    } catch (const std::exception& other) {
+        return {FailureKind::Other, other.what()};
+    } catch (...) {
+        return {FailureKind::Other, "An unknown error."};
+    }
+}
+
+// Gives the socket the device's group and lets that group use it, so that the users who may
+// open the device may join whoever holds it.
+void shareWithDeviceGroup(const QString& socketPath, const QString& devicePath) {
+    struct stat device {};
+    const QByteArray socketFile = QFile::encodeName(socketPath);
+    if (::stat(QFile::encodeName(devicePath).constData(), &device) != 0 ||
+        ::chown(socketFile.constData(), static_cast<uid_t>(-1), device.st_gid) != 0 ||
+        ::chmod(socketFile.constData(), 0660) != 0) {
+        throw MeterServeError(QStringLiteral("Cannot give the meter's socket %1 the group of %2.")
+                                  .arg(socketPath, devicePath));
+    }
+}
+
+} // namespace
+
+MeterServer::MeterServer(SerialMeter& meter, Log log) : m_meter(meter), m_log(std::move(log)) {
+    m_meter.addListener(*this);
+    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { accept(); });
+}
+
+MeterServer::~MeterServer() {
+    m_meter.removeListener(*this);
+    for (const std::unique_ptr<Client>& client : m_clients) {
+        QObject::disconnect(client->socket, nullptr, &m_server, nullptr);
+        client->socket->abort();
+    }
+    m_server.close();
+}
+
+void MeterServer::logToStandardError(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void MeterServer::listen(const MeterSocketAddress& address) {
+    const QByteArray file = QFile::encodeName(address.path);
+    if (static_cast<std::size_t>(file.size()) >= sizeof(sockaddr_un::sun_path)) {
+        throw MeterServeError(
+            QStringLiteral("The socket path %1 is longer than the %2 bytes the system allows.")
+                .arg(address.path)
+                .arg(sizeof(sockaddr_un::sun_path) - 1));
+    }
+    struct stat existing {};
+    if (::lstat(file.constData(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode)) {
+            throw MeterServeError(
+                QStringLiteral("%1 is in the way of the meter's socket and is no socket.")
+                    .arg(address.path));
+        }
+        if (someoneAnswers(address.path)) {
+            throw MeterServeError(QStringLiteral("Another program already serves this meter on %1.")
+                                      .arg(address.path));
+        }
+        // Left by a holder that ended without taking it away.
+        QFile::remove(address.path);
+    }
+    m_server.setSocketOptions(address.scope == MeterSocketAddress::Scope::System
+                                  ? QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption
+                                  : QLocalServer::UserAccessOption);
+    if (!m_server.listen(address.path)) {
+        throw MeterServeError(QStringLiteral("Cannot serve the meter on %1: %2")
+                                  .arg(address.path, m_server.errorString()));
+    }
+    m_path = address.path;
+    if (address.scope == MeterSocketAddress::Scope::System) {
+        try {
+            shareWithDeviceGroup(address.path, m_meter.device().devicePath);
+        } catch (...) {
+            m_server.close();
+            m_path.clear();
+            throw;
+        }
+    }
+}
+
+std::vector<std::string> MeterServer::clientNames() const {
+    std::vector<std::string> names;
+    for (const std::unique_ptr<Client>& client : m_clients) {
+        names.push_back(client->name);
+    }
+    return names;
+}
+
+void MeterServer::accept() {
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        const std::uint64_t id = ++m_lastId;
+        socket->setReadBufferSize(kReadBufferBytes);
+        auto client = std::make_unique<Client>();
+        client->id = id;
+        client->socket = socket;
+        client->name = uniqueName(peerName(*socket, id), id);
+        QObject::connect(socket, &QLocalSocket::readyRead, &m_server, [this, id] { readFrom(id); });
+        QObject::connect(socket, &QLocalSocket::disconnected, &m_server, [this, id] {
+            if (const Client* gone = find(id)) {
+                m_log(gone->name + " left.");
+                forget(id);
+            }
+        });
+        m_log(client->name + " joined.");
+        Client& joined = *m_clients.emplace_back(std::move(client));
+        send(joined, encodeMeterEvent(hello()));
+        // What it sent with its connection is waiting already.
+        readFrom(id);
+    }
+}
+
+void MeterServer::readFrom(std::uint64_t id) {
+    if (Client* client = find(id)) {
+        client->partialLine += client->socket->readAll();
+    }
+    // A request may drop any client, this one too: it is looked up again for each line.
+    while (Client* client = find(id)) {
+        const qsizetype end = client->partialLine.indexOf('\n');
+        if (end < 0) {
+            if (static_cast<std::size_t>(client->partialLine.size()) > kMaxRequestLineBytes) {
+                drop(id, "it sent a line longer than " + std::to_string(kMaxRequestLineBytes) +
+                             " bytes");
+            }
+            return;
+        }
+        QByteArray line = client->partialLine.left(end);
+        client->partialLine.remove(0, end + 1);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const ParsedRequest parsed = parseMeterRequest(line);
+        if (!parsed.request) {
+            drop(id, "it sent no request (" + parsed.rejection + ")");
+            return;
+        }
+        handle(*client, *parsed.request);
+    }
+}
+
+void MeterServer::handle(Client& client, const MeterRequest& request) {
+    // The name is copied: the meter's reports may drop the client while it is in use.
+    const std::string name = client.name;
+    switch (request.kind) {
+    case MeterRequestKind::Hello:
+        client.name = uniqueName(request.client, client.id);
+        break;
+    case MeterRequestKind::RefreshPanel:
+        m_meter.refreshPanelFor(name);
+        break;
+    case MeterRequestKind::CalibrateGain:
+        m_meter.calibrateGainFor(request.reference, name);
+        break;
+    case MeterRequestKind::CalibrateZero:
+        m_meter.calibrateZeroFor(name);
+        break;
+    case MeterRequestKind::Send:
+        m_meter.sendCommand(request.command);
+        break;
+    case MeterRequestKind::Store:
+        m_meter.storeParameters();
+        break;
+    }
+}
+
+std::string MeterServer::uniqueName(const std::string& wanted, std::uint64_t id) const {
+    const bool taken = wanted == m_meter.requesterName() ||
+                       std::any_of(m_clients.begin(), m_clients.end(), [&](const auto& other) {
+                           return other->id != id && other->name == wanted;
+                       });
+    return taken ? wanted + " #" + std::to_string(id) : wanted;
+}
+
+MeterServer::Client* MeterServer::find(std::uint64_t id) {
+    const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                 [id](const auto& client) { return client->id == id; });
+    return it == m_clients.end() ? nullptr : it->get();
+}
+
+void MeterServer::broadcast(const MeterEvent& event) {
+    // Written once; every client's queue shares the same bytes.
+    const QByteArray line = encodeMeterEvent(event);
+    for (const std::unique_ptr<Client>& client : m_clients) {
+        send(*client, line);
+    }
+    dropOverflowing();
+}
+
+void MeterServer::send(Client& client, const QByteArray& line) {
+    if (static_cast<std::size_t>(client.socket->bytesToWrite() + line.size()) > kClientQueueLimit) {
+        if (std::find(m_overflowing.begin(), m_overflowing.end(), client.id) ==
+            m_overflowing.end()) {
+            m_overflowing.push_back(client.id);
+        }
+        return;
+    }
+    client.socket->write(line);
+}
+
+void MeterServer::dropOverflowing() {
+    for (const std::uint64_t id : std::exchange(m_overflowing, {})) {
+        drop(id, "it left more than " + std::to_string(kClientQueueLimit) + " bytes unread");
+    }
+}
+
+void MeterServer::drop(std::uint64_t id, const std::string& why) {
+    if (const Client* client = find(id)) {
+        m_log("Dropped " + client->name + ": " + why + ".");
+        forget(id);
+    }
+}
+
+void MeterServer::forget(std::uint64_t id) {
+    const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                 [id](const auto& client) { return client->id == id; });
+    if (it == m_clients.end()) {
+        return;
+    }
+    QLocalSocket* socket = (*it)->socket;
+    QObject::disconnect(socket, nullptr, &m_server, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    m_clients.erase(it);
+}
+
+HelloEvent MeterServer::hello() const {
+    return {.version = kMeterProtocolVersion,
+            .holder = m_meter.requesterName(),
+            .port = m_meter.portName(),
+            .device = m_meter.device().devicePath.toStdString(),
+            .identity = m_meter.device().identity.toStdString(),
+            .unit = m_meter.unit(),
+            .link = m_meter.linkState(),
+            .gain = m_meter.gainAsRead(),
+            .zeroOffset = m_meter.zeroOffsetAsRead(),
+            .tickInterval = m_meter.tickInterval()};
+}
+
+void MeterServer::unitKnown(PowerUnit unit) {
+    broadcast(UnitEvent{unit});
+}
+
+void MeterServer::powerReplied(double power) {
+    broadcast(ReplyEvent{power});
+}
+
+void MeterServer::readingAccepted(double power, std::int64_t clockMs) {
+    broadcast(ReadingEvent{power, clockMs});
+}
+
+void MeterServer::panelGainRead(double cala) {
+    broadcast(PanelGainEvent{cala});
+}
+
+void MeterServer::panelZeroOffsetRead(double calb) {
+    broadcast(PanelZeroOffsetEvent{calb});
+}
+
+void MeterServer::gainCalibrated(const GainCalibrated& result) {
+    broadcast(GainCalibratedEvent{result.reading, result.referencePower, result.calibration.gain,
+                                  result.calibration.command, result.startedBy});
+}
+
+void MeterServer::zeroCalibrated(const ZeroCalibrated& result) {
+    broadcast(ZeroCalibratedEvent{result.reading, result.command, result.startedBy});
+}
+
+void MeterServer::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
+    broadcast(ProcedureEndedEvent{procedure, askedBy});
+}
+
+void MeterServer::parametersStored(const std::optional<std::string>& answer) {
+    broadcast(StoredEvent{answer});
+}
+
+void MeterServer::linkStateChanged(MeterLinkState state) {
+    broadcast(LinkEvent{state});
+}
+
+void MeterServer::paceChanged(std::chrono::milliseconds tickInterval) {
+    broadcast(PaceEvent{tickInterval});
+}
+
+void MeterServer::failed(std::exception_ptr error, const std::string& askedBy) {
+    // The holder's own failures are its own to show.
+    const auto concerned =
+        std::find_if(m_clients.begin(), m_clients.end(),
+                     [&](const auto& client) { return client->name == askedBy; });
+    if (askedBy == m_meter.requesterName() || concerned == m_clients.end()) {
+        return;
+    }
+    send(**concerned, encodeMeterEvent(failureOf(error)));
+    dropOverflowing();
+}

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// The meter this program holds, served on a local socket to the other laserpower programs that
+// want it: every report goes to every client, their requests come to the meter as theirs.
+#pragma once
+
+#include "meter_protocol.h"
+#include "meter_socket_path.h"
+#include "serial_meter.h"
+
+#include <QLocalServer>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLocalSocket;
+
+// The socket cannot be served: another program answers on it, or the system refused it.
+class MeterServeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class MeterServer final : public Meter::Listener {
+public:
+    // Takes one line about a client that joined, left or was dropped.
+    using Log = std::function<void(const std::string& line)>;
+
+    // The most a client may leave unread before it is dropped.
+    static constexpr std::size_t kClientQueueLimit = 1 << 20;
+
+    // Listens to `meter` from now on; serves nothing until listen().
+    explicit MeterServer(SerialMeter& meter, Log log = logToStandardError);
+    ~MeterServer() override;
+    MeterServer(const MeterServer&) = delete;
+    MeterServer& operator=(const MeterServer&) = delete;
+
+    // Serves on the address: a socket left there by a program that ended is replaced, one that
+    // answers is left alone and refused with MeterServeError. A system address gets mode 0660 and
+    // the device's group, so that whoever may open the device may join.
+    void listen(const MeterSocketAddress& address);
+    const QString& socketPath() const { return m_path; }
+    std::size_t clientCount() const { return m_clients.size(); }
+    // The clients' names, in the order they joined.
+    std::vector<std::string> clientNames() const;
+
+    static void logToStandardError(const std::string& line);
+
+    void unitKnown(PowerUnit unit) override;
+    void powerReplied(double power) override;
+    void readingAccepted(double power, std::int64_t clockMs) override;
+    void panelGainRead(double cala) override;
+    void panelZeroOffsetRead(double calb) override;
+    void gainCalibrated(const GainCalibrated& result) override;
+    void zeroCalibrated(const ZeroCalibrated& result) override;
+    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
+    void parametersStored(const std::optional<std::string>& answer) override;
+    void linkStateChanged(MeterLinkState state) override;
+    void paceChanged(std::chrono::milliseconds tickInterval) override;
+    void failed(std::exception_ptr error, const std::string& askedBy) override;
+
+private:
+    struct Client {
+        std::uint64_t id = 0;
+        QLocalSocket* socket = nullptr;
+        std::string name;
+        // What came after the last complete line.
+        QByteArray partialLine;
+    };
+
+    void accept();
+    void readFrom(std::uint64_t id);
+    void handle(Client& client, const MeterRequest& request);
+    // A name no other client and not the holder goes by.
+    std::string uniqueName(const std::string& wanted, std::uint64_t id) const;
+    Client* find(std::uint64_t id);
+    void broadcast(const MeterEvent& event);
+    // Queues the line, or marks the client for dropOverflowing() when it would pass its bound.
+    void send(Client& client, const QByteArray& line);
+    void dropOverflowing();
+    void drop(std::uint64_t id, const std::string& why);
+    void forget(std::uint64_t id);
+    HelloEvent hello() const;
+
+    SerialMeter& m_meter;
+    Log m_log;
+    QLocalServer m_server;
+    QString m_path;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::uint64_t m_lastId = 0;
+    // Clients found over their bound while a line went out, dropped once it has gone to all.
+    std::vector<std::uint64_t> m_overflowing;
+};

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// A meter another laserpower holds, joined through its socket: its readings and reports come as
+// they happen there, this program's procedures go there as requests.
+#pragma once
+
+#include "meter.h"
+#include "meter_protocol.h"
+#include "meter_socket_path.h"
+
+#include <QLocalSocket>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Nobody answered on the socket, or what answered is no holder this program can talk to.
+class MeterJoinError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// How long joining may wait for the holder's hello.
+inline constexpr std::chrono::milliseconds kHelloWait{1000};
+
+class SharedMeter final : public Meter {
+public:
+    // Starts joining the holder on `socketPath` and sends this program's hello; the holder's hello
+    // comes with the event loop, or waitForHello(). `portNumber` is the port as this program
+    // numbers it.
+    SharedMeter(const QString& socketPath, int portNumber, std::string requesterName);
+    ~SharedMeter() override;
+
+    // Blocks until the holder's hello is in, at most `limit`. Throws MeterJoinError when none
+    // came, or when the holder speaks another protocol or version. After it, unit(), linkState()
+    // and the parameters tell the holder's state, and reports follow from then on.
+    void waitForHello(std::chrono::milliseconds limit = kHelloWait);
+    bool joined() const { return m_hello.has_value(); }
+    // The holder left, or said something that is no event: told once as the link unplugged. The
+    // program may then take the port over.
+    bool holderGone() const { return m_holderGone; }
+    // "laserpower watch (process 4242)", from the holder's hello; empty until it came.
+    std::string holderName() const;
+
+    // Readings come by themselves: there is nothing to do at a tick.
+    bool tick() override { return true; }
+    std::chrono::milliseconds tickInterval() const override { return m_tickInterval; }
+    void refreshPanel() override;
+    void calibrateGain(double referencePower) override;
+    void calibrateZero() override;
+    // A command longer than the holder takes is refused through failed(); an empty one is nothing.
+    void sendCommand(std::string_view command) override;
+    void storeParameters() override;
+
+    MeterLinkState linkState() const override { return m_link; }
+    PowerUnit unit() const override { return m_unit; }
+    std::optional<double> gainAsRead() const override { return m_gain; }
+    std::optional<double> zeroOffsetAsRead() const override { return m_zeroOffset; }
+    std::string portName() const override;
+    std::string portDescription() const override;
+    const std::string& requesterName() const override { return m_requesterName; }
+    // Leaves the holder; nothing more is reported.
+    void close() override;
+
+private:
+    void readLines();
+    // False when the line was no event and the holder is taken for gone.
+    bool take(const QByteArray& line);
+    void takeEvent(const MeterEvent& event);
+    void holderLeft(const QString& why);
+    void request(const MeterRequest& request);
+
+    QString m_socketPath;
+    int m_portNumber = 0;
+    std::string m_requesterName;
+    QLocalSocket m_socket;
+    QByteArray m_partialLine;
+    QByteArray m_unsentRequests;
+    std::optional<HelloEvent> m_hello;
+    bool m_holderGone = false;
+    bool m_closed = false;
+    // Why joining failed, for waitForHello().
+    QString m_failure;
+    std::chrono::milliseconds m_tickInterval{0};
+    MeterLinkState m_link = MeterLinkState::Answering;
+    PowerUnit m_unit = PowerUnit::Milliwatt;
+    std::optional<double> m_gain;
+    std::optional<double> m_zeroOffset;
+    // Outlived by a listener that destroys this meter while it is told something.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The meter on `devicePath` that another laserpower serves, joined: the first of
+// joinerSocketPaths() whose holder says hello within `wait`; nothing when none does.
+std::unique_ptr<SharedMeter>
+joinServedMeter(const QString& devicePath, int portNumber, const std::string& requesterName,
+                std::chrono::milliseconds wait = kHelloWait,
+                const QString& systemFolder = kSystemMeterSocketFolder);

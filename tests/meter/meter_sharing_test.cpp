@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// One meter, many programs: the holder serves what it hears to every program that joined, takes
+// their procedures one at a time, and drops a program that misbehaves without the others noticing.
+#include "calibration_commands.h"
+#include "held_meter.h"
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr const char* kZeroer = "laserpower zero (process 2)";
+constexpr const char* kWindow = "laserpower (process 3)";
+
+} // namespace
+
+TEST_F(HeldMeter, EveryProgramHearsWhatTheHolderHearsWhileTheMeterHearsOnlyTheHoldersQueries) {
+    MeterReports zeroerHeard;
+    MeterReports windowHeard;
+    const auto zeroer = join(kZeroer, zeroerHeard);
+    const auto window = join(kWindow, windowHeard);
+    EXPECT_EQ(window->holderName(), kHolderName);
+    EXPECT_EQ(window->tickInterval(), 200ms);
+    EXPECT_EQ(window->portDescription(), "COM1 " + meter.devicePath());
+
+    tick(2);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        meter.setLaserPower(100.0 + cycle * 0.125);
+        tick(2);
+    }
+    EXPECT_EQ(meter.commands(), Strings({"?ST%", "?pw%", "?pw%", "?pw%", "?pw%", "?pw%"}));
+    EXPECT_EQ(heard.count("reading "), 5u);
+
+    meter.setFault(SimFault::Silent);
+    tick(8);
+    meter.setFault(SimFault::None);
+    tick(4);
+    EXPECT_TRUE(heard.has("link lost"));
+    EXPECT_TRUE(heard.has("link answering"));
+
+    ASSERT_TRUE(eventsUntil([&] {
+        return zeroerHeard.lines.size() >= heard.lines.size() &&
+               windowHeard.lines.size() >= heard.lines.size();
+    }));
+    EXPECT_EQ(zeroerHeard.lines, heard.lines);
+    EXPECT_EQ(windowHeard.lines, heard.lines);
+    EXPECT_EQ(window->linkState(), MeterLinkState::Answering);
+    EXPECT_EQ(window->unit(), PowerUnit::Milliwatt);
+}
+
+TEST_F(HeldMeter, AZeroCalibrationOneProgramAsksIsSeenByAllAndRefusesAnotherProgramsProcedure) {
+    MeterReports zeroerHeard;
+    MeterReports windowHeard;
+    const auto zeroer = join(kZeroer, zeroerHeard);
+    const auto window = join(kWindow, windowHeard);
+    meter.setLaserPower(0.0);
+    tick(4);
+    meter.clearReceived();
+
+    zeroer->calibrateZero();
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    window->refreshPanel();
+    const std::string refusal = std::string("failed The meter is busy with a zero calibration "
+                                            "started by ") +
+                                kZeroer + ". for " + kWindow;
+    ASSERT_TRUE(eventsUntil([&] { return windowHeard.has(refusal); }));
+    EXPECT_TRUE(windowHeard.has(std::string("ended panel_refresh asked by ") + kWindow));
+
+    tick(2);
+    ASSERT_TRUE(eventsUntil([&] {
+        return zeroerHeard.count("ended zero_calibration") == 1 &&
+               windowHeard.count("ended zero_calibration") == 1;
+    }));
+    const std::string command = zeroCalibrationCommandFor(0.8, PowerUnit::Milliwatt);
+    const std::string calibrated =
+        "zero calibrated " + MeterReports::number(0.8) + ": " + command + " by " + kZeroer;
+    const std::string ended = std::string("ended zero_calibration asked by ") + kZeroer;
+    for (const MeterReports* reports : {&heard, &zeroerHeard, &windowHeard}) {
+        EXPECT_TRUE(reports->has(calibrated)) << calibrated;
+        EXPECT_TRUE(reports->has(ended));
+    }
+    EXPECT_EQ(zeroerHeard.count("failed"), 0u) << "a refusal reaches only the program refused";
+    EXPECT_EQ(meter.commands(), Strings({"deloft%", "calb=+0000%", "?pw%", command}));
+}
+
+TEST_F(HeldMeter, AProgramThatStopsReadingIsDroppedPastItsBoundWhileTheOthersReceiveEverything) {
+    MeterReports windowHeard;
+    const auto window = join(kWindow, windowHeard);
+    const RawClient stalled(server->socketPath());
+    ASSERT_TRUE(stalled.connected);
+    ASSERT_TRUE(eventsUntil([&] { return server->clientCount() == 2; }));
+
+    Meter::Listener& served = *server;
+    std::size_t sent = 0;
+    std::size_t sentBytes = 0;
+    while (server->clientCount() == 2 && sent < 100'000) {
+        for (int i = 0; i < 1000; ++i, ++sent) {
+            const ReadingEvent reading{100.0 + static_cast<double>(sent) / 1024, 1'700'000'000'000};
+            served.readingAccepted(reading.power, reading.clockMs);
+            sentBytes += static_cast<std::size_t>(encodeMeterEvent(reading).size());
+        }
+        ASSERT_TRUE(eventsUntil([&] { return windowHeard.lines.size() == sent; }));
+    }
+    EXPECT_EQ(server->clientCount(), 1u);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), "Dropped meter_tests (process " + std::to_string(::getpid()) +
+                                 "): it left more than 1048576 bytes unread.");
+    EXPECT_GT(sentBytes, MeterServer::kClientQueueLimit) << "dropped before its bound was passed";
+    EXPECT_FALSE(window->holderGone());
+}
+
+TEST_F(HeldMeter, AProgramThatSendsNoRequestIsDroppedWithALineAndTheOthersGoOn) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"no JSON", "hello\n", "it sent no request (the line is no JSON object)."},
+        {"an unknown request", "{\"request\":\"fly\"}\n",
+         "it sent no request (there is no request \"fly\")."},
+        {"a command too long",
+         "{\"request\":\"send\",\"command\":\"" + std::string(65, 'x') + "\"}\n",
+         "it sent no request (a command has 1 to 64 bytes)."},
+        {"a line without end", std::string(5000, '{'), "it sent a line longer than 4096 bytes."},
+    };
+    MeterReports windowHeard;
+    const auto window = join(kWindow, windowHeard);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RawClient client(server->socketPath());
+        ASSERT_TRUE(client.write(c.bytes));
+        ASSERT_TRUE(eventsUntil([&] { return logged.back().starts_with("Dropped "); }));
+        EXPECT_EQ(logged.back(),
+                  "Dropped meter_tests (process " + std::to_string(::getpid()) + "): " + c.why);
+        EXPECT_EQ(server->clientNames(), Strings({kWindow}));
+        logged.push_back("next");
+    }
+    tick(4);
+    EXPECT_TRUE(eventsUntil([&] { return windowHeard.count("reading ") == 1; }));
+    EXPECT_FALSE(window->holderGone());
+}
+
+TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsTheMeterUnpluggedOnceAndMayTakeItOver) {
+    MeterReports windowHeard;
+    const auto window = join(kWindow, windowHeard);
+    const QString path = server->socketPath();
+    server.reset();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the holder takes its socket away";
+    ASSERT_TRUE(eventsUntil([&] { return window->holderGone(); }));
+    EXPECT_EQ(windowHeard.lines, Strings({"link unplugged"}));
+    EXPECT_EQ(window->linkState(), MeterLinkState::Unplugged);
+}

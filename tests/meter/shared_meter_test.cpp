@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// Joining a held meter from the joining side: a clear refusal when what answers is no holder this
+// program can talk to, and a holder that starts talking nonsense taken for gone, never a crash.
+#include "held_meter.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+
+constexpr const char* kHello =
+    R"({"event":"hello","protocol":"laserpower-meter","version":1,"holder":"h","port":"COM2",)"
+    R"("device":"/dev/ttyUSB0","identity":"","unit":"W","link":"lost","gain":null,)"
+    R"("zero_offset":null,"tick_ms":200})"
+    "\n";
+
+// A holder played by the test: it says what the test gives it, first thing.
+class FakeHolder {
+public:
+    explicit FakeHolder(const QString& path) { EXPECT_TRUE(m_server.listen(path)); }
+    void sayOnJoin(const QByteArray& bytes) {
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this, bytes] {
+            m_client = m_server.nextPendingConnection();
+            m_client->write(bytes);
+            m_client->flush();
+        });
+    }
+    QLocalSocket* client() const { return m_client; }
+
+private:
+    QLocalServer m_server;
+    QLocalSocket* m_client = nullptr;
+};
+
+} // namespace
+
+TEST(SharedMeter, JoiningWhatIsNoHolderOfThisVersionFailsWithTheReason) {
+    const QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/meter");
+    const struct {
+        const char* what;
+        QByteArray said;
+        QString why;
+    } cases[] = {
+        {"nobody", {}, QStringLiteral("Nobody answers on %1: ")},
+        {"silence", "", QStringLiteral("The program on %1 did not say hello within 300 ms.")},
+        {"another program", "SSH-2.0-OpenSSH_9.2\n",
+         QStringLiteral("The program on %1 sent a line that is no meter event.")},
+        {"a reading first",
+         R"({"event":"reply","power":1})"
+         "\n",
+         QStringLiteral("The program on %1 is no laserpower holding a meter.")},
+        {"a later version",
+         R"({"event":"hello","protocol":"laserpower-meter","version":2})"
+         "\n",
+         QStringLiteral("The program on %1 speaks version 2 of the meter's protocol; this one "
+                        "speaks version 1.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<FakeHolder> holder;
+        if (!c.said.isNull()) {
+            holder.emplace(path);
+            holder->sayOnJoin(c.said);
+        }
+        SharedMeter meter(path, 2, "laserpower (process 5)");
+        // The holder runs in this thread here: the event loop lets it answer first.
+        eventsUntil([&] { return holder && holder->client(); }, std::chrono::milliseconds(300));
+        try {
+            meter.waitForHello(std::chrono::milliseconds(300));
+            ADD_FAILURE() << "joined";
+        } catch (const MeterJoinError& error) {
+            EXPECT_TRUE(error.Message().startsWith(c.why.arg(path)))
+                << error.Message().toStdString();
+        }
+        EXPECT_TRUE(meter.holderGone() || c.said.isEmpty());
+    }
+}
+
+TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
+    const QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/meter");
+    FakeHolder holder(path);
+    holder.sayOnJoin(kHello);
+    SharedMeter meter(path, 2, "laserpower (process 5)");
+    MeterReports heard;
+    meter.addListener(heard);
+    ASSERT_TRUE(eventsUntil([&] { return holder.client() != nullptr; }));
+    meter.waitForHello();
+    EXPECT_EQ(meter.unit(), PowerUnit::Watt);
+    EXPECT_EQ(meter.linkState(), MeterLinkState::Lost);
+    EXPECT_EQ(meter.portDescription(), "COM2 /dev/ttyUSB0");
+    EXPECT_EQ(meter.gainAsRead(), std::nullopt);
+
+    holder.client()->write(R"({"event":"reading","power":2.5,"time_ms":1})"
+                           "\n"
+                           R"({"event":"weather","sky":"clear"})"
+                           "\n"
+                           R"({"event":"reading","power":"lots"})"
+                           "\n"
+                           R"({"event":"reading","power":3,"time_ms":2})"
+                           "\n");
+    ASSERT_TRUE(eventsUntil([&] { return meter.holderGone(); }));
+    holder.client()->close();
+    eventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(heard.lines, std::vector<std::string>({"reading 2.5 at 1", "link unplugged"}));
+    meter.calibrateZero();
+}
