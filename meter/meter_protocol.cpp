@@ -30,11 +30,12 @@ std::optional<Enum> enumNamed(const std::array<std::string_view, N>& names, std:
 
 constexpr std::array<std::string_view, 3> kLinkStateNames{"answering", "lost", "unplugged"};
 constexpr std::array<std::string_view, kMeterProcedureCount> kProcedureNames{
-    "panel_refresh", "gain_calibration", "zero_calibration"};
+    "panel_refresh", "gain_calibration", "zero_calibration", "parameter_reading"};
 constexpr std::array<std::string_view, 2> kUnitNames{"mW", "W"};
 constexpr std::array<std::string_view, 3> kFailureKindNames{"busy", "calibration", "other"};
-constexpr std::array<std::string_view, 6> kRequestNames{
-    "hello", "refresh_panel", "calibrate_gain", "calibrate_zero", "send", "store"};
+constexpr std::array<std::string_view, 7> kRequestNames{
+    "hello", "refresh_panel", "calibrate_gain", "calibrate_zero",
+    "send",  "store",         "read_parameters"};
 
 std::string_view failureKindName(FailureKind kind) {
     return kFailureKindNames[static_cast<std::size_t>(kind)];
@@ -224,6 +225,14 @@ std::optional<MeterEvent> parseEvent(const std::string& name, Members& m) {
         result.startedBy = m.text("started_by");
         return result;
     }
+    if (name == "parameters") {
+        ParametersEvent result;
+        result.parameters.gain = m.number("gain");
+        result.parameters.zeroOffset = m.number("zero_offset");
+        result.parameters.offset = m.number("offset");
+        result.askedBy = m.text("asked_by");
+        return result;
+    }
     if (name == "procedure_ended") {
         const auto procedure = m.named<MeterProcedure>(kProcedureNames, "procedure");
         return ProcedureEndedEvent{procedure, m.text("asked_by")};
@@ -292,6 +301,14 @@ QByteArray encodeMeterEvent(const MeterEvent& event) {
             },
             [](const GainCalibratedEvent& e) { return encode(e); },
             [](const ZeroCalibratedEvent& e) { return encode(e); },
+            [](const ParametersEvent& e) {
+                return JsonLine("event", "parameters")
+                    .number("gain", e.parameters.gain)
+                    .number("zero_offset", e.parameters.zeroOffset)
+                    .number("offset", e.parameters.offset)
+                    .text("asked_by", e.askedBy)
+                    .line();
+            },
             [](const ProcedureEndedEvent& e) {
                 return JsonLine("event", "procedure_ended")
                     .text("procedure", procedureName(e.procedure))
@@ -350,6 +367,7 @@ QByteArray encodeMeterRequest(const MeterRequest& request) {
     case MeterRequestKind::RefreshPanel:
     case MeterRequestKind::CalibrateZero:
     case MeterRequestKind::Store:
+    case MeterRequestKind::ReadParameters:
         break;
     }
     return line.line();
@@ -405,6 +423,7 @@ ParsedRequest parseMeterRequest(QByteArrayView line) {
     case MeterRequestKind::RefreshPanel:
     case MeterRequestKind::CalibrateZero:
     case MeterRequestKind::Store:
+    case MeterRequestKind::ReadParameters:
         break;
     }
     return {std::move(request), {}};

@@ -78,6 +78,15 @@ struct ZeroCalibratedEvent {
     std::string startedBy;
     bool operator==(const ZeroCalibratedEvent&) const = default;
 };
+struct ParametersEvent {
+    MeterParameters parameters;
+    std::string askedBy;
+    bool operator==(const ParametersEvent& other) const {
+        return parameters.gain == other.parameters.gain &&
+               parameters.zeroOffset == other.parameters.zeroOffset &&
+               parameters.offset == other.parameters.offset && askedBy == other.askedBy;
+    }
+};
 struct ProcedureEndedEvent {
     MeterProcedure procedure = MeterProcedure::PanelRefresh;
     std::string askedBy;
@@ -102,7 +111,7 @@ struct FailedEvent {
 
 using MeterEvent =
     std::variant<HelloEvent, ReadingEvent, ReplyEvent, UnitEvent, LinkEvent, PanelGainEvent,
-                 PanelZeroOffsetEvent, GainCalibratedEvent, ZeroCalibratedEvent,
+                 PanelZeroOffsetEvent, GainCalibratedEvent, ZeroCalibratedEvent, ParametersEvent,
                  ProcedureEndedEvent, StoredEvent, PaceEvent, FailedEvent>;
 
 // The event's line, its newline included. A number that is not finite is written as null.
@@ -123,7 +132,8 @@ enum class MeterRequestKind : std::uint8_t {
     CalibrateGain,
     CalibrateZero,
     Send,
-    Store
+    Store,
+    ReadParameters,
 };
 struct MeterRequest {
     MeterRequestKind kind = MeterRequestKind::Hello;

@@ -207,6 +207,9 @@ void MeterServer::handle(Client& client, const MeterRequest& request) {
     case MeterRequestKind::CalibrateZero:
         m_meter.calibrateZeroFor(name);
         break;
+    case MeterRequestKind::ReadParameters:
+        m_meter.readParametersFor(name);
+        break;
     case MeterRequestKind::Send:
         m_meter.sendCommand(request.command);
         break;
@@ -316,6 +319,10 @@ void MeterServer::gainCalibrated(const GainCalibrated& result) {
 
 void MeterServer::zeroCalibrated(const ZeroCalibrated& result) {
     broadcast(ZeroCalibratedEvent{result.reading, result.command, result.startedBy});
+}
+
+void MeterServer::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
+    broadcast(ParametersEvent{parameters, askedBy});
 }
 
 void MeterServer::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {

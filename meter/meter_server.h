@@ -55,6 +55,7 @@ public:
     void panelZeroOffsetRead(double calb) override;
     void gainCalibrated(const GainCalibrated& result) override;
     void zeroCalibrated(const ZeroCalibrated& result) override;
+    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
     void parametersStored(const std::optional<std::string>& answer) override;
     void linkStateChanged(MeterLinkState state) override;

@@ -36,6 +36,7 @@ public:
     bool isShared() const { return m_shared != nullptr; }
     // The meter held here, its server, and the joined one; each only while it is the one in use.
     SerialMeter* held() { return m_shared ? nullptr : &m_serial; }
+    const SerialMeter* held() const { return m_shared ? nullptr : &m_serial; }
     MeterServer* server() { return m_server.get(); }
     SharedMeter* joined() { return m_shared.get(); }
 

@@ -95,6 +95,10 @@ std::string SharedMeter::holderName() const {
     return m_hello ? m_hello->holder : std::string();
 }
 
+void SharedMeter::readParameters() {
+    request(requestOf(MeterRequestKind::ReadParameters));
+}
+
 void SharedMeter::refreshPanel() {
     request(requestOf(MeterRequestKind::RefreshPanel));
 }
@@ -255,6 +259,11 @@ void SharedMeter::takeEvent(const MeterEvent& event) {
                 const ZeroCalibrated result{
                     .reading = e.reading, .command = e.command, .startedBy = e.startedBy};
                 report([&](Listener& l) { l.zeroCalibrated(result); });
+            },
+            [this](const ParametersEvent& e) {
+                m_gain = e.parameters.gain;
+                m_zeroOffset = e.parameters.zeroOffset;
+                report([&](Listener& l) { l.parametersRead(e.parameters, e.askedBy); });
             },
             [this](const ProcedureEndedEvent& e) {
                 report([&](Listener& l) { l.procedureEnded(e.procedure, e.askedBy); });

@@ -47,6 +47,7 @@ public:
     void refreshPanel() override;
     void calibrateGain(double referencePower) override;
     void calibrateZero() override;
+    void readParameters() override;
     // A command longer than the holder takes is refused through failed(); an empty one is nothing.
     void sendCommand(std::string_view command) override;
     void storeParameters() override;

@@ -21,7 +21,7 @@ TEST(CliArguments, AFirstWordThatIsNoSubcommandIsAUsageErrorNamingThem) {
         EXPECT_EQ(result.exitCode, 2) << word << ": " << text(result.err);
         EXPECT_TRUE(result.err.startsWith(QByteArray("laserpower: \"") + word +
                                           "\" is no subcommand; they are ports, read, info, "
-                                          "record, watch, zero, gain, analyse."))
+                                          "record, watch, zero, gain, serve, analyse."))
             << text(result.err);
         EXPECT_TRUE(result.err.contains("Usage: laserpower")) << text(result.err);
         EXPECT_FALSE(result.err.contains("no display")) << text(result.err);

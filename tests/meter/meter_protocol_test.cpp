@@ -23,7 +23,9 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
         GainCalibratedEvent{12.25, 12.5, 1.0204081632653061, "cala=+1020%",
                             "laserpower (process 7)"},
         ZeroCalibratedEvent{0.8, "calb=-0080%", "näme \"quoted\"\t\\"},
+        ParametersEvent{{1.25, -0.0123, 0.5}, "laserpower info (process 5)"},
         ProcedureEndedEvent{MeterProcedure::GainCalibration, "socat (process 9)"},
+        ProcedureEndedEvent{MeterProcedure::ParameterReading, "laserpower info (process 5)"},
         StoredEvent{std::string("ok\r\n\xB5\x01", 6)},
         StoredEvent{std::nullopt},
         PaceEvent{1000ms},
@@ -95,6 +97,7 @@ TEST(MeterProtocol, EveryRequestReadsBackAsItWasWritten) {
         {MeterRequestKind::Send, {}, 0.0, "cala=+1000%"},
         {MeterRequestKind::Send, {}, 0.0, std::string("\xFF\x80 \"\\%", 6)},
         {MeterRequestKind::Store, {}, 0.0, {}},
+        {MeterRequestKind::ReadParameters, {}, 0.0, {}},
     };
     for (const MeterRequest& request : requests) {
         const QByteArray line = encodeMeterRequest(request);

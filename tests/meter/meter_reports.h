@@ -47,6 +47,10 @@ public:
         lines.push_back("zero calibrated " + number(r.reading) + ": " + r.command + " by " +
                         r.startedBy);
     }
+    void parametersRead(const MeterParameters& p, const std::string& askedBy) override {
+        lines.push_back("parameters " + number(p.gain) + " " + number(p.zeroOffset) + " " +
+                        number(p.offset) + " for " + askedBy);
+    }
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override {
         lines.push_back("ended " + std::string(procedureName(procedure)) + " asked by " + askedBy);
     }
