@@ -342,13 +342,12 @@ void MeterServer::paceChanged(std::chrono::milliseconds tickInterval) {
 }
 
 void MeterServer::failed(std::exception_ptr error, const std::string& askedBy) {
-    // The holder's own failures are its own to show.
+    // No client goes by the holder's name: the holder's own failures are its own to show.
     const auto concerned =
         std::find_if(m_clients.begin(), m_clients.end(),
                      [&](const auto& client) { return client->name == askedBy; });
-    if (askedBy == m_meter.requesterName() || concerned == m_clients.end()) {
-        return;
+    if (concerned != m_clients.end()) {
+        send(**concerned, encodeMeterEvent(failureOf(error)));
+        dropOverflowing();
     }
-    send(**concerned, encodeMeterEvent(failureOf(error)));
-    dropOverflowing();
 }

@@ -31,6 +31,17 @@ TEST_F(HeldMeter, EveryProgramHearsWhatTheHolderHearsWhileTheMeterHearsOnlyTheHo
     EXPECT_EQ(meter.commands(), Strings({"?ST%", "?pw%", "?pw%", "?pw%", "?pw%", "?pw%"}));
     EXPECT_EQ(heard.count("reading "), 5u);
 
+    window->refreshPanel();
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    tick(4);
+    zeroer->calibrateGain(100.0);
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    tick(8);
+    window->storeParameters();
+    ASSERT_TRUE(eventsUntil([&] { return heard.count("stored ") == 1; }));
+    EXPECT_EQ(heard.count("panel zero offset "), 1u);
+    EXPECT_EQ(heard.count("gain calibrated "), 1u);
+
     meter.setFault(SimFault::Silent);
     tick(8);
     meter.setFault(SimFault::None);
