@@ -30,6 +30,8 @@ public:
     QString stateHome() const { return m_folder.filePath(QStringLiteral("state")); }
     QString journalFolder() const { return stateHome() + QStringLiteral("/laserpower"); }
     QString file(const QString& name) const { return m_folder.filePath(name); }
+    // Where its programs serve the meters they hold: XDG_RUNTIME_DIR, 0700 as made.
+    QString runtimeDir() const { return m_folder.path(); }
 
     QProcessEnvironment environment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -38,7 +40,7 @@ public:
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir());
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
         return environment;
     }
 
