@@ -4,16 +4,14 @@
 // run has been recorded.
 // Usage: idle_bench [SECONDS]
 #include "connected_window.h"
+#include "meter_sim_process.h"
 #include "process_figures.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -21,13 +19,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     QTemporaryDir portsDir;
-    QProcess meter;
-    // The meter goes with the benchmark, however it ends.
-    meter.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    meter.start(QStringLiteral(LASERPOWER_METER_SIM),
-                {QStringLiteral("--ports-dir"), portsDir.path(), QStringLiteral("--com"),
-                 QStringLiteral("1")});
-    meter.waitForReadyRead(5000);
+    const MeterSimProcess meter(portsDir.path());
 
     ConnectedWindow window(portsDir.path());
     TForm1& form = window.form();
@@ -57,7 +49,5 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("points recorded %d: peak resident memory %.1f MiB\n", form.Series1->Count(),
                 double(peakResidentKiB(getpid())) / 1024.0);
-    meter.terminate();
-    meter.waitForFinished(2000);
     return 0;
 }

@@ -8,6 +8,7 @@
 //   READINGS (default 100, one every 0.4 s) for the times to a client.
 #include "laserpower_environment.h"
 #include "meter_server.h"
+#include "meter_sim_process.h"
 #include "private_state_folder.h"
 #include "process_figures.h"
 #include "serial_meter.h"
@@ -423,13 +424,8 @@ int main(int argc, char** argv) {
     const PrivateStateFolder stateFolder;
     QTemporaryDir portsDir;
 
-    // In a process of its own, so that the holder's CPU and memory are the holder's alone.
-    QProcess simulator;
-    simulator.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    simulator.start(QStringLiteral(LASERPOWER_METER_SIM),
-                    {QStringLiteral("--ports-dir"), portsDir.path(), QStringLiteral("--com"),
-                     QStringLiteral("1")});
-    simulator.waitForReadyRead(5000);
+    // Out of the holder's process, so that the holder's CPU and memory are its own.
+    const MeterSimProcess simulator(portsDir.path());
 
     Holder holder(portsDir.path());
     if (!holder.open()) {
@@ -442,7 +438,5 @@ int main(int argc, char** argv) {
     measureCpu(holder, seconds);
     measureStuckClient(holder, seconds);
     std::printf("machine load (1-minute average) at the end: %.2f\n", loadAverage());
-    simulator.terminate();
-    simulator.waitForFinished(2000);
     return 0;
 }
