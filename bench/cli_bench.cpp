@@ -4,8 +4,10 @@
 // resident memory after one minute and at the end, with the meter going silent and then
 // unplugged once a minute, and how fast each reading comes back after the meter does.
 // Usage: cli_bench [SECONDS]   (watch runs for SECONDS, at least 120; 600 gives 10 minutes)
+#include "laserpower_environment.h"
 #include "meter_simulator.h"
 #include "private_state_folder.h"
+#include "process_figures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,23 +16,11 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-QProcessEnvironment cliEnvironment(const QString& portsDir) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir);
-    return environment;
-}
 
 void printSpread(const char* what, std::vector<double> ms, double targetMs) {
     if (ms.empty()) {
@@ -45,7 +35,7 @@ void printSpread(const char* what, std::vector<double> ms, double targetMs) {
 // From the program started to its reading on standard output, in ms.
 double readLatencyMs(const QString& portsDir) {
     QProcess read;
-    read.setProcessEnvironment(cliEnvironment(portsDir));
+    read.setProcessEnvironment(laserpowerEnvironment(portsDir));
     QElapsedTimer timer;
     timer.start();
     read.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("read")});
@@ -57,38 +47,11 @@ double readLatencyMs(const QString& portsDir) {
     return read.exitCode() == 0 ? ms : -1.0;
 }
 
-// CPU seconds (user and system) of a process so far.
-double processCpuSeconds(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's name in parentheses; utime and stime are the 14th and 15th.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index >= 14) {
-            ticks += std::stod(field);
-        }
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-long residentKiB(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 // The watching program and the lines it has printed so far.
 class Watch {
 public:
     explicit Watch(const QString& portsDir) {
-        m_process.setProcessEnvironment(cliEnvironment(portsDir));
+        m_process.setProcessEnvironment(laserpowerEnvironment(portsDir));
         m_process.start(
             QStringLiteral(LASERPOWER_PROGRAM),
             {QStringLiteral("watch"), QStringLiteral("--format"), QStringLiteral("jsonl")});

@@ -4,53 +4,22 @@
 // run has been recorded.
 // Usage: idle_bench [SECONDS]
 #include "connected_window.h"
+#include "meter_sim_process.h"
+#include "process_figures.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-
-namespace {
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-} // namespace
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     QTemporaryDir portsDir;
-    QProcess meter;
-    // The meter goes with the benchmark, however it ends.
-    meter.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    meter.start(QStringLiteral(LASERPOWER_METER_SIM),
-                {QStringLiteral("--ports-dir"), portsDir.path(), QStringLiteral("--com"),
-                 QStringLiteral("1")});
-    meter.waitForReadyRead(5000);
+    const MeterSimProcess meter(portsDir.path());
 
     ConnectedWindow window(portsDir.path());
     TForm1& form = window.form();
@@ -59,12 +28,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = ownCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &qtApplication, &QApplication::quit);
     QApplication::exec();
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = ownCpuSeconds() - cpuBefore;
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     std::printf(
         "polling for %.1f s: CPU %.3f s, %.2f %% of one core (target <= 1 %%), reading %s\n",
@@ -79,8 +48,6 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     std::printf("points recorded %d: peak resident memory %.1f MiB\n", form.Series1->Count(),
-                double(peakResidentKiB()) / 1024.0);
-    meter.terminate();
-    meter.waitForFinished(2000);
+                double(peakResidentKiB(getpid())) / 1024.0);
     return 0;
 }
