@@ -69,8 +69,8 @@ protected:
     }
 
     std::string listedAndShown() const {
-        std::string text = "listed:" + std::to_string(form->ComboBox1->count()) +
-                           " open:" + (form->Session.held()->session().port().isOpen() ? "yes" : "no");
+        std::string text = "listed:" + std::to_string(form->ComboBox1->count()) + " open:" +
+                           (form->Session.held()->session().port().isOpen() ? "yes" : "no");
         for (const ShownBox& box : dialogs.shown) {
             text += '\n';
             text += box.text.toStdString();

@@ -92,7 +92,8 @@ TEST_F(PortSelection, LinksThatAreNotComPortsOrPointAtNoDeviceAreIgnored) {
     form->ListSerialPorts();
     EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
     choose("COM2");
-    EXPECT_FALSE(form->Session.held()->session().port().isOpen()) << "/dev/null is no serial device";
+    EXPECT_FALSE(form->Session.held()->session().port().isOpen())
+        << "/dev/null is no serial device";
 }
 
 TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensNothing) {
@@ -124,7 +125,8 @@ TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
         EXPECT_FALSE(form->Session.held()->session().port().isOpen());
     }
     choose("com1");
-    EXPECT_TRUE(form->Session.held()->session().port().isOpen()) << "port names are not case-sensitive";
+    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
+        << "port names are not case-sensitive";
 }
 
 TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
@@ -175,7 +177,8 @@ TEST_F(SerialPrimitives, ReadReplyReplacesTheLastReplyOnlyWhenBytesArrive) {
     EXPECT_EQ(form->Session.held()->session().lastReply(), "12.5%");
 
     EXPECT_FALSE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "12.5%") << "silence keeps the previous reply";
+    EXPECT_EQ(form->Session.held()->session().lastReply(), "12.5%")
+        << "silence keeps the previous reply";
 }
 
 TEST_F(SerialPrimitives, ALongAnswerIsTakenThirteenBytesAtATime) {
