@@ -45,7 +45,10 @@ protected:
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             form->Reading_Timer->OnTimer(form->Reading_Timer);
-            form->Session.held()->session().port().completePendingRead();
+            // A meter joined through another program has no read of its own to complete.
+            if (SerialMeter* held = form->Session.held()) {
+                held->session().port().completePendingRead();
+            }
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }
     }
