@@ -8,17 +8,27 @@
 #include "private_state_folder.h"
 #include "unattended_dialogs.h"
 
+#include <functional>
+
 class ConnectedWindow {
 public:
-    explicit ConnectedWindow(const QString& portsDir)
+    // `beforeStart` runs in the window's own folders before it starts, to start another program
+    // that should hold the meter first.
+    explicit ConnectedWindow(const QString& portsDir, const std::function<void()>& beforeStart = {})
         : m_form(m_application, m_clock, PortMap::fromDirectory(portsDir)) {
+        if (beforeStart) {
+            beforeStart();
+        }
         m_form.FormCreate(&m_form);
         m_form.ComboBox1->setText(QStringLiteral("COM1"));
         m_form.BitBtn1->click();
     }
 
     TForm1& form() { return m_form; }
-    bool connected() const { return m_form.Session.held()->session().port().isOpen(); }
+    bool connected() const {
+        const SerialMeter* held = m_form.Session.held();
+        return held ? held->session().port().isOpen() : m_form.Session.isShared();
+    }
 
 private:
     PrivateStateFolder m_stateFolder;

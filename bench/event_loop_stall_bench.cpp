@@ -2,10 +2,12 @@
 // How long the window's thread stays away from its event loop while the meter is polled: the
 // longest single event dispatch over SECONDS (default 30) of polling a simulated meter, with a
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
-// reads each reply with the blocking read. Timing the dispatches rather than a timer's lateness
+// reads each reply with the blocking read, and the window joined to a meter another laserpower
+// holds. Timing the dispatches rather than a timer's lateness
 // keeps other programs on a busy machine out of the figure.
 // Usage: event_loop_stall_bench [SECONDS]
 #include "connected_window.h"
+#include "laserpower_environment.h"
 #include "meter_commands.h"
 #include "meter_simulator.h"
 #include "polling_pace.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -65,6 +68,28 @@ double pollingCycleStallMs(TimedApplication& application, SimFault fault, int se
     return application.longestDispatchMs(seconds);
 }
 
+// The window joined to a meter that `laserpower watch` holds: its readings come through the socket.
+double sharedMeterStallMs(TimedApplication& application, int seconds) {
+    QTemporaryDir portsDir;
+    MeterSimulator meter(SimOptions::deterministic());
+    meter.linkAs(portsDir.path().toStdString(), 1);
+    QProcess holder;
+    ConnectedWindow window(portsDir.path(), [&] {
+        holder.setProcessEnvironment(laserpowerEnvironment(portsDir.path()));
+        holder.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("watch")});
+        holder.waitForReadyRead(5000);
+    });
+    if (!window.form().Session.isShared()) {
+        std::fprintf(stderr, "the window did not join the holder\n");
+        std::exit(1);
+    }
+    application.longestDispatchMs(1);
+    const double stall = application.longestDispatchMs(seconds);
+    holder.terminate();
+    holder.waitForFinished();
+    return stall;
+}
+
 // One query and its reply every 400 ms, the reply read with the blocking read on the GUI thread.
 double blockingReadStallMs(TimedApplication& application, SimFault fault, int seconds) {
     MeterSimulator meter(SimOptions::deterministic());
@@ -101,5 +126,8 @@ int main(int argc, char** argv) {
                     "with the blocking read %.1f ms; ratio %.3f\n",
                     name, seconds, cycle, blocking, cycle / blocking);
     }
+    std::printf("joined to a meter laserpower watch holds, %d s: longest time away from the event "
+                "loop %.1f ms (target <= 5 ms)\n",
+                seconds, sharedMeterStallMs(application, seconds));
     return 0;
 }
