@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window on a meter another laserpower holds: offered as shared, opened by OK, its readings,
 // runs and calibration panel through the holder, and the meter held by the window once the holder
-// has ended.
+// has ended, its run going on.
 #include "meter_form.h"
 
 #include <QElapsedTimer>
@@ -75,16 +75,27 @@ TEST_F(SharedMeterWindow, OffersTheHeldMeterAsSharedAndShowsItsReadings) {
     }
 }
 
-TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEnded) {
+TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesOn) {
     form->BitBtn1->click();
     ASSERT_TRUE(form->Session.isShared());
+    form->Edit2->setText(QStringLiteral("0"));
+    form->Edit7->setText(QStringLiteral("100"));
+    form->Start1->Click();
+    ASSERT_TRUE(waitUntil([&] {
+        tick();
+        return form->Recorder.points().count() >= 2;
+    }));
     ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
     ASSERT_TRUE(watch.waitForFinished(1000));
     ASSERT_TRUE(waitUntil([&] { return form->Edit3->text() == " No Connection "; }));
     // The window's own timer takes the port over at its next tick.
     tick();
     ASSERT_FALSE(form->Session.isShared());
+    const std::int64_t beforeTakingOver = form->Recorder.points().count();
     passStatus();
     tick(2);
     EXPECT_TRUE(form->Edit3->text().startsWith(" P=")) << form->Edit3->text().toStdString();
+    // The run went on across the change of holder, as across an outage.
+    EXPECT_EQ(form->Recorder.state(), RunState::Running);
+    EXPECT_EQ(form->Recorder.points().count(), beforeTakingOver + 1);
 }
