@@ -13,6 +13,15 @@ std::string padded(std::string text) {
     return text;
 }
 
+// Appends `field` after a comma unless it is the row's first. Built up in place rather than as a
+// sum of a literal and a string, which g++ 12 at -O3 takes for an overlapping copy.
+void appendField(std::string& row, const std::string& field) {
+    if (!row.empty()) {
+        row += ',';
+    }
+    row += field;
+}
+
 std::vector<std::string> textLines(const RunAnalysis& analysis) {
     std::vector<std::string> lines;
     for (const RunFigure& figure : analysis.figures) {
@@ -47,13 +56,13 @@ std::vector<std::string> csvLines(const RunAnalysis& analysis) {
     }
     std::string columns;
     for (const std::string& key : kAllanColumns) {
-        columns += (columns.empty() ? "" : ",") + key;
+        appendField(columns, key);
     }
     lines.push_back(columns);
     for (const std::vector<RunFigure>& row : analysis.allanRows) {
         std::string line;
         for (const RunFigure& figure : row) {
-            line += (line.empty() ? "" : ",") + exactFigure(figure);
+            appendField(line, exactFigure(figure));
         }
         lines.push_back(line);
     }
@@ -63,7 +72,10 @@ std::vector<std::string> csvLines(const RunAnalysis& analysis) {
 std::string jsonObject(const std::vector<RunFigure>& figures) {
     std::string object;
     for (const RunFigure& figure : figures) {
-        object += (object.empty() ? "{\"" : ",\"") + figure.key + "\":" + jsonFigure(figure);
+        object += object.empty() ? "{\"" : ",\"";
+        object += figure.key;
+        object += "\":";
+        object += jsonFigure(figure);
     }
     return object + '}';
 }
