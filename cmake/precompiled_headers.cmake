@@ -1,0 +1,60 @@
+# SPDX-License-Identifier: MIT
+# Each of our sources spends most of its compile time parsing the standard library's and Qt's
+# headers (about 130,000 lines for a file of the meter layer), so each target parses them once,
+# as a precompiled header. Only the libraries' headers go in: ours stay out, so that a file that
+# forgets to include one of our headers still fails to build.
+set(laserpower_standard_headers
+    <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory> <optional>
+    <string> <string_view> <utility> <variant> <vector>)
+set(laserpower_core_headers ${laserpower_standard_headers}
+    <QByteArray> <QDateTime> <QDir> <QFile> <QObject> <QString> <QTimer>)
+set(laserpower_serial_headers ${laserpower_core_headers} <QSerialPort>)
+set(laserpower_network_headers ${laserpower_serial_headers}
+    <QJsonDocument> <QJsonObject> <QLocalServer> <QLocalSocket>)
+set(laserpower_widget_headers ${laserpower_core_headers} <qcustomplot.h>)
+
+function(laserpower_precompile headers)
+    foreach(target IN LISTS ARGN)
+        target_precompile_headers(${target} PRIVATE ${${headers}})
+    endforeach()
+endfunction()
+
+# The window's library precompiles the header that brings in all of the window; the programs of a
+# source or two that use the window take that one as it is rather than make their own.
+function(laserpower_reuse_precompiled donor)
+    foreach(target IN LISTS ARGN)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+    endforeach()
+endfunction()
+
+# A library compiled in one piece parses those headers once anyway, and a precompiled header of
+# the whole window (350 MB) costs three times what that one piece does.
+if(LASERPOWER_QUICK_BUILD)
+    set_target_properties(lp_form PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+else()
+    laserpower_precompile(laserpower_core_headers lp_platform_core)
+    laserpower_precompile(laserpower_standard_headers lp_sim)
+    laserpower_precompile(laserpower_serial_headers lp_link lp_acquisition lp_export)
+    laserpower_precompile(laserpower_network_headers lp_meter lp_app_shared lp_cli)
+    laserpower_precompile(laserpower_widget_headers lp_platform_widgets)
+    laserpower_reuse_precompiled(lp_form laserpower laserpower-screenshots)
+endif()
+
+if(TARGET link_tests)
+    set(laserpower_test_headers <gtest/gtest.h> <QTemporaryDir>)
+    list(PREPEND laserpower_test_headers ${laserpower_network_headers})
+    laserpower_precompile(laserpower_test_headers link_tests acquisition_tests export_tests
+        meter_tests cli_tests)
+    set(laserpower_core_test_headers <gtest/gtest.h> ${laserpower_core_headers})
+    laserpower_precompile(laserpower_core_test_headers sim_tests)
+    set(laserpower_widget_test_headers <gtest/gtest.h> <QTest> ${laserpower_widget_headers})
+    laserpower_precompile(laserpower_widget_test_headers platform_tests)
+    laserpower_reuse_precompiled(window_tests window_soak_tests)
+    if(NOT LASERPOWER_QUICK_BUILD)
+        laserpower_reuse_precompiled(lp_form port_holder)
+    endif()
+endif()
+if(TARGET idle_bench)
+    get_property(benchmarks DIRECTORY bench PROPERTY BUILDSYSTEM_TARGETS)
+    laserpower_reuse_precompiled(lp_form ${benchmarks})
+endif()
