@@ -41,7 +41,8 @@ void printHelp() {
         "  LASERPOWER_PORTS_DIR  folder of links COM1 ... COM25 to serial devices; only these\n"
         "                        are offered then, under numbers that never move\n"
         "\n"
-        "The window needs a display: a desktop session, or ssh -X from one.\n";
+        "The window needs a display: a desktop session, or ssh -X from one; started without\n"
+        "one, the program says so and exits with 1.\n";
     std::fputs(text.c_str(), stdout);
 }
 
@@ -66,7 +67,8 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
         std::fprintf(stderr,
                      "laserpower: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                      "Start it in a desktop session, or log in with ssh -X to show the window on "
-                     "your own screen.\n");
+                     "your own screen.\n"
+                     "The subcommands need no display: laserpower --help lists them.\n");
         return kExitNoDisplay;
     }
     return std::nullopt;

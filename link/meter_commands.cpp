@@ -23,6 +23,24 @@ std::string zeroPadded(std::int32_t value, int width) {
     return text;
 }
 
+// The signed integer of "cala=<n>%" or "calb=<sign><n>%".
+std::optional<std::int64_t> parameterCommandInteger(std::string_view command) {
+    if (!(command.starts_with("cala=") || command.starts_with("calb=")) ||
+        !command.ends_with('%')) {
+        return std::nullopt;
+    }
+    std::string_view digits = command.substr(5, command.size() - 6);
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 std::optional<std::int32_t> truncatedCommandInteger(double scaled) {
@@ -61,6 +79,18 @@ std::optional<std::string> gainCommand(double gain) {
     return gainForm(*scaled);
 }
 
+std::optional<std::string> gainText(double gain) {
+    const auto thousandths = roundedCommandInteger(gain * 1000.0);
+    if (!thousandths) {
+        return std::nullopt;
+    }
+    const std::int64_t wide = *thousandths;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+    const std::string fraction = std::to_string(magnitude % 1000);
+    return (wide < 0 ? "-" : "") + std::to_string(magnitude / 1000) + '.' +
+           std::string(3 - fraction.size(), '0') + fraction;
+}
+
 std::optional<std::string> zeroOffsetDisplayCommand(double calb) {
     const auto scaled = truncatedCommandInteger(calb * 1000.0);
     if (!scaled) {
@@ -78,4 +108,11 @@ std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit) 
         return std::nullopt;
     }
     return signedZeroOffsetForm(power >= 0.0 ? '-' : '+', *scaled);
+}
+
+bool parameterSetBy(double parameter, std::string_view command) {
+    const std::optional<std::int64_t> set = parameterCommandInteger(command);
+    // Both the reply and the command are decimal texts: their thousandths agree once rounded.
+    return set && std::isfinite(parameter) && std::fabs(parameter * 1000.0) < 1e15 &&
+           std::llround(parameter * 1000.0) == *set;
 }

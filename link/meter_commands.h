@@ -34,8 +34,16 @@ std::string negativeZeroOffsetDisplayForm(std::int32_t value);
 
 // The gain factor × 1000, rounded, in the gain form.
 std::optional<std::string> gainCommand(double gain);
+// The gain as its command carries it, to the thousandth, as the calibration panel's field shows
+// it: 0.975609756 gives "0.976", since the command is "cala=0976%".
+std::optional<std::string> gainText(double gain);
 // The zero offset × 1000, truncated: "+" signed form when not negative, else the display form.
 std::optional<std::string> zeroOffsetDisplayCommand(double calb);
 // The zero offset that cancels a reading: × 10 in mW, × 1000 in W, with the opposite sign; a
 // reading of zero or more is truncated, a negative one rounded.
 std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit);
+
+// Whether a gain or zero offset the meter reports is what `command` set: the same in thousandths,
+// the step of both commands. "cala=0976%" sets 0.976; "calb=-0003%" sets -0.003, and
+// "calb=-0000%" as much as "calb=+0000%" sets 0. False for a text that is no such command.
+bool parameterSetBy(double parameter, std::string_view command);

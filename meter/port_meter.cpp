@@ -15,7 +15,7 @@ constexpr unsigned long kRetryPauseMs = 50;
 
 } // namespace
 
-std::optional<std::string> meterHolder(const QString& devicePath, const QString& systemFolder) {
+std::optional<MeterHolder> meterHolder(const QString& devicePath, const QString& systemFolder) {
     // Any port number does: the meter is only asked who holds it.
     const std::unique_ptr<SharedMeter> shared =
         joinServedMeter(devicePath, 0, requesterNameFor("laserpower"), kJoinWait, systemFolder);
@@ -23,7 +23,7 @@ std::optional<std::string> meterHolder(const QString& devicePath, const QString&
         return std::nullopt;
     }
     shared->close();
-    return shared->holderName();
+    return MeterHolder{shared->holderName(), shared->socketPath()};
 }
 
 PortMeter::PortMeter(Clock& clock, PortMap ports, std::string requesterName, MeterServer::Log log,

@@ -12,9 +12,14 @@
 #include <optional>
 #include <string>
 
-// The laserpower that serves the meter on `devicePath`, "laserpower watch (process 4242)";
-// nothing when none does.
-std::optional<std::string> meterHolder(const QString& devicePath,
+// The laserpower that serves a meter, and the socket it serves it on.
+struct MeterHolder {
+    std::string name; // "laserpower watch (process 4242)"
+    QString socketPath;
+};
+
+// Who serves the meter on `devicePath`; nothing when none does.
+std::optional<MeterHolder> meterHolder(const QString& devicePath,
                                        const QString& systemFolder = kSystemMeterSocketFolder);
 
 class PortMeter final : public Meter, private Meter::Listener {

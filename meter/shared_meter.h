@@ -40,6 +40,7 @@ public:
     bool holderGone() const { return m_holderGone; }
     // "laserpower watch (process 4242)", from the holder's hello; empty until it came.
     std::string holderName() const;
+    const QString& socketPath() const { return m_socketPath; }
 
     // Readings come by themselves: there is nothing to do at a tick.
     bool tick() override { return true; }

@@ -1,78 +1,131 @@
 // SPDX-License-Identifier: MIT
 // zero and gain: the window's Pzero and PCal through the session, the same commands on the wire
-// and the same refusals.
+// and the same refusals; then the parameter read back, since the meter keeps its old value for
+// one it does not take and says nothing.
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "csv_row.h"
+#include "meter_commands.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 namespace {
 
-// Runs a calibration once the meter has answered: `begin` starts it, the meter's reports end it.
-// `sent` turns true once the calibration's command has gone out, and its handler ends the event
-// loop then, so that nothing more goes to the meter. Returns the exit code.
-int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& begin) {
-    int result = kExitInterrupted;
-    AnswerDeadline deadline(result);
-    bool begun = false;
-    meter.onReading = [&](double /*power*/) {
-        if (!begun) {
-            begun = true;
-            begin();
-            // The slower pace of a zero calibration still answers well within the time.
-            deadline.start();
+// The parameter a calibration sets, as the meter reports it and as the panel's field shows it.
+struct CalibratedParameter {
+    const char* name;
+    double MeterParameters::*held;
+    std::optional<std::string> (*command)(double value);
+};
+
+constexpr CalibratedParameter kGain{"gain", &MeterParameters::gain, gainCommand};
+constexpr CalibratedParameter kZeroOffset{"zero offset", &MeterParameters::zeroOffset,
+                                          zeroOffsetDisplayCommand};
+
+// A calibration started once the meter has answered and done once the meter, asked afterwards,
+// reports the parameter its command set.
+class CalibrationRun {
+public:
+    CalibrationRun(CliMeter& meter, const CalibratedParameter& parameter)
+        : m_meter(meter), m_parameter(parameter) {}
+
+    // The calibration's command has gone out: the meter is asked what it holds now.
+    void sent(const std::string& command) {
+        m_sent = command;
+        m_meter.meter().readParameters();
+        m_deadline.start();
+    }
+
+    // `begin` starts the calibration at the meter's first reading. Returns the exit code.
+    int run(const std::function<void()>& begin) {
+        bool begun = false;
+        m_meter.onReading = [&](double /*power*/) {
+            if (!begun) {
+                begun = true;
+                begin();
+                // The slower pace of a zero calibration still answers well within the time.
+                m_deadline.start();
+            }
+        };
+        m_meter.onParametersRead = [this](const MeterParameters& parameters) {
+            check(parameters.*m_parameter.held);
+        };
+        m_meter.onFailure = [this](std::exception_ptr error) {
+            std::fprintf(stderr, "laserpower: %s\n", errorText(error).c_str());
+            finish(kExitNotDone);
+        };
+        runWithDeadline(m_meter, m_deadline);
+        if (m_result == kExitNoAnswer) {
+            if (m_sent.empty()) {
+                std::fprintf(stderr,
+                             "laserpower: the meter on %s did not answer within %d s; nothing was "
+                             "calibrated.\n",
+                             m_meter.portName().c_str(), kAnswerTimeMs / 1000);
+            } else {
+                std::fprintf(stderr,
+                             "laserpower: the meter on %s did not answer within %d s after %s was "
+                             "sent; whether it holds it is not known.\n",
+                             m_meter.portName().c_str(), kAnswerTimeMs / 1000, m_sent.c_str());
+            }
         }
-    };
-    meter.onFailure = [&](std::exception_ptr error) {
-        std::fprintf(stderr, "laserpower: %s\n", errorText(error).c_str());
-        result = kExitNotDone;
-        QCoreApplication::exit();
-    };
-    runWithDeadline(meter, deadline);
-    if (sent && result != kExitNotDone) {
-        result = kExitDone;
+        return m_result;
     }
-    if (result == kExitNoAnswer) {
+
+private:
+    void check(double held) {
+        if (parameterSetBy(held, m_sent)) {
+            finish(kExitDone);
+            return;
+        }
         std::fprintf(stderr,
-                     "laserpower: the meter on %s did not answer within %d s; nothing was "
-                     "calibrated.\n",
-                     meter.portName().c_str(), kAnswerTimeMs / 1000);
+                     "laserpower: the meter on %s did not take %s: its %s reads back as %s (%s).\n",
+                     m_meter.portName().c_str(), m_sent.c_str(), m_parameter.name,
+                     m_parameter.command(held).value_or("?").c_str(), shortestNumber(held).c_str());
+        finish(kExitNotDone);
     }
-    return result;
-}
+
+    void finish(int code) {
+        m_result = code;
+        m_deadline.stop();
+        QCoreApplication::exit();
+    }
+
+    CliMeter& m_meter;
+    const CalibratedParameter& m_parameter;
+    int m_result = kExitInterrupted;
+    AnswerDeadline m_deadline{m_result};
+    std::string m_sent;
+};
 
 } // namespace
 
 int runZero(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port), "zero");
-    bool sent = false;
+    CalibrationRun calibration(meter, kZeroOffset);
     meter.onZeroCalibrated = [&](const ZeroCalibrated& result) {
         std::printf("zero reading %s %s; sent %s\n", shortestNumber(result.reading).c_str(),
                     unitSymbol(meter.meter().unit()), result.command.c_str());
         std::fflush(stdout);
-        sent = true;
-        QCoreApplication::exit();
+        calibration.sent(result.command);
     };
-    return calibrate(meter, sent, [&] { meter.meter().calibrateZero(); });
+    return calibration.run([&] { meter.meter().calibrateZero(); });
 }
 
 int runGain(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port), "gain");
-    bool sent = false;
+    CalibrationRun calibration(meter, kGain);
     meter.onGainCalibrated = [&](const GainCalibrated& result) {
         const char* unit = unitSymbol(meter.meter().unit());
         std::printf("reading %s %s, reference %s %s; gain %s, sent %s\n",
                     shortestNumber(result.reading).c_str(), unit,
                     shortestNumber(result.referencePower).c_str(), unit,
-                    shortestNumber(result.calibration.gain).c_str(),
+                    gainText(result.calibration.gain).value_or("?").c_str(),
                     result.calibration.command.c_str());
         std::fflush(stdout);
-        sent = true;
-        QCoreApplication::exit();
+        calibration.sent(result.calibration.command);
     };
-    return calibrate(meter, sent, [&] { meter.meter().calibrateGain(options.referencePower); });
+    return calibration.run([&] { meter.meter().calibrateGain(options.referencePower); });
 }

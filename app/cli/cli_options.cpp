@@ -159,6 +159,15 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
                        ? parser.errorText().toStdString()
                        : name + " takes no option " + typedOption(arguments, unknown.front()));
     }
+    // A second value would silently replace the first (record --port COM1 --port COM2 recording
+    // COM2 alone), so only the option meant to be repeated may be.
+    for (const QString& option : parser.optionNames()) {
+        const qsizetype times = parser.values(option).size();
+        if (times > 1 && !optionRepeatable(command, option.toStdString())) {
+            usageError(name + " takes --" + option.toStdString() + " once, not " +
+                       std::to_string(times) + " times");
+        }
+    }
     const QStringList positional = parser.positionalArguments();
     const std::optional<std::string_view> argument = subcommandArgument(command);
     if (positional.size() > (argument ? 1 : 0)) {
@@ -172,8 +181,8 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         }
         options.file = positional.front().toStdString();
     }
-    // The value of an option given, the last one where it was given twice; an option the
-    // subcommand does not take was refused above.
+    // The value of an option given; an option the subcommand does not take, or one given twice,
+    // was refused above.
     const auto given = [&](const char* option) -> std::optional<std::string> {
         const QString key = QString::fromLatin1(option);
         if (!parser.optionNames().contains(key)) {

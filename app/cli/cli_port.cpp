@@ -40,7 +40,7 @@ struct ListedPort {
     MappedPort device;
     PortAccess access;
     // The laserpower that holds and serves it, for a busy port.
-    std::optional<std::string> sharedBy;
+    std::optional<MeterHolder> sharedBy;
 
     bool usable() const { return access.result == PortAccess::Result::Free || sharedBy; }
 };
@@ -77,7 +77,11 @@ std::string portLines(const std::vector<ListedPort>& listed) {
         lines +=
             portListName(port.number).toStdString() + '\t' + port.device.devicePath.toStdString() +
             '\t' + (stableName(port.device.identity) ? port.device.identity.toStdString() : "-") +
-            '\t' + (port.sharedBy ? sharedText(*port.sharedBy) : stateText(port.access)) + '\n';
+            '\t' +
+            (port.sharedBy
+                 ? sharedText(port.sharedBy->name) + '\t' + port.sharedBy->socketPath.toStdString()
+                 : stateText(port.access)) +
+            '\n';
     }
     return lines;
 }

@@ -21,7 +21,7 @@ struct PortChoice {
 PortChoice choosePort(const std::optional<std::string>& named);
 
 // `laserpower ports`: a line per port with a device, tab-separated: name, device, stable name
-// or "-", state. Returns the exit code.
+// or "-", state, and for a shared port the path of its holder's socket. Returns the exit code.
 int listPorts();
 
 // Why the chosen port cannot be opened and what fixes it, for exit 3; empty when it can.

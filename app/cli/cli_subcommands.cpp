@@ -20,6 +20,8 @@ struct Subcommand {
     // The one argument besides the options, and what it is; none when the name is empty.
     std::string_view argument = {};
     std::string_view argumentDescription = {};
+    // The one option that may be given more than once; every other takes one value.
+    std::string_view repeatableOption = {};
 };
 
 QCommandLineOption helpOption() {
@@ -47,7 +49,9 @@ const std::vector<Subcommand>& subcommands() {
          "list the serial ports, free or busy",
          "Lists the serial ports a line each: its COM number, its device, its stable\n"
          "/dev/serial/by-id name (- when there is none), and whether it is free, busy (by\n"
-         "whom, where known) or not permitted (with the fix).",
+         "whom, where known), shared by another laserpower (which, then the path of the\n"
+         "socket it serves the meter on) or not permitted (with the fix). The fields are\n"
+         "separated by tabs.",
          {}},
         {CliCommand::Read,
          "read",
@@ -118,15 +122,17 @@ const std::vector<Subcommand>& subcommands() {
          "the zero calibration (Pzero)",
          "The window's Pzero: clears the meter's offsets, takes the next reading as the\n"
          "zero and sends it back, sign reversed, as the zero offset. Cover the sensor\n"
-         "first. Gives up after 5 s without an answer.",
+         "first. The zero offset is then read back: exit 4, with what the meter holds,\n"
+         "when it did not take it. Gives up after 5 s without an answer.",
          {portOption()}},
         {CliCommand::Gain,
          "gain",
          "[--port PORT] --reference POWER",
          "the gain calibration (PCal): --reference POWER",
          "The window's PCal: reads the meter's parameters and the next reading, and sends\n"
-         "the gain that makes that reading equal POWER. Gives up after 5 s without an\n"
-         "answer.",
+         "the gain that makes that reading equal POWER, to the thousandth as the\n"
+         "calibration panel shows it. The gain is then read back: exit 4, with what the\n"
+         "meter holds, when it did not take it. Gives up after 5 s without an answer.",
          {portOption(),
           {QStringLiteral("reference"),
            QStringLiteral("The true power on the sensor, in the meter's unit, above 0."),
@@ -141,7 +147,10 @@ const std::vector<Subcommand>& subcommands() {
          "log on standard error: programs joining and leaving, the meter lost and found.\n"
          "A meter another laserpower already holds is joined, and held from the moment\n"
          "that program ends.",
-         {portOption()}},
+         {portOption()},
+         {},
+         {},
+         "port"},
         {CliCommand::Analyse,
          "analyse",
          "FILE [--format text|csv|jsonl]",
@@ -222,6 +231,10 @@ void describeSubcommand(QCommandLineParser& parser, CliCommand command) {
 std::optional<std::string_view> subcommandArgument(CliCommand command) {
     const Subcommand& each = subcommand(command);
     return each.argument.empty() ? std::nullopt : std::optional(each.argument);
+}
+
+bool optionRepeatable(CliCommand command, std::string_view option) {
+    return !option.empty() && subcommand(command).repeatableOption == option;
 }
 
 std::string cliSynopsis() {

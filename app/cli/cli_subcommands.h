@@ -21,6 +21,9 @@ void describeSubcommand(QCommandLineParser& parser, CliCommand command);
 // The one argument the subcommand takes besides its options ("FILE"), or nothing.
 std::optional<std::string_view> subcommandArgument(CliCommand command);
 
+// Whether the subcommand takes `option` ("port") more than once.
+bool optionRepeatable(CliCommand command, std::string_view option);
+
 // The synopsis of every subcommand, for usage errors.
 std::string cliSynopsis();
 // The subcommand's own --help: its synopsis, what it does, its options and the exit codes.

@@ -26,6 +26,8 @@ for option in --help -h; do
     [ "$status" -eq 0 ] || fail "$option gave exit code $status: $(cat "$dir/err")"
     head -n 1 "$dir/out" | grep -q '^Usage: laserpower ' || fail "$option printed: $(cat "$dir/out")"
     grep -q 'LASERPOWER_PORTS_DIR' "$dir/out" || fail "$option does not name LASERPOWER_PORTS_DIR"
+    grep -q 'without$' "$dir/out" && grep -q '^one, the program says so and exits with 1' "$dir/out" ||
+        fail "$option does not say how the window ends without a display"
 done
 
 run_headless "" --version
@@ -38,6 +40,8 @@ for display in "" "DISPLAY=" "WAYLAND_DISPLAY="; do
     [ "$status" -eq 1 ] || fail "start without a display ($display) gave exit code $status"
     grep -q 'no display found' "$dir/err" || fail "start without a display said: $(cat "$dir/err")"
     grep -q 'ssh -X' "$dir/err" || fail "the no-display message does not name ssh -X"
+    grep -q 'The subcommands need no display: laserpower --help lists them' "$dir/err" ||
+        fail "the no-display message does not point at the subcommands: $(cat "$dir/err")"
     [ ! -s "$dir/out" ] || fail "start without a display wrote to stdout: $(cat "$dir/out")"
 done
 echo "PASS"

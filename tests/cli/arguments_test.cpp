@@ -111,6 +111,29 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
         {words({"analyse", "a.csv", "b.csv"}), "analyse takes one FILE, not also \"b.csv\""},
         {words({"analyse", "a.csv", "--format", "influx"}),
          "--format takes text, csv or jsonl, not \"influx\""},
+        // Each option that takes one value, given twice, in either form and even alike.
+        {words({"record", "--port", "COM1", "--port", "COM2", "--interval", "0", "--points", "2"}),
+         "record takes --port once, not 2 times"},
+        {words({"record", "--interval=0", "--interval=1", "--points", "2"}),
+         "record takes --interval once, not 2 times"},
+        {words({"record", "--interval", "1", "--time", "5s", "--time", "9s"}),
+         "record takes --time once, not 2 times"},
+        {words({"record", "--interval", "1", "--points", "2", "--points", "2"}),
+         "record takes --points once, not 2 times"},
+        {words({"record", "--interval", "1", "--points", "2", "--output", "a.csv", "--output=b"}),
+         "record takes --output once, not 2 times"},
+        {words({"read", "--count", "2", "--count", "3", "--count", "4"}),
+         "read takes --count once, not 3 times"},
+        {words({"read", "--format", "csv", "-format", "jsonl"}),
+         "read takes --format once, not 2 times"},
+        {words({"info", "--port=COM1", "--port", "COM1"}), "info takes --port once, not 2 times"},
+        {words({"watch", "--every", "1", "--every", "2"}), "watch takes --every once, not 2 times"},
+        {words({"zero", "--port", "COM1", "--port", "COM2"}),
+         "zero takes --port once, not 2 times"},
+        {words({"gain", "--reference", "5", "--reference", "6"}),
+         "gain takes --reference once, not 2 times"},
+        {words({"analyse", "a.csv", "--format", "csv", "--format", "csv"}),
+         "analyse takes --format once, not 2 times"},
     };
     for (const Case& each : cases) {
         const std::string typed = each.arguments.join(' ').toStdString();
@@ -123,6 +146,14 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
         EXPECT_TRUE(result.out.isEmpty()) << typed << ": " << text(result.out);
     }
     EXPECT_TRUE(meter.commands().empty()) << "a refused command line sends nothing";
+}
+
+TEST(CliArguments, ServeAloneTakesSeveralPorts) {
+    CliProgram program;
+    // Neither port has a device: that, not the second --port, is what stops it.
+    const CliResult result = program.run(words({"serve", "--port", "COM7", "--port", "COM8"}));
+    EXPECT_EQ(result.exitCode, 3) << text(result.err);
+    EXPECT_TRUE(result.err.contains("COM7 has no serial device behind it")) << text(result.err);
 }
 
 TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {

@@ -8,30 +8,17 @@
 set -u
 program=$1
 sim=$2
+. "$(dirname "$0")/shell_test_support.sh"
 dir=$(mktemp -d)
 sim_pid= broker_pid= watch_pid= pub_pid= sub_pid=
-cleanup() {
-    for pid in $watch_pid $pub_pid $sub_pid $broker_pid $sim_pid; do
-        kill "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'end_and_remove $watch_pid $pub_pid $sub_pid $broker_pid $sim_pid' EXIT
 for tool in mosquitto mosquitto_pub mosquitto_sub python3; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps test installs it"
 done
 topic=lab/laser1/power
 messages=5
 
-"$sim" --ports-dir "$dir/ports" --com 1 >"$dir/sim.out" &
-sim_pid=$!
-for _ in $(seq 100); do
-    [ -L "$dir/ports/COM1" ] && break
-    sleep 0.05
-done
-[ -L "$dir/ports/COM1" ] || fail "the simulated meter did not link COM1"
+start_simulated_meter
 
 # A free port on the loopback interface, asked of the system; the broker takes it at once and is
 # started again on another one should something have been quicker.

@@ -100,6 +100,27 @@ QByteArray sharedBy(const char* program, qint64 pid) {
 
 } // namespace
 
+TEST(CliSharing, PortsGivesTheSocketASharedMeterIsServedOn) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    Running watch(program, {QStringLiteral("watch")});
+    ASSERT_TRUE(watch.nextLine()) << text(watch.process().readAllStandardError());
+    const CliResult ports = program.run({QStringLiteral("ports")});
+    ASSERT_EQ(ports.exitCode, 0) << text(ports.err);
+    const QList<QByteArray> fields = outputLines(ports.out).value(0).split('\t');
+    ASSERT_EQ(fields.size(), 5) << text(ports.out);
+    EXPECT_EQ(fields[3], sharedBy("watch", watch.pid()));
+    // A meter on a pseudo-terminal is served as dev-pts-N, where a script connects to it.
+    const QString socketPath = QString::fromUtf8(fields[4]);
+    EXPECT_EQ(socketPath, program.runtimeDir() + QStringLiteral("/laserpower/") +
+                              meterSocketName(QString::fromStdString(meter.devicePath())));
+    EXPECT_TRUE(socketPath.contains(QStringLiteral("/dev-pts-"))) << socketPath.toStdString();
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    EXPECT_TRUE(socket.waitForConnected(2000)) << socketPath.toStdString();
+}
+
 TEST(CliSharing, ProgramsOnOneMeterGetTheHoldersReadingsAndTheMeterHearsOnePace) {
     CliProgram program;
     MeterSimulator meter;

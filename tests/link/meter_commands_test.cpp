@@ -5,6 +5,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,47 @@ TEST(ZeroOffsetDisplayCommand, SignedFormOrNegativeDisplayForm) {
     EXPECT_EQ(zeroOffsetDisplayCommand(-0.0009999), "calb=00000%");
     EXPECT_EQ(zeroOffsetDisplayCommand(kNaN), std::nullopt);
     EXPECT_EQ(zeroOffsetDisplayCommand(-kInf), std::nullopt);
+}
+
+TEST(GainText, ShowsTheGainToTheThousandthItsCommandCarries) {
+    const std::pair<double, const char*> cases[] = {
+        {40.0 / 41.0, "0.976"},
+        {1.0, "1.000"},
+        {1.2345, "1.235"},
+        {0.0254, "0.025"},
+        {12.3456, "12.346"},
+        {493.6859, "493.686"},
+        // The command's own rounding, half up by adding a half: "cala=-003%".
+        {0.0, "0.000"},
+        {-0.004, "-0.003"},
+    };
+    for (const auto& [gain, expected] : cases) {
+        EXPECT_EQ(gainText(gain), expected) << gain;
+    }
+    EXPECT_EQ(gainText(kNaN), std::nullopt);
+    EXPECT_EQ(gainText(2147483.648), std::nullopt);
+}
+
+TEST(ParameterSetBy, ComparesTheReportedParameterWithTheCommandInThousandths) {
+    struct Case {
+        double parameter;
+        const char* command;
+        bool held;
+    };
+    const Case cases[] = {
+        {0.976, "cala=0976%", true},    {0.9759999999999999, "cala=0976%", true},
+        {1.036, "cala=493686%", false}, {1.0, "cala=1001%", false},
+        {-0.003, "calb=-0003%", true},  {0.004, "calb=+0004%", true},
+        {0.0, "calb=-0000%", true},     {0.0, "calb=+0000%", true},
+        {0.003, "calb=-0003%", false},  {-9.999, "calb=-9999%", true},
+        {0.976, "cala=0976", false},    {0.976, "calx=0976%", false},
+        {0.976, "cala=%", false},       {0.976, "cala=09x6%", false},
+        {kNaN, "cala=0976%", false},    {kInf, "cala=0976%", false},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(parameterSetBy(each.parameter, each.command), each.held)
+            << each.parameter << " " << each.command;
+    }
 }
 
 } // namespace

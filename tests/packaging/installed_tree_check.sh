@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Checks an installed laserpower under PREFIX (such as /usr): every file a desktop needs is there,
 # the menu entry and the AppStream description pass their validators, both programs find every
-# library they link against, and the changelog's latest entry is the installed version.
-# Usage: installed_tree_check.sh PREFIX
+# library they link against, the changelog's latest entry is the installed version, and the
+# systemd unit starts the program where it was installed for: INSTALLED_PREFIX, where the files will
+# be once in place (PREFIX itself for cmake --install, /usr for the unpacked package).
+# Usage: installed_tree_check.sh PREFIX [INSTALLED_PREFIX]
 set -u
 prefix=$1
+installed_prefix=${2:-$1}
 menu_entry=share/applications/org.laserpower.LaserPower.desktop
 description=share/metainfo/org.laserpower.LaserPower.metainfo.xml
 docs=share/doc/laserpower
@@ -49,6 +52,11 @@ grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$prefix/$docs/60-laserpower.rules.exampl
 grep -q '^SupplementaryGroups=dialout$' "$prefix/$docs/examples/laserpower-watch@.service" &&
     grep -q '^Restart=on-failure$' "$prefix/$docs/examples/laserpower-watch@.service" ||
     fail "the systemd unit template lacks the dialout group or its restart"
+unit_start=$(grep '^ExecStart=' "$prefix/$docs/examples/laserpower-watch@.service")
+case "$unit_start" in
+    *"'\"$installed_prefix/bin/laserpower\" watch "*) ;;
+    *) fail "the systemd unit does not start $installed_prefix/bin/laserpower: $unit_start" ;;
+esac
 # The completion offers the subcommands, and the options of the one typed.
 completed=$(bash -c ". '$prefix/share/bash-completion/completions/laserpower'
     COMP_WORDS=(laserpower re); COMP_CWORD=1; _laserpower; echo \"\${COMPREPLY[*]}\"

@@ -21,4 +21,4 @@ for library in libqt6widgets6 libqt6serialport6 libqcustomplot2.1-qt6 libc6; do
 done
 unexpected=$(cd "$scratch" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$unexpected" ] || fail "the package puts files outside /usr: $unexpected"
-sh "$here/installed_tree_check.sh" "$scratch/usr"
+sh "$here/installed_tree_check.sh" "$scratch/usr" /usr
