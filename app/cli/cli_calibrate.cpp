@@ -17,7 +17,7 @@ int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& be
     int result = kExitInterrupted;
     AnswerDeadline deadline(result);
     bool begun = false;
-    meter.onReading = [&](double /*power*/) {
+    meter.onReading = [&](double /*power*/, std::int64_t /*clockMs*/) {
         if (!begun) {
             begun = true;
             begin();
