@@ -264,7 +264,8 @@ TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
     EXPECT_TRUE(result.err.contains("its last line was cut short")) << text(result.err);
     const QList<QByteArray> lines = outputLines(result.out);
     EXPECT_TRUE(lines.contains("points: 4")) << text(result.out);
-    EXPECT_TRUE(lines.contains("points_missed: n/a")) << text(result.out);
+    // No count in a journal: the points due up to its last one that are not in it.
+    EXPECT_TRUE(lines.contains("points_missed: 0")) << text(result.out);
     EXPECT_TRUE(lines.contains("ended: n/a")) << text(result.out);
 }
 
