@@ -4,12 +4,34 @@
 
 #include "percent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
-std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec) {
+namespace {
+
+// breaks[i] counts the values up to i that do not sit right after the one before on the grid:
+// values i and j > i lie on adjacent places, with no hole between, when breaks[i] == breaks[j].
+std::vector<std::int64_t> gridBreaks(std::span<const std::int64_t> slots, std::size_t count) {
+    std::vector<std::int64_t> breaks(count, 0);
+    for (std::size_t i = 1; i < count; ++i) {
+        // Unsigned, so that places however far apart never overflow.
+        const bool adjacent =
+            slots.empty() ||
+            static_cast<std::uint64_t>(slots[i]) - static_cast<std::uint64_t>(slots[i - 1]) == 1;
+        breaks[i] = breaks[i - 1] + (adjacent ? 0 : 1);
+    }
+    return breaks;
+}
+
+} // namespace
+
+std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec,
+                                       std::span<const std::int64_t> slots) {
     const auto count = static_cast<std::int64_t>(values.size());
-    if (count < 3 || !(tau0Sec > 0.0) || !std::isfinite(tau0Sec)) {
+    if (count < 3 || !(tau0Sec > 0.0) || !std::isfinite(tau0Sec) ||
+        (!slots.empty() && slots.size() != values.size())) {
         return {};
     }
     const double mean = std::accumulate(values.begin(), values.end(), 0.0) / count;
@@ -24,22 +46,32 @@ std::vector<AllanPoint> allanDeviation(std::span<const double> values, double ta
     for (std::size_t i = 0; i < values.size(); ++i) {
         sums[i + 1] = sums[i] + (values[i] - values.front());
     }
+    const std::vector<std::int64_t> breaks = gridBreaks(slots, values.size());
     std::vector<AllanPoint> table;
     for (std::int64_t m = 1; count - 2 * m + 1 >= kMinAllanPairs; m *= 2) {
-        const std::int64_t pairs = count - 2 * m + 1;
+        std::int64_t pairs = 0;
         double squares = 0.0;
-        for (std::int64_t k = 0; k < pairs; ++k) {
+        for (std::int64_t k = 0; k + 2 * m <= count; ++k) {
+            if (breaks[k] != breaks[k + 2 * m - 1]) {
+                continue;
+            }
             // m times the difference of the averages over [k + m, k + 2m) and [k, k + m).
             const double difference = sums[k + 2 * m] - 2.0 * sums[k + m] + sums[k];
             squares += difference * difference;
+            ++pairs;
+        }
+        // A longer average spans every hole a shorter one did: no later τ has more differences.
+        if (pairs < kMinAllanPairs) {
+            break;
         }
         const auto points = static_cast<double>(m);
         const double variance = squares / (2.0 * static_cast<double>(pairs) * points * points);
-        const double adev = std::sqrt(variance) / std::abs(mean);
-        if (!std::isfinite(adev)) {
+        const double adev = std::sqrt(variance);
+        const double adevPct = adev / std::abs(mean) * kPercent;
+        if (!std::isfinite(adevPct)) {
             return {};
         }
-        table.push_back({tau0Sec * points, adev, adev * kPercent, pairs});
+        table.push_back({tau0Sec * points, adev, adevPct, pairs});
     }
     return table;
 }
@@ -57,4 +89,28 @@ std::optional<double> allanTau0Sec(std::uint16_t intervalSec, std::span<const do
         return std::nullopt;
     }
     return spacing;
+}
+
+RunAllanDeviation runAllanDeviation(std::span<const double> values,
+                                    std::span<const double> timesSec, std::uint16_t intervalSec) {
+    RunAllanDeviation run{allanTau0Sec(intervalSec, timesSec), {}};
+    if (!run.tau0Sec) {
+        return run;
+    }
+    std::vector<std::int64_t> slots;
+    if (intervalSec != 0) {
+        const std::size_t placed = std::min(values.size(), timesSec.size());
+        values = values.first(placed);
+        // Point k is due k intervals into the run and keeps that time. A time past any run's (or
+        // no number) is given a place of its own, next to none.
+        constexpr double kFarthestPlace = 0x1p62;
+        for (const double timeSec : timesSec.first(placed)) {
+            const double place = std::round(timeSec / intervalSec);
+            slots.push_back(std::abs(place) < kFarthestPlace
+                                ? static_cast<std::int64_t>(place)
+                                : std::numeric_limits<std::int64_t>::min());
+        }
+    }
+    run.table = allanDeviation(values, *run.tau0Sec, slots);
+    return run;
 }

@@ -72,12 +72,12 @@ void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
     m_timing.pause(now);
 }
 
-void RunRecorder::takeReading(double power) {
+void RunRecorder::takeReading(double power, std::int64_t clockMs) {
     if (m_state != RunState::Running) {
         return;
     }
     if (m_plan.intervalSec == 0) {
-        recordPoint(power);
+        recordPoint(power, clockMs);
         return;
     }
     // A point is the first reading at or after its time. A point whose time passed without a
@@ -88,11 +88,11 @@ void RunRecorder::takeReading(double power) {
     if (due > m_lastRecordedDue && !pastTheLastPoint) {
         missUpTo(due);
         m_lastRecordedDue = due;
-        recordPoint(power);
+        recordPoint(power, clockMs);
     }
 }
 
-void RunRecorder::recordPoint(double power) {
+void RunRecorder::recordPoint(double power, std::int64_t clockMs) {
     // Nothing is ever written past the buffer, nor after closing the window has released it.
     if (m_points.full()) {
         return;
@@ -101,7 +101,9 @@ void RunRecorder::recordPoint(double power) {
     const double timeSec = m_plan.intervalSec == 0
                                ? m_timing.stampPointSec(m_clock.now())
                                : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
-    storePoint(power, timeSec, m_clock.wallTimeMs());
+    // The reading's own clock time: one taken by another program's meter keeps that program's
+    // time rather than the moment it arrived here.
+    storePoint(power, timeSec, clockMs);
     if (m_plan.intervalSec == 0) {
         --m_pointsLeft;
     } else {

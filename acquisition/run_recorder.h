@@ -78,11 +78,12 @@ public:
     // rules as a recorded run's, and its running time as given.
     void showFinishedRun(const FinishedRun& run, RunBuffer buffer);
 
-    // An accepted reading: a point when one is due (every reading at interval 0; otherwise the
-    // first reading at or after a point's time, never one for a time already past).
-    void takeReading(double power);
+    // An accepted reading and the clock time it was taken at (milliseconds since the epoch, as
+    // the meter that took it stamped it): a point when one is due (every reading at interval 0;
+    // otherwise the first reading at or after a point's time, never one for a time already past).
+    void takeReading(double power, std::int64_t clockMs);
     // Records the reading as the next point, whether or not one is due.
-    void recordPoint(double power);
+    void recordPoint(double power, std::int64_t clockMs);
     // The run's schedule as time passes, with or without readings: the points left, and the end
     // of the run once its time is up (with the meter lost, without waiting for its last reading).
     void followSchedule(bool meterAnswering);

@@ -39,5 +39,9 @@ double RunTiming::stampPointSec(TimePoint now) {
     if (!m_firstPointAt) {
         m_firstPointAt = running;
     }
-    return std::chrono::duration<double>(running - *m_firstPointAt).count();
+    // To the millisecond, as files write a point's time: the figures worked out from the points
+    // are then the ones their file's rows give again.
+    const auto sinceFirst =
+        std::chrono::round<std::chrono::milliseconds>(running - *m_firstPointAt);
+    return static_cast<double>(sinceFirst.count()) / 1000.0;
 }

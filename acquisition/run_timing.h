@@ -24,8 +24,8 @@ public:
     std::int64_t duePoints(std::uint16_t intervalSec, TimePoint now) const;
 
     // With interval 0 every accepted reading is a point, timed by itself: seconds of running
-    // time since the run's first point. The first call after start() stamps that first point
-    // and gives 0.
+    // time since the run's first point, to the nearest millisecond. The first call after start()
+    // stamps that first point and gives 0.
     double stampPointSec(TimePoint now);
 
 private:

@@ -10,7 +10,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <qcustomplot.h>
 
 namespace {
@@ -62,14 +61,12 @@ AllanView::AllanView(QWidget* parent) : QWidget(parent) {
 }
 
 void AllanView::showRun(std::span<const double> values, std::span<const double> timesSec,
-                        std::uint16_t intervalSec, std::optional<double> mean, PowerUnit unit) {
+                        std::uint16_t intervalSec, PowerUnit unit) {
     const QString symbol = QString::fromLatin1(unitSymbol(unit));
     m_table->setHorizontalHeaderLabels({QStringLiteral("τ (s)"),
                                         QStringLiteral("Deviation (%1)").arg(symbol),
                                         QStringLiteral("% of mean"), QStringLiteral("Pairs")});
-    const std::optional<double> tau0 = allanTau0Sec(intervalSec, timesSec);
-    const std::vector<AllanPoint> table =
-        tau0 ? allanDeviation(values, *tau0) : std::vector<AllanPoint>{};
+    const auto [tau0, table] = runAllanDeviation(values, timesSec, intervalSec);
     if (!tau0) {
         m_tau0->setText(QStringLiteral("τ0 cannot be had: the points have no time between them."));
     } else if (intervalSec == 0) {
@@ -85,7 +82,6 @@ void AllanView::showRun(std::span<const double> values, std::span<const double> 
                                        "at least three."));
     }
 
-    const double meanMagnitude = std::abs(mean.value_or(0.0));
     m_table->setRowCount(static_cast<int>(table.size()));
     QVector<double> taus;
     QVector<double> percents;
@@ -93,7 +89,7 @@ void AllanView::showRun(std::span<const double> values, std::span<const double> 
         const AllanPoint& point = table[i];
         const int row = static_cast<int>(i);
         m_table->setItem(row, 0, cell(number("%.4g", point.tauSec)));
-        m_table->setItem(row, 1, cell(number("%.4g", point.adev * meanMagnitude)));
+        m_table->setItem(row, 1, cell(number("%.4g", point.adev)));
         m_table->setItem(row, 2, cell(number("%.4g", point.adevPct)));
         m_table->setItem(row, 3, cell(QString::number(point.pairs)));
         // A deviation of 0 has no place on a logarithmic axis.

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 class QCustomPlot;
@@ -19,9 +18,9 @@ public:
     explicit AllanView(QWidget* parent);
 
     // The run's values with their running times, at its interval (0: τ0 is the points' own
-    // mean spacing, and the view says so); their mean turns the relative deviation into power.
+    // mean spacing, and the view says so).
     void showRun(std::span<const double> values, std::span<const double> timesSec,
-                 std::uint16_t intervalSec, std::optional<double> mean, PowerUnit unit);
+                 std::uint16_t intervalSec, PowerUnit unit);
 
 private:
     QLabel* m_tau0;

@@ -136,7 +136,7 @@ public:
     void ShowMeasurementView();
     void ListSerialPorts();
     void BackToStopped();
-    void CountReading(double power);
+    void CountReading(double power, std::int64_t clockMs);
     void ShowMaxMinAver();
     void ShowRmsDev();
     void ShowCala(double cala);

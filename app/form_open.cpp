@@ -53,7 +53,7 @@ void TForm1::openSavedRun(const QString& path) {
     m_openedRun = OpenedRun{openedRunStartHeader(saved, unit, runResultHeader(Recorder)), unit};
     Recorder.showFinishedRun(FinishedRun{saved.intervalSec, saved.values, saved.timesSec,
                                          saved.clockTimesMs, saved.startedAt.value_or(QDateTime()),
-                                         saved.endedAt, openedRunMissedPoints(saved),
+                                         saved.endedAt, saved.missedPoints(),
                                          openedRunRunningSec(saved)},
                              std::move(*buffer));
     // Its points are in its file.

@@ -21,10 +21,10 @@ void TForm1::powerReplied(double power) {
     Edit1->setText(FloatToStr(power));
 }
 
-void TForm1::readingAccepted(double power, std::int64_t /*clockMs*/) {
+void TForm1::readingAccepted(double power, std::int64_t clockMs) {
     Edit3->setText(QString::fromStdString(cFormat(" P=%g%s", power, unitSymbol(Session.unit()))));
     showAlignmentReading(power);
-    CountReading(power);
+    CountReading(power, clockMs);
 }
 
 void TForm1::panelGainRead(double cala) {

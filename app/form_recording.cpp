@@ -5,8 +5,8 @@
 
 #include "point_caption.h"
 
-void TForm1::CountReading(double power) {
-    Recorder.takeReading(power);
+void TForm1::CountReading(double power, std::int64_t clockMs) {
+    Recorder.takeReading(power, clockMs);
 }
 
 void TForm1::pointRecorded() {

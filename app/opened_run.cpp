@@ -5,7 +5,6 @@
 #include "run_figures.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
                                                 const std::vector<CsvHeaderLine>& resultLines) {
@@ -38,16 +37,4 @@ double openedRunRunningSec(const SavedRun& run) {
     }
     const double startToEndSec = static_cast<double>(run.startedAt->msecsTo(*run.endedAt)) / 1000.0;
     return std::max(startToEndSec, lastPointSec);
-}
-
-std::int64_t openedRunMissedPoints(const SavedRun& run) {
-    if (const std::optional<std::int64_t> counted = run.missedPointsCounted()) {
-        return *counted;
-    }
-    if (run.intervalSec == 0 || run.timesSec.empty()) {
-        return 0;
-    }
-    // Point k is due k intervals into the run, and keeps that time.
-    const auto due = static_cast<std::int64_t>(std::llround(run.timesSec.back() / run.intervalSec));
-    return std::max<std::int64_t>(due + 1 - std::ssize(run.values), 0);
 }

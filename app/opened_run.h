@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A run read back from its file as the window shows it and writes it again: the lines its CSV
-// starts with, and the points it missed.
+// starts with, and its running time.
 #pragma once
 
 #include "csv_file.h"
@@ -16,10 +16,6 @@
 // lines, whose keys are left out.
 std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
                                                 const std::vector<CsvHeaderLine>& resultLines);
-
-// The header's count when it has one; otherwise, at an interval, the points due up to the last
-// one that are not in the file.
-std::int64_t openedRunMissedPoints(const SavedRun& run);
 
 // From its start to its end where the file tells both (a pause, which it does not tell, counted
 // in), otherwise up to its last point.

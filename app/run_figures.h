@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-enum class FigureKind { Text, Count, Seconds, Power, Percent, Drift, Fraction };
+// AllanDeviation: a power in the meter's unit, said with the Allan table's fewer digits.
+enum class FigureKind { Text, Count, Seconds, Power, Percent, Drift, AllanDeviation };
 
 struct RunFigure {
     std::string key;

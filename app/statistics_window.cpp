@@ -94,8 +94,7 @@ void StatisticsWindow::showOnDemandTab() {
     }
     const RunBuffer& points = m_run->points();
     if (m_tabs->currentWidget() == m_allan->parentWidget()) {
-        m_allan->showRun(points.values(), points.timesSec(), m_run->plan().intervalSec,
-                         m_run->statistics().mean(), m_unit);
+        m_allan->showRun(points.values(), points.timesSec(), m_run->plan().intervalSec, m_unit);
     } else if (m_tabs->currentWidget() == m_histogram->parentWidget()) {
         m_histogram->showRun(points.values(), m_unit);
     }

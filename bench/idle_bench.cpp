@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     form.Edit2->setText(QStringLiteral("0"));
     form.Edit7->setText(QStringLiteral("1000000"));
     form.Start1->Click();
+    const SteadyClock clock;
     for (int i = 0; i < 1'000'000; ++i) {
-        form.Recorder.recordPoint(200.0 + (i % 1000) * 0.001);
+        form.Recorder.recordPoint(200.0 + (i % 1000) * 0.001, clock.wallTimeMs());
     }
     QApplication::processEvents();
     std::printf("points recorded %d: peak resident memory %.1f MiB\n", form.Series1->Count(),

@@ -65,7 +65,7 @@ double median(std::vector<double> values) {
 class RecordingWindow {
 public:
     RecordingWindow(TApplication& application, Clock& clock, const QString& portsDir)
-        : m_form(application, clock, PortMap::fromDirectory(portsDir)) {
+        : m_clock(clock), m_form(application, clock, PortMap::fromDirectory(portsDir)) {
         m_form.Edit2->setText(QStringLiteral("0"));
         m_form.Edit7->setText(QString::number(2 * kLargeRun));
     }
@@ -76,7 +76,7 @@ public:
             recordOne();
         }
     }
-    void recordOne() { m_form.Recorder.recordPoint(m_readings.next()); }
+    void recordOne() { m_form.Recorder.recordPoint(m_readings.next(), m_clock.wallTimeMs()); }
     // Microseconds per point of a burst of points.
     double timePoints(int count) {
         const Stopwatch::time_point begin = Stopwatch::now();
@@ -89,6 +89,7 @@ public:
     TForm1& form() { return m_form; }
 
 private:
+    Clock& m_clock;
     TForm1 m_form;
     Readings m_readings;
 };

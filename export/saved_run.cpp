@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -73,11 +74,19 @@ std::optional<QString> SavedRun::headerValue(QStringView key) const {
     return std::nullopt;
 }
 
-std::optional<std::int64_t> SavedRun::missedPointsCounted() const {
+std::int64_t SavedRun::missedPoints() const {
     const std::optional<QString> text = headerValue(u"points_missed");
     bool isNumber = false;
-    const qint64 missed = text ? text->toLongLong(&isNumber) : 0;
-    return isNumber && missed >= 0 ? std::optional<std::int64_t>(missed) : std::nullopt;
+    const qint64 counted = text ? text->toLongLong(&isNumber) : 0;
+    if (isNumber && counted >= 0) {
+        return counted;
+    }
+    if (intervalSec == 0 || timesSec.empty()) {
+        return 0;
+    }
+    // Point k is due k intervals into the run, and keeps that time.
+    const auto due = static_cast<std::int64_t>(std::llround(timesSec.back() / intervalSec));
+    return std::max<std::int64_t>(due + 1 - std::ssize(values), 0);
 }
 
 SavedRunError::SavedRunError(QString file, std::int64_t line, QString reason)

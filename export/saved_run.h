@@ -47,9 +47,10 @@ struct SavedRun {
 
     // The value of the first header line with this key.
     std::optional<QString> headerValue(QStringView key) const;
-    // The points its run missed, as a CSV saved whole counts them; nothing from a file that does
-    // not (a journal, a data file).
-    std::optional<std::int64_t> missedPointsCounted() const;
+    // The points its run missed: the header's count when it has one; otherwise, at an interval,
+    // the points due up to the last one that are not in the file (a journal's or a data file's
+    // holes); none at interval 0, where every reading was a point.
+    std::int64_t missedPoints() const;
 };
 
 // Why a file could not be read: what() and Message() read "<file>: line <N>: <reason>", or

@@ -8,6 +8,7 @@
 #include "meter_commands.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -40,7 +41,7 @@ public:
     // `begin` starts the calibration at the meter's first reading. Returns the exit code.
     int run(const std::function<void()>& begin) {
         bool begun = false;
-        m_meter.onReading = [&](double /*power*/) {
+        m_meter.onReading = [&](double /*power*/, std::int64_t /*clockMs*/) {
             if (!begun) {
                 begun = true;
                 begin();

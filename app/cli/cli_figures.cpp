@@ -49,6 +49,9 @@ std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> un
         return driftFigureText(value).toStdString();
     case FigureKind::Seconds:
         return secondsText(value);
+    case FigureKind::AllanDeviation:
+        // The window's Allan table's four digits.
+        return cFormat("%.4g", value) + (unit ? std::string(" ") + unitSymbol(*unit) : "");
     default:
         break;
     }

@@ -52,9 +52,9 @@ void CliMeter::unitKnown(PowerUnit /*unit*/) {}
 
 void CliMeter::powerReplied(double /*power*/) {}
 
-void CliMeter::readingAccepted(double power, std::int64_t /*clockMs*/) {
+void CliMeter::readingAccepted(double power, std::int64_t clockMs) {
     if (onReading) {
-        onReading(power);
+        onReading(power, clockMs);
     }
 }
 

@@ -34,7 +34,8 @@ public:
 
     // What the subcommand does with the meter's reports; each may be left empty. Only the
     // procedures this program asked for reach it.
-    std::function<void(double power)> onReading;
+    // Each reading with the clock time its meter took it at, in milliseconds since the epoch.
+    std::function<void(double power, std::int64_t clockMs)> onReading;
     std::function<void()> afterTick;
     std::function<void(const GainCalibrated& result)> onGainCalibrated;
     std::function<void(const ZeroCalibrated& result)> onZeroCalibrated;

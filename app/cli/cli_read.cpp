@@ -46,7 +46,7 @@ int runRead(const CliOptions& options) {
         deadline.stop();
         QCoreApplication::exit();
     };
-    meter.onReading = [&](double power) {
+    meter.onReading = [&](double power, std::int64_t clockMs) {
         if (result != kExitInterrupted) {
             return;
         }
@@ -56,8 +56,8 @@ int runRead(const CliOptions& options) {
             return;
         }
         const std::chrono::duration<double> elapsed = clock.now() - started;
-        if (!out.write(
-                readingLine(options.format, {clock.wallTime(), elapsed.count(), power, unit}))) {
+        if (!out.write(readingLine(options.format, {QDateTime::fromMSecsSinceEpoch(clockMs),
+                                                    elapsed.count(), power, unit}))) {
             // The reader has gone: nothing more to say to it.
             end(kExitDone);
             return;
@@ -86,7 +86,7 @@ int runInfo(const CliOptions& options) {
     AnswerDeadline deadline(result);
     bool asked = false;
     // The parameters are read once the meter has answered, so that they are the meter's.
-    meter.onReading = [&](double /*power*/) {
+    meter.onReading = [&](double /*power*/, std::int64_t /*clockMs*/) {
         if (!asked) {
             asked = true;
             meter.meter().readParameters();

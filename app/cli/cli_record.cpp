@@ -93,12 +93,12 @@ public:
           m_streamsRows(rowsFd >= 0), m_out(rowsFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
 
     // The run starts with the meter's first accepted reading, the first point of the run.
-    void takeReading(double power) {
+    void takeReading(double power, std::int64_t clockMs) {
         if (!m_started) {
             start();
         }
         if (m_recorder.state() == RunState::Running) {
-            m_recorder.takeReading(power);
+            m_recorder.takeReading(power, clockMs);
         }
     }
 
@@ -280,10 +280,10 @@ int runRecord(const CliOptions& options) {
     Recording recording(options, clock, meter, outputFd);
     int result = kExitDone;
     AnswerDeadline deadline(result);
-    meter.onReading = [&](double power) {
+    meter.onReading = [&](double power, std::int64_t clockMs) {
         deadline.stop();
         try {
-            recording.takeReading(power);
+            recording.takeReading(power, clockMs);
         } catch (const CliExit& exit) {
             std::fprintf(stderr, "laserpower record: %s\n", exit.what());
             result = exit.code();

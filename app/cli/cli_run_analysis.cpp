@@ -34,25 +34,23 @@ RunAnalysis analyseRun(const SavedRun& run, const std::string& file) {
         textFigure("started", timeText(run.startedAt)),
         textFigure("ended", timeText(run.endedAt)),
     };
-    for (RunFigure& figure : runFigures(statistics, run.missedPointsCounted())) {
+    for (RunFigure& figure : runFigures(statistics, run.missedPoints())) {
         analysis.figures.push_back(std::move(figure));
     }
-    const std::optional<double> tau0 = allanTau0Sec(run.intervalSec, run.timesSec);
+    const auto [tau0, allanTable] = runAllanDeviation(run.values, run.timesSec, run.intervalSec);
     analysis.figures.push_back({"tau0_s", FigureKind::Seconds, tau0, {}});
     // Without an interval the points come with the readings, and τ0 is only their mean spacing.
     analysis.figures.push_back(textFigure(
         "tau0_from", tau0 ? std::optional<std::string>(
                                 run.intervalSec > 0 ? "interval" : "mean spacing of the readings")
                           : std::nullopt));
-    if (tau0) {
-        for (const AllanPoint& point : allanDeviation(run.values, *tau0)) {
-            analysis.allanRows.push_back({
-                {kAllanColumns[0], FigureKind::Seconds, point.tauSec, {}},
-                {kAllanColumns[1], FigureKind::Fraction, point.adev, {}},
-                {kAllanColumns[2], FigureKind::Percent, point.adevPct, {}},
-                {kAllanColumns[3], FigureKind::Count, static_cast<double>(point.pairs), {}},
-            });
-        }
+    for (const AllanPoint& point : allanTable) {
+        analysis.allanRows.push_back({
+            {kAllanColumns[0], FigureKind::Seconds, point.tauSec, {}},
+            {kAllanColumns[1], FigureKind::AllanDeviation, point.adev, {}},
+            {kAllanColumns[2], FigureKind::Percent, point.adevPct, {}},
+            {kAllanColumns[3], FigureKind::Count, static_cast<double>(point.pairs), {}},
+        });
     }
     return analysis;
 }

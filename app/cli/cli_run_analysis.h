@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// The keys of the Allan deviation's columns: the averaging time, the deviation relative to the
-// mean and in percent, and the differences it rests on.
+// The keys of the Allan deviation's columns: the averaging time, the deviation in the meter's
+// unit and in percent of the mean, and the differences it rests on.
 inline const std::vector<std::string> kAllanColumns{"tau_s", "adev", "adev_pct", "pairs"};
 
 struct RunAnalysis {

@@ -41,15 +41,17 @@ int runWatch(const CliOptions& options) {
     bool headerWritten = false;
     std::optional<double> lastReading;
 
-    const auto print = [&](double power) {
+    // Each reading at the time its meter took it; the last one again, every so often, at the time
+    // it is printed.
+    const auto print = [&](double power, const QDateTime& moment) {
         const char* unit = unitSymbol(meter.meter().unit());
         if (!headerWritten && options.format == OutputFormat::Csv) {
             headerWritten = true;
             out.write(csvHeaderRow(unit));
         }
         const std::chrono::duration<double> elapsed = clock.now() - started;
-        out.write(watchLine(options.format, {clock.wallTime(), elapsed.count(), power, unit},
-                            meter.portName()));
+        out.write(
+            watchLine(options.format, {moment, elapsed.count(), power, unit}, meter.portName()));
         // A reader that has gone ends the watch quietly.
         if (out.failed()) {
             QCoreApplication::exit();
@@ -59,15 +61,15 @@ int runWatch(const CliOptions& options) {
     if (options.everySec) {
         QObject::connect(&every, &QTimer::timeout, [&] {
             if (lastReading && meter.meter().linkState() == MeterLinkState::Answering) {
-                print(*lastReading);
+                print(*lastReading, clock.wallTime());
             }
         });
         every.start(static_cast<int>(std::lround(*options.everySec * 1000.0)));
     }
-    meter.onReading = [&](double power) {
+    meter.onReading = [&](double power, std::int64_t clockMs) {
         lastReading = power;
         if (!options.everySec) {
-            print(power);
+            print(power, QDateTime::fromMSecsSinceEpoch(clockMs));
         }
     };
     meter.afterTick = [&] {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The Allan deviation against runs whose deviation is known by hand, its averaging times and
-// their differences, white noise falling as 1/√τ, and the runs that give no table.
+// The Allan deviation against runs whose deviation is known by hand, with and without holes where
+// points were missed, its averaging times and their differences, white noise falling as 1/√τ,
+// and the runs that give no table.
 #include "allan_deviation.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -25,7 +27,7 @@ TEST(AllanDeviation, MatchesRunsKnownByHand) {
         std::vector<double> values;
         double tau0Sec;
         // The deviation at τ0, 2τ0, 4τ0, ... as a fraction of the mean.
-        std::vector<double> adev;
+        std::vector<double> relativeAdev;
     };
     const double a = 10.0;
     const double b = 10.5;
@@ -54,14 +56,107 @@ TEST(AllanDeviation, MatchesRunsKnownByHand) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<AllanPoint> table = allanDeviation(c.values, c.tau0Sec);
-        ASSERT_GE(table.size(), c.adev.size());
-        for (std::size_t i = 0; i < c.adev.size(); ++i) {
+        const double mean = std::accumulate(c.values.begin(), c.values.end(), 0.0) /
+                            static_cast<double>(c.values.size());
+        ASSERT_GE(table.size(), c.relativeAdev.size());
+        for (std::size_t i = 0; i < c.relativeAdev.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_DOUBLE_EQ(table[i].tauSec, c.tau0Sec * std::pow(2.0, double(i)));
-            EXPECT_NEAR(table[i].adev, c.adev[i], 1e-12 * std::max(c.adev[i], 1.0));
-            EXPECT_DOUBLE_EQ(table[i].adevPct, 100 * table[i].adev);
+            // In the values' own unit, and in percent of their mean.
+            EXPECT_NEAR(table[i].adev, c.relativeAdev[i] * mean,
+                        1e-12 * std::max(c.relativeAdev[i] * mean, 1.0));
+            EXPECT_NEAR(table[i].adevPct, 100 * c.relativeAdev[i],
+                        1e-10 * std::max(100 * c.relativeAdev[i], 1.0));
         }
     }
+}
+
+TEST(AllanDeviation, LeavesOutEveryAverageAndDifferenceThatWouldSpanAHole) {
+    struct Row {
+        double tauSec;
+        double adev;
+        std::int64_t pairs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::vector<std::int64_t> slots;
+        std::vector<Row> rows;
+    };
+    const double halfRoot = std::sqrt(0.5);
+    const Case cases[] = {
+        // Without the hole the step from 10 to 20 would be a difference of 10 among five, and
+        // m = 2 would have three differences.
+        {"a step across a hole", {10, 10, 10, 20, 20, 20}, {0, 1, 2, 4, 5, 6}, {{2.0, 0.0, 4}}},
+        // Each stretch of four gives three differences of ±1 at m = 1 and one of averages of 1.5
+        // at m = 2; the difference across the hole is not one of them.
+        {"a hole between two stretches",
+         {1, 2, 1, 2, 1, 2, 1, 2},
+         {0, 1, 2, 3, 5, 6, 7, 8},
+         {{2.0, halfRoot, 6}, {4.0, 0.0, 2}}},
+        {"the same with no hole",
+         {1, 2, 1, 2, 1, 2, 1, 2},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {{2.0, halfRoot, 7}, {4.0, 0.0, 5}}},
+        {"no grid: every value after the one before",
+         {1, 2, 1, 2, 1, 2, 1, 2},
+         {},
+         {{2.0, halfRoot, 7}, {4.0, 0.0, 5}}},
+        // Differences 1 − 2 and 2 − 3: a mean square of 1, halved.
+        {"two differences left, the fewest listed",
+         {1, 2, 3, 9, 7},
+         {0, 1, 2, 4, 6},
+         {{2.0, halfRoot, 2}}},
+        {"one difference left, which is too few", {1, 2, 4, 9}, {0, 1, 3, 5}, {}},
+        {"no two points side by side", {1, 2, 1, 2}, {0, 2, 4, 6}, {}},
+        {"places however far apart",
+         {1, 2, 1, 2},
+         {std::numeric_limits<std::int64_t>::min(), 0, 1, std::numeric_limits<std::int64_t>::max()},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<AllanPoint> table = allanDeviation(c.values, 2.0, c.slots);
+        ASSERT_EQ(table.size(), c.rows.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(table[i].tauSec, c.rows[i].tauSec);
+            EXPECT_NEAR(table[i].adev, c.rows[i].adev, 1e-15);
+            EXPECT_EQ(table[i].pairs, c.rows[i].pairs);
+        }
+    }
+}
+
+TEST(AllanDeviation, OfARunPlacesItsPointsOnItsIntervalByTheirTimes) {
+    const std::vector<double> values{1, 2, 1, 2, 1, 2, 1, 2};
+    struct Case {
+        const char* what;
+        std::vector<double> timesSec;
+        std::uint16_t intervalSec;
+        double tau0Sec;
+        std::vector<std::int64_t> pairs;
+    };
+    const Case cases[] = {
+        {"points 4 and 5 of an interval of 5 s missed",
+         {0, 5, 10, 15, 30, 35, 40, 45},
+         5,
+         5.0,
+         {6, 2}},
+        {"every point at its interval", {0, 5, 10, 15, 20, 25, 30, 35}, 5, 5.0, {7, 5}},
+        // Every reading is a point, however far apart their times.
+        {"interval 0", {0, 0.4, 0.8, 1.2, 5, 5.4, 5.8, 7}, 0, 1.0, {7, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunAllanDeviation run = runAllanDeviation(values, c.timesSec, c.intervalSec);
+        ASSERT_EQ(run.tau0Sec, c.tau0Sec);
+        std::vector<std::int64_t> pairs;
+        for (const AllanPoint& point : run.table) {
+            pairs.push_back(point.pairs);
+        }
+        EXPECT_EQ(pairs, c.pairs);
+    }
+    EXPECT_FALSE(runAllanDeviation(values, std::vector<double>{}, 0).tau0Sec);
 }
 
 TEST(AllanDeviation, DoublesItsAveragingTimeWhileEnoughDifferencesRemain) {
@@ -100,7 +195,7 @@ TEST(AllanDeviation, OfWhiteNoiseFallsAsTheRootOfTheAveragingTime) {
     }
     const std::vector<AllanPoint> table = allanDeviation(values, 1.0);
     // White noise of σ: the Allan deviation at τ0 is σ itself, and halves each fourfold τ.
-    EXPECT_NEAR(table[0].adev, 0.01 / 5.0, 0.01 / 5.0 * 0.01);
+    EXPECT_NEAR(table[0].adev, 0.01, 0.01 * 0.01);
     EXPECT_NEAR(table[2].adev / table[0].adev, 0.5, 0.02);
     EXPECT_NEAR(table[4].adev / table[2].adev, 0.5, 0.05);
 }
@@ -132,7 +227,8 @@ TEST(AllanDeviation, GivesNoTableWhereThereIsNoneAndNeverNaN) {
     // A negative mean: the deviation is of its magnitude.
     const std::vector<AllanPoint> negative = allanDeviation(alternating(-10.0, -10.5, 8), 1.0);
     ASSERT_FALSE(negative.empty());
-    EXPECT_NEAR(negative[0].adev, 0.5 / std::sqrt(2.0) / 10.25, 1e-15);
+    EXPECT_NEAR(negative[0].adev, 0.5 / std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(negative[0].adevPct, 0.5 / std::sqrt(2.0) / 10.25 * 100, 1e-13);
 }
 
 TEST(AllanTau0, IsTheIntervalOrTheReadingsOwnMeanSpacing) {

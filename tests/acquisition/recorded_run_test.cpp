@@ -53,7 +53,7 @@ protected:
 private:
     void unitKnown(PowerUnit) override {}
     void powerReplied(double) override {}
-    void readingAccepted(double power) override { recorder.takeReading(power); }
+    void readingAccepted(double power) override { recorder.takeReading(power, clock.wallTimeMs()); }
     void panelGainRead(double) override {}
     void panelZeroOffsetRead(double) override {}
     void gainCalibrationReading(double power) override {

@@ -55,7 +55,7 @@ protected:
     void afterTick() override { recorder.followSchedule(!lost()); }
     void readingAccepted(double power) override {
         SessionReports::readingAccepted(power);
-        recorder.takeReading(power);
+        recorder.takeReading(power, clock.wallTimeMs());
     }
     void pointRecorded() override {}
     void runEnded() override { ++runsEnded; }

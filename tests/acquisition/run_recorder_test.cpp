@@ -27,7 +27,7 @@ protected:
         for (auto passed = 0ms; passed < duration; passed += 200ms) {
             clock.advance(200ms);
             if (meterAnswering && (passed / 200ms) % 2 == 1) {
-                recorder.takeReading(secondsSince(begin) + m_readingOffset);
+                recorder.takeReading(secondsSince(begin) + m_readingOffset, clock.wallTimeMs());
             }
             recorder.followSchedule(meterAnswering);
         }
@@ -140,21 +140,39 @@ TEST_F(Run, AtIntervalZeroEveryReadingIsAPointTimedByItself) {
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(Run, KeepsTheClockTimeEachReadingWasTakenAt) {
+    // Readings taken by a meter another program holds arrive a little after it took them.
+    const std::int64_t takenMs = clock.wallTimeMs() - 37;
+    for (const std::uint16_t intervalSec : {0, 1}) {
+        SCOPED_TRACE(intervalSec);
+        start({intervalSec, 3});
+        for (std::int64_t i = 0; i < 4; ++i) {
+            clock.advance(1s);
+            recorder.takeReading(1.0, takenMs + 1000 * i);
+        }
+        const auto kept = recorder.points().clockTimesMs();
+        ASSERT_EQ(kept.size(), 3u);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(kept[k], takenMs + 1000 * std::int64_t(k)) << k;
+        }
+    }
+}
+
 TEST_F(Run, ARunWithoutAnEndStopsWhenItsBufferIsFull) {
     start({0, 0});
     for (int i = 0; i < 1000; ++i) {
-        recorder.recordPoint(1.0);
+        recorder.recordPoint(1.0, clock.wallTimeMs());
     }
     EXPECT_EQ(recorder.points().count(), 1000);
     EXPECT_EQ(recorder.state(), RunState::Stopped);
-    recorder.recordPoint(1.0);
+    recorder.recordPoint(1.0, clock.wallTimeMs());
     EXPECT_EQ(recorder.points().count(), 1000) << "nothing past the buffer";
 }
 
 TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
     start({0, 10});
     for (const double power : {2.0, 4.0, 3.0}) {
-        recorder.recordPoint(power);
+        recorder.recordPoint(power, clock.wallTimeMs());
     }
     const RunStatistics& figures = recorder.statistics();
     EXPECT_EQ(figures.max(), 4.0);
@@ -165,7 +183,7 @@ TEST_F(Run, KeepsTheStatisticsOfItsPointsAndStartsThemAfresh) {
     EXPECT_EQ(figures.count(), 3);
 
     start({0, 10});
-    recorder.recordPoint(-5.0);
+    recorder.recordPoint(-5.0, clock.wallTimeMs());
     EXPECT_EQ(figures.max(), -5.0) << "the first point is both extremes";
     EXPECT_EQ(figures.min(), -5.0);
     EXPECT_FALSE(figures.standardDeviation()) << "one point has no deviation";
@@ -209,6 +227,6 @@ TEST_F(Run, AFinishedRunShownFromItsFileHasTheFiguresOfTheSameRunRecorded) {
     EXPECT_DOUBLE_EQ(recorder.runningSec(), 5.5) << "its time stands still";
     EXPECT_EQ(recorded, recordedBefore) << "nothing is told as newly recorded";
 
-    recorder.takeReading(99.0);
+    recorder.takeReading(99.0, clock.wallTimeMs());
     EXPECT_EQ(values().size(), 4u) << "a finished run takes no reading";
 }

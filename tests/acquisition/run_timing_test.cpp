@@ -130,4 +130,14 @@ TEST(RunTiming, PointTimesCountRunningSecondsFromTheFirstPoint) {
     EXPECT_DOUBLE_EQ(timing.stampPointSec(kStart + 3600s + 400ms), 3596.0);
 }
 
+TEST(RunTiming, PointTimesAreTheMillisecondsAFileWrites) {
+    RunTiming timing;
+    timing.start(kStart);
+    timing.stampPointSec(kStart);
+    // Exactly the number "1.235" reads back as, so a run's figures and its file's agree.
+    EXPECT_EQ(timing.stampPointSec(kStart + 1234567us), 1.235);
+    EXPECT_EQ(timing.stampPointSec(kStart + 1234499us), 1.234);
+    EXPECT_EQ(timing.stampPointSec(kStart + 7200s + 1ms + 500us), 7200.002);
+}
+
 } // namespace

@@ -77,6 +77,9 @@ protected:
 
     QStringList questions() const { return dialogs.texts(ShownBox::Kind::Confirm); }
 
+    // The statistics window's Allan tab shows `rows` averaging times, each what analyse gives.
+    void expectAllanTableAsAnalysed(const QString& path, int rows);
+
     QTemporaryDir out;
 };
 
@@ -123,6 +126,22 @@ TEST_F(OpenRun, ACsvWithTimesComesBackAsTheRunItWasAndIsWrittenAgainByteForByte)
 
     save("again.csv", 2);
     EXPECT_EQ(contentOf(out.filePath("again.csv")), contentOf(out.filePath("first.csv")));
+}
+
+TEST_F(OpenRun, ARunOfReadingsBetweenMillisecondsIsWrittenAgainByteForByte) {
+    // Readings come when they come, not on whole milliseconds; the drift rests on their times.
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    for (const double power : {2.0, 4.1, 3.3, 5.7, 4.9}) {
+        clock.advance(373us);
+        readAfter(400ms, power);
+    }
+    form->Stop1->Click();
+    save("recorded.csv", 2);
+    open(out.filePath("recorded.csv"));
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    save("again.csv", 2);
+    EXPECT_EQ(contentOf(out.filePath("again.csv")), contentOf(out.filePath("recorded.csv")));
 }
 
 TEST_F(OpenRun, ADataFileComesBackWithoutClockTimesAndItsCsvSaysNotKnown) {
@@ -280,6 +299,28 @@ QByteArray analysed(const QString& path, const QString& format) {
 
 } // namespace
 
+void OpenRun::expectAllanTableAsAnalysed(const QString& path, int rows) {
+    auto* tabs = form->findChild<StatisticsWindow*>()->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(1);
+    const auto* table =
+        form->findChild<StatisticsWindow*>()->findChild<QTableWidget*>("allanTable");
+    const QList<QByteArray> lines = analysed(path, QStringLiteral("jsonl")).trimmed().split('\n');
+    ASSERT_EQ(table->rowCount(), lines.size() - 1) << "one row for each averaging time";
+    ASSERT_EQ(table->rowCount(), rows);
+    // The table shows four significant digits of what analyse gives in full.
+    const auto shows = [](const QTableWidget& rows, int row, int column, double exact) {
+        const double shown = rows.item(row, column)->text().toDouble();
+        EXPECT_NEAR(shown, exact, std::abs(exact) * 5e-4) << "row " << row << " column " << column;
+    };
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QJsonObject tau = QJsonDocument::fromJson(lines[row + 1]).object();
+        shows(*table, row, 0, tau["tau_s"].toDouble());
+        shows(*table, row, 1, tau["adev"].toDouble());
+        shows(*table, row, 2, tau["adev_pct"].toDouble());
+        EXPECT_EQ(table->item(row, 3)->text(), QString::number(tau["pairs"].toInt()));
+    }
+}
+
 TEST_F(OpenRun, ShowsTheSameFiguresAndAllanDeviationAsAnalyseGivesForTheFile) {
     const QString path = out.filePath("wandering.csv");
     write(path, wanderingRunCsv());
@@ -307,25 +348,26 @@ TEST_F(OpenRun, ShowsTheSameFiguresAndAllanDeviationAsAnalyseGivesForTheFile) {
         EXPECT_EQ(statistic(label), told[key]) << key;
     }
     EXPECT_EQ(statistic("missed"), "1");
+    expectAllanTableAsAnalysed(path, 5);
+}
 
-    auto* tabs = form->findChild<StatisticsWindow*>()->findChild<QTabWidget*>();
-    tabs->setCurrentIndex(1);
+TEST_F(OpenRun, ADataFileWithAHoleShowsTheMissedPointsAndAllanDeviationAnalyseGives) {
+    // A meter outage took points 30 to 32 of a run at 1 s.
+    QByteArray lines;
+    for (int second = 0; second < 63; ++second) {
+        if (second < 30 || second > 32) {
+            lines += QByteArray::number(second) + "    " +
+                     QByteArray::number(12.5 + 0.3 * std::sin(second * 1.3), 'f', 6) + " \r\n";
+        }
+    }
+    const QString path = out.filePath("outage.txt");
+    write(path, lines);
+    open(path);
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    EXPECT_EQ(statistic("missed"), "3");
+    EXPECT_TRUE(analysed(path, QStringLiteral("text")).contains("\npoints_missed: 3\n"));
+    expectAllanTableAsAnalysed(path, 4);
     const auto* table =
         form->findChild<StatisticsWindow*>()->findChild<QTableWidget*>("allanTable");
-    const QList<QByteArray> lines = analysed(path, QStringLiteral("jsonl")).trimmed().split('\n');
-    ASSERT_EQ(table->rowCount(), lines.size() - 1) << "one row for each averaging time";
-    ASSERT_GE(table->rowCount(), 4);
-    const double mean = QJsonDocument::fromJson(lines[0]).object()["mean"].toDouble();
-    // The table shows four significant digits of what analyse gives in full.
-    const auto shows = [](const QTableWidget& rows, int row, int column, double exact) {
-        const double shown = rows.item(row, column)->text().toDouble();
-        EXPECT_NEAR(shown, exact, std::abs(exact) * 5e-4) << "row " << row << " column " << column;
-    };
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QJsonObject tau = QJsonDocument::fromJson(lines[row + 1]).object();
-        shows(*table, row, 0, tau["tau_s"].toDouble());
-        shows(*table, row, 1, tau["adev"].toDouble() * mean);
-        shows(*table, row, 2, tau["adev_pct"].toDouble());
-        EXPECT_EQ(table->item(row, 3)->text(), QString::number(tau["pairs"].toInt()));
-    }
+    EXPECT_EQ(table->item(0, 3)->text(), "58") << "29 differences on each side of the hole";
 }

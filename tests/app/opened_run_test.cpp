@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A run read back from its file: the lines its CSV starts with when written again, the points it
-// missed and its running time, from what the file tells.
+// A run read back from its file: the lines its CSV starts with when written again and its
+// running time, from what the file tells.
 #include "opened_run.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +62,9 @@ TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
               (Lines{{"port", "n/a"}, {"unit", "mW"}, {"interval_s", "5"}, {"started", "n/a"}}));
 }
 
-TEST(OpenedRun, MissedPointsAndRunningTimeFromWhatTheFileTells) {
+TEST(OpenedRun, RunningTimeFromWhatTheFileTells) {
     SavedRun run = csvRun();
-    EXPECT_EQ(openedRunMissedPoints(run), 2) << "points 2 and 3 of 0..4 are not in the file";
     EXPECT_DOUBLE_EQ(openedRunRunningSec(run), 300.0) << "from its start to its end";
-    run.header.emplace_back("points_missed", "7");
-    EXPECT_EQ(openedRunMissedPoints(run), 7) << "the header's own count";
     run.endedAt.reset();
     EXPECT_DOUBLE_EQ(openedRunRunningSec(run), 240.0) << "up to the last point";
-    run.intervalSec = 0;
-    run.header.pop_back();
-    EXPECT_EQ(openedRunMissedPoints(run), 0) << "every reading a point: none is due";
 }

@@ -89,16 +89,12 @@ TEST(CliAnalyse, GivesTheFiguresOfARecordedRunAsItsCsvHeaderHasThem) {
     EXPECT_EQ(figures[QStringLiteral("interval_s")].toDouble(), 0.0);
     EXPECT_EQ(figures[QStringLiteral("started")].toString().toUtf8(), header["started"]);
     EXPECT_EQ(figures[QStringLiteral("ended")].toString().toUtf8(), header["ended"]);
-    // The figures depending on the values alone are the recorder's to the last digit.
+    // The recorder's figures to the last digit, the drift too: it rests on the times as the
+    // rows have them, to the millisecond.
     for (const char* key : {"points", "points_missed", "mean", "min", "max", "std_dev",
-                            "rms_stability_pct", "peak_to_peak_pct"}) {
+                            "rms_stability_pct", "peak_to_peak_pct", "drift_pct_per_h"}) {
         EXPECT_EQ(figures[QString::fromLatin1(key)].toDouble(), header[key].toDouble()) << key;
     }
-    // The drift rests on the times, which the file keeps to the millisecond: half a millisecond
-    // against points 0.4 s apart moves it by well under 1 %/h.
-    const double drift = header["drift_pct_per_h"].toDouble();
-    EXPECT_NEAR(figures[QStringLiteral("drift_pct_per_h")].toDouble(), drift,
-                std::abs(drift) * 1e-2 + 1.0);
     EXPECT_EQ(figures[QStringLiteral("tau0_from")].toString(),
               QStringLiteral("mean spacing of the readings"));
     const double tau0 = figures[QStringLiteral("tau0_s")].toDouble();
@@ -113,8 +109,10 @@ TEST(CliAnalyse, GivesTheFiguresOfARecordedRunAsItsCsvHeaderHasThem) {
                                            QStringLiteral("pairs"), QStringLiteral("tau_s")}));
         EXPECT_NEAR(row[QStringLiteral("tau_s")].toDouble(), m * tau0, 1e-9);
         EXPECT_EQ(row[QStringLiteral("pairs")].toInt(), 8 - 2 * static_cast<int>(m) + 1);
+        // The deviation in the meter's unit, and in percent of the mean.
         EXPECT_NEAR(row[QStringLiteral("adev_pct")].toDouble(),
-                    row[QStringLiteral("adev")].toDouble() * 100.0, 1e-12);
+                    row[QStringLiteral("adev")].toDouble() / header["mean"].toDouble() * 100.0,
+                    1e-9);
     }
     EXPECT_EQ(objects.size(), 1U + 2U) << "τ0 and 2τ0: 4τ0 leaves one difference of eight points";
 }
@@ -122,7 +120,7 @@ TEST(CliAnalyse, GivesTheFiguresOfARecordedRunAsItsCsvHeaderHasThem) {
 TEST(CliAnalyse, GivesKnownFiguresInEachFormat) {
     CliProgram program;
     const QString path = written(program, QStringLiteral("known.csv"), kKnownCsv);
-    const double relativeAdev = std::sqrt(0.5) / 10.8;
+    const double adev = std::sqrt(0.5);
 
     CliResult result = program.run(
         {QStringLiteral("analyse"), path, QStringLiteral("--format"), QStringLiteral("csv")});
@@ -148,8 +146,8 @@ TEST(CliAnalyse, GivesKnownFiguresInEachFormat) {
         const QList<QByteArray> fields = rows[row].split(',');
         ASSERT_EQ(fields.size(), 4) << rows[row].toStdString();
         EXPECT_EQ(fields[0], tau);
-        EXPECT_NEAR(fields[1].toDouble(), relativeAdev, 1e-15);
-        EXPECT_NEAR(fields[2].toDouble(), relativeAdev * 100.0, 1e-13);
+        EXPECT_NEAR(fields[1].toDouble(), adev, 1e-15) << "in mW";
+        EXPECT_NEAR(fields[2].toDouble(), adev / 10.8 * 100.0, 1e-13);
         EXPECT_EQ(fields[3], pairs);
     }
 
@@ -160,8 +158,8 @@ TEST(CliAnalyse, GivesKnownFiguresInEachFormat) {
     for (const char* expected :
          {"unit: mW", "interval_s: 1 s", "points: 5", "mean: 10.8 mW", "std_dev: 0.83666 mW",
           "peak_to_peak_pct: 18.52 %", "tau0_from: interval",
-          "tau_s       adev        adev_pct    pairs", "1 s         0.06547     6.547 %     4",
-          "2 s         0.06547     6.547 %     2"}) {
+          "tau_s       adev        adev_pct    pairs", "1 s         0.7071 mW   6.547 %     4",
+          "2 s         0.7071 mW   6.547 %     2"}) {
         EXPECT_TRUE(lines.contains(expected)) << expected << " in " << text(result.out);
     }
     static const QRegularExpression kNumber(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
@@ -188,17 +186,47 @@ TEST(CliAnalyse, ReadsADataFileWithNoClockTimesOrUnit) {
     const std::vector<QJsonObject> objects = jsonObjects(result.out);
     ASSERT_EQ(objects.size(), 3U) << text(result.out);
     const QJsonObject& figures = objects.front();
-    for (const char* unknown : {"unit", "started", "ended", "points_missed"}) {
+    for (const char* unknown : {"unit", "started", "ended"}) {
         EXPECT_TRUE(figures[QString::fromLatin1(unknown)].isNull()) << unknown;
     }
     EXPECT_EQ(figures[QStringLiteral("points")].toInt(), 5);
+    EXPECT_EQ(figures[QStringLiteral("points_missed")].toInt(-1), 0) << "a point every second";
     EXPECT_DOUBLE_EQ(figures[QStringLiteral("mean")].toDouble(), 10.8);
     EXPECT_EQ(figures[QStringLiteral("interval_s")].toDouble(), 1.0);
-    EXPECT_NEAR(objects[1][QStringLiteral("adev")].toDouble(), std::sqrt(0.5) / 10.8, 1e-15);
+    EXPECT_NEAR(objects[1][QStringLiteral("adev")].toDouble(), std::sqrt(0.5), 1e-15);
 
     const CliResult people = program.run({QStringLiteral("analyse"), path});
     EXPECT_TRUE(people.out.contains("\nstarted: n/a\nended: n/a\n")) << text(people.out);
     EXPECT_TRUE(people.out.contains("\nmean: 10.8\n")) << "no unit the file does not name";
+}
+
+TEST(CliAnalyse, PairsNoAveragesAcrossTheHoleAnOutageLeftInADataFile) {
+    CliProgram program;
+    // Points 30 to 32 of a run at 1 s are missing; the power stepped while the meter was away.
+    QByteArray lines;
+    for (int second = 0; second < 63; ++second) {
+        if (second < 30 || second > 32) {
+            lines += QByteArray::number(second) +
+                     (second < 30 ? "    10.000000 \r\n" : "    20.000000 \r\n");
+        }
+    }
+    const QString path = written(program, QStringLiteral("outage.txt"), lines);
+    const CliResult csv =
+        program.run({QStringLiteral("analyse"), path, QStringLiteral("--format=csv")});
+    ASSERT_EQ(csv.exitCode, 0) << text(csv.err);
+    EXPECT_EQ(headerOf(csv.out)["points_missed"], "3");
+    QList<QByteArray> rows;
+    for (const QByteArray& line : outputLines(csv.out)) {
+        if (!line.startsWith('#')) {
+            rows << line;
+        }
+    }
+    // Thirty points on each side: N − 2m + 1 differences each, none spanning the hole, and no
+    // τ of 16 s, whose 32 points no stretch holds.
+    EXPECT_EQ(rows, (QList<QByteArray>{"tau_s,adev,adev_pct,pairs", "1,0,0,58", "2,0,0,54",
+                                       "4,0,0,46", "8,0,0,30"}));
+    const CliResult people = program.run({QStringLiteral("analyse"), path});
+    EXPECT_TRUE(people.out.contains("\npoints_missed: 3\n")) << text(people.out);
 }
 
 TEST(CliAnalyse, WritesCountsAndWholeSecondsOutWholeHoweverLarge) {
@@ -236,7 +264,8 @@ TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
     EXPECT_TRUE(result.err.contains("its last line was cut short")) << text(result.err);
     const QList<QByteArray> lines = outputLines(result.out);
     EXPECT_TRUE(lines.contains("points: 4")) << text(result.out);
-    EXPECT_TRUE(lines.contains("points_missed: n/a")) << text(result.out);
+    // No count in a journal: the points due up to its last one that are not in it.
+    EXPECT_TRUE(lines.contains("points_missed: 0")) << text(result.out);
     EXPECT_TRUE(lines.contains("ended: n/a")) << text(result.out);
 }
 

@@ -163,6 +163,40 @@ TEST(CliSharing, ProgramsOnOneMeterGetTheHoldersReadingsAndTheMeterHearsOnePace)
     }
 }
 
+TEST(CliSharing, ARunRecordedThroughTheHolderKeepsTheTimeTheHolderTookEachReadingAt) {
+    CliProgram program;
+    MeterSimulator meter;
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    Running watch(program, {QStringLiteral("watch"), QStringLiteral("--format=jsonl")});
+    ASSERT_TRUE(watch.nextLine()) << text(watch.process().readAllStandardError());
+    const QString joined = program.file(QStringLiteral("joined.csv"));
+    const CliResult recorded =
+        program.run({QStringLiteral("record"), QStringLiteral("--interval=0"),
+                     QStringLiteral("--points=8"), QStringLiteral("--output"), joined});
+    ASSERT_EQ(recorded.exitCode, 0) << text(recorded.err);
+    EXPECT_EQ(watch.terminate(), 0);
+    QSet<QString> watched;
+    for (const QByteArray& line : outputLines(watch.process().readAllStandardOutput())) {
+        const QJsonObject reading = QJsonDocument::fromJson(line).object();
+        watched.insert(reading[QStringLiteral("time")].toString() + ' ' +
+                       QString::number(reading[QStringLiteral("power")].toDouble(), 'g', 17));
+    }
+    QFile csv(joined);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    int rows = 0;
+    for (const QByteArray& line : outputLines(csv.readAll())) {
+        const QList<QByteArray> fields = line.split(',');
+        if (line.startsWith('#') || fields.size() != 3 || fields[0] == "time") {
+            continue;
+        }
+        ++rows;
+        const QString reading =
+            QString::fromUtf8(fields[0]) + ' ' + QString::number(fields[2].toDouble(), 'g', 17);
+        EXPECT_TRUE(watched.contains(reading)) << "record kept " << line.toStdString();
+    }
+    EXPECT_EQ(rows, 8);
+}
+
 TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
     CliProgram program;
     MeterSimulator meter;

@@ -277,6 +277,47 @@ TEST(SavedRunCsv, ARunWithoutClockTimesReadsBackWithoutThem) {
     EXPECT_TRUE(run.clockTimesMs.empty());
 }
 
+TEST(SavedRunMissedPoints, AreTheHeadersCountOrTheHolesInTheGridOfItsInterval) {
+    const auto dataFile = [](std::vector<int> seconds) {
+        std::string lines;
+        for (const int second : seconds) {
+            lines += std::to_string(second) + "    10.000000 \r\n";
+        }
+        return lines;
+    };
+    std::vector<int> outage;
+    for (int second = 0; second < 63; ++second) {
+        if (second < 30 || second > 32) {
+            outage.push_back(second);
+        }
+    }
+    const std::string journalHeader = "# program: laserpower 1.0\r\n# unit: mW\r\n";
+    const std::string columns = "time,elapsed_s,power_mW\r\n";
+    const std::string rows0_60_240 = "n/a,0.000,1\r\nn/a,60.000,2\r\nn/a,240.000,3\r\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::int64_t missed;
+    };
+    const Case cases[] = {
+        {"a data file whose points 30 to 32 are not there", dataFile(outage), 3},
+        {"a data file at 60 s with points 2 and 3 of 0..4 not there", dataFile({0, 60, 240}), 2},
+        {"a data file with every point", dataFile({0, 5, 10, 15}), 0},
+        {"a data file at interval 0", "0.00    10 \r\n0.25    11 \r\n3.00    12 \r\n", 0},
+        {"a journal at 60 s", journalHeader + "# interval_s: 60\r\n" + columns + rows0_60_240, 2},
+        {"a CSV with its own count",
+         journalHeader + "# interval_s: 60\r\n# points: 3\r\n# points_missed: 7\r\n" + columns +
+             rows0_60_240,
+         7},
+        {"a journal at interval 0, every reading a point",
+         journalHeader + "# interval_s: 0\r\n" + columns + rows0_60_240, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parseSavedRun(c.content, kRoomy, SavedRunName::Other).missedPoints(), c.missed);
+    }
+}
+
 TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
     const Damage cases[] = {
         {"empty", "", 0, "the file is empty"},

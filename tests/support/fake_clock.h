@@ -18,7 +18,7 @@ public:
         return kWallStart.addMSecs(
             std::chrono::duration_cast<std::chrono::milliseconds>(m_now - kStart).count());
     }
-    void advance(std::chrono::milliseconds duration) { m_now += duration; }
+    void advance(TimePoint::duration duration) { m_now += duration; }
 
     static inline const QDateTime kWallStart{QDate(2026, 3, 14), QTime(9, 26, 53)};
 
