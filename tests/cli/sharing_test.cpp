@@ -142,7 +142,7 @@ TEST(CliSharing, ProgramsOnOneMeterGetTheHoldersReadingsAndTheMeterHearsOnePace)
     }
 }
 
-TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
+TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTarget) {
     CliProgram program;
     MeterSimulator meter;
     meter.linkAs(program.portsDir().toStdString(), 1);
@@ -170,7 +170,13 @@ TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
     ASSERT_TRUE(line) << text(client.process().readAllStandardError());
     EXPECT_LE(sinceKilled.elapsed(), 2500);
     EXPECT_EQ(portState(program), sharedBy("watch", client.pid()));
-    EXPECT_TRUE(client.process().readAllStandardError().contains("meter unplugged"));
+    // Nothing was unplugged: the line says who ended and who holds the meter now.
+    const QByteArray told = client.process().readAllStandardError();
+    EXPECT_TRUE(told.contains(" laserpower: COM1: laserpower watch (process " +
+                              QByteArray::number(holder.pid()) +
+                              ") ended; the meter is held here now\n"))
+        << text(told);
+    EXPECT_FALSE(told.contains("unplugged")) << text(told);
     EXPECT_EQ(client.terminate(), 0);
 }
 
