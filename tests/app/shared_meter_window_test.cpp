@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <csignal>
 
@@ -24,6 +26,7 @@ protected:
         watch.setProcessEnvironment(environment);
         watch.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("watch")});
         EXPECT_TRUE(watch.waitForReadyRead(5000)) << "the holder gave no reading";
+        holderPid = watch.processId();
         // The window as started now, with the meter held by the watch.
         form =
             std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
@@ -62,10 +65,11 @@ protected:
     }
 
     QString holderName() const {
-        return QStringLiteral("laserpower watch (process %1)").arg(watch.processId());
+        return QStringLiteral("laserpower watch (process %1)").arg(holderPid);
     }
 
     QProcess watch;
+    qint64 holderPid = 0;
     bool stopped = false;
 };
 
@@ -88,6 +92,17 @@ TEST_F(SharedMeterWindow, OffersTheHeldMeterAsSharedAndShowsItsReadings) {
     ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
     EXPECT_EQ(form->ComboBox1->itemText(0), "COM1 (shared)");
     EXPECT_EQ(form->ComboBox1->itemData(0, Qt::ToolTipRole).toString(), "Held by " + holderName());
+    // The field shows its longest entry whole, a line edit's own margin of 2 px a side included,
+    // and the OK button stays beside it.
+    QStyleOptionComboBox option;
+    option.initFrom(form->ComboBox1);
+    option.editable = true;
+    const QRect field = form->ComboBox1->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form->ComboBox1);
+    EXPECT_GE(field.width() - 4,
+              form->ComboBox1->fontMetrics().horizontalAdvance(QStringLiteral("COM1 (shared)")));
+    EXPECT_GT(form->BitBtn1->x(), form->ComboBox1->geometry().right());
+    EXPECT_GT(form->Panel6->width(), form->BitBtn1->geometry().right());
     joinHolder();
     ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
     // The holder's meter reports in mW: its hello says so before any reading or run.

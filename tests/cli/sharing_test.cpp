@@ -155,7 +155,8 @@ TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTa
     while (client.process().canReadLine()) {
         client.nextLine();
     }
-    ::kill(static_cast<pid_t>(holder.pid()), SIGKILL);
+    const qint64 holderPid = holder.pid();
+    ::kill(static_cast<pid_t>(holderPid), SIGKILL);
     QElapsedTimer sinceKilled;
     sinceKilled.start();
     // Reaped at once, as a shell or a service manager does: until then its lock file names a
@@ -173,7 +174,7 @@ TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTa
     // Nothing was unplugged: the line says who ended and who holds the meter now.
     const QByteArray told = client.process().readAllStandardError();
     EXPECT_TRUE(told.contains(" laserpower: COM1: laserpower watch (process " +
-                              QByteArray::number(holder.pid()) +
+                              QByteArray::number(holderPid) +
                               ") ended; the meter is held here now\n"))
         << text(told);
     EXPECT_FALSE(told.contains("unplugged")) << text(told);
