@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -187,9 +188,23 @@ private:
     void linkStateChanged(MeterLinkState state) override;
     void paceChanged(std::chrono::milliseconds tickInterval) override;
     void failed(std::exception_ptr error, const std::string& askedBy) override;
+    void holderChanged(const HolderChange& change) override;
     void refusePort(const MappedPort& device, const PortAccess& access);
+    void portOpened(const MeterSession::Opening& opening);
+    void nameHolder(const UnofferedPort& port);
+    // `late`: the search ended after the listing, whose explanation did not name the port.
+    void holderNamed(const UnofferedPort& port, bool late);
+    void listSharedPort(int number, const std::string& holder);
+    void fitPortList();
     // Devices that exist but were not listed, and why, as found by the last listing.
     std::vector<UnofferedPort> m_unofferedPorts;
+    // The holders of busy ports being asked who they are, by port number.
+    std::map<int, std::unique_ptr<HolderSearch>> m_holderSearches;
+    // The port-selection layout as designed, before the port list grows to its longest entry.
+    static constexpr int kPortSelectionWidth = 209;
+    static constexpr int kPortPanelWidth = 202;
+    static constexpr int kPortListWidth = 91;
+    static constexpr int kOkButtonLeft = 118;
 
     // --- Acquisition (form_readouts.cpp, form_recording.cpp, form_run_*.cpp) ---
     void showRunMenu();

@@ -41,7 +41,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsS
     bindEvents();
     readKeptSettings();
 
-    setWidth(209);
+    setWidth(kPortSelectionWidth);
     setHeight(72);
     setBorderStyle(TFormBorderStyle::bsDialog);
     setCaption(QStringLiteral("Please Select RS232 Port"));

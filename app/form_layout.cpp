@@ -72,13 +72,15 @@ TPanel* separator(QWidget* parent, int left, int top, int width, int height) {
 void TForm1::buildPortSelection() {
     Panel6 = new TPanel(ClientArea());
     Panel6->setFrameStyle(QFrame::Box | QFrame::Plain);
-    place(Panel6, 0, 1, 202, 42);
+    place(Panel6, 0, 1, kPortPanelWidth, 42);
 
     ComboBox1 = new TComboBox(Panel6);
-    place(ComboBox1, 17, 9, 91, 21);
+    place(ComboBox1, 17, 9, kPortListWidth, 21);
+    // Its size hint then follows the entries, for fitPortList().
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     BitBtn1 = new TBitBtn(QStringLiteral("OK"), Panel6);
-    place(BitBtn1, 118, 8, 61, 23);
+    place(BitBtn1, kOkButtonLeft, 8, 61, 23);
     BitBtn1->setFont(vclFont(QStringLiteral("Times New Roman"), 10));
 }
 

@@ -43,6 +43,13 @@ void TForm1::linkStateChanged(MeterLinkState state) {
     showRunMenu();
 }
 
+// The meter never went away: readings go on through the new holder, or from here. The field has
+// room for the news; who ended and who holds the meter now is in its tool tip.
+void TForm1::holderChanged(const HolderChange& change) {
+    Edit3->setText(QStringLiteral(" Holder ended "));
+    Edit3->setToolTip(QString::fromStdString(holderChangeText(change)));
+}
+
 void TForm1::paceChanged(std::chrono::milliseconds tickInterval) {
     Reading_Timer->setInterval(int(tickInterval.count()));
 }

@@ -2,10 +2,10 @@
 // How long the window's thread stays away from its event loop while the meter is polled: the
 // longest single event dispatch over SECONDS (default 30) of polling a simulated meter, with a
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
-// reads each reply with the blocking read, and the window joined to a meter another laserpower
-// holds. Timing the dispatches rather than a timer's lateness
-// keeps other programs on a busy machine out of the figure.
-// Usage: event_loop_stall_bench [SECONDS]
+// reads each reply with the blocking read, and the window on a meter another laserpower holds:
+// naming and joining it, joined, and taking it over. Timing the dispatches rather than a timer's
+// lateness keeps other programs on a busy machine out of the figure. Usage: event_loop_stall_bench
+// [SECONDS]
 #include "connected_window.h"
 #include "laserpower_environment.h"
 #include "meter_commands.h"
@@ -68,26 +68,40 @@ double pollingCycleStallMs(TimedApplication& application, SimFault fault, int se
     return application.longestDispatchMs(seconds);
 }
 
-// The window joined to a meter that `laserpower watch` holds: its readings come through the socket.
-double sharedMeterStallMs(TimedApplication& application, int seconds) {
+// The window on a meter that `laserpower watch` holds: the port list naming the holder and OK
+// joining it, then its readings through the socket, then the holder killed and the meter taken
+// over; the longest dispatch of each stage.
+struct SharedMeterStalls {
+    double joiningMs = 0.0;
+    double readingMs = 0.0;
+    double takingOverMs = 0.0;
+};
+
+SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) {
     QTemporaryDir portsDir;
     MeterSimulator meter(SimOptions::deterministic());
     meter.linkAs(portsDir.path().toStdString(), 1);
     QProcess holder;
+    SharedMeterStalls stalls;
     ConnectedWindow window(portsDir.path(), [&] {
         holder.setProcessEnvironment(laserpowerEnvironment(portsDir.path()));
         holder.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("watch")});
         holder.waitForReadyRead(5000);
     });
+    stalls.joiningMs = application.longestDispatchMs(1);
     if (!window.form().Session.isShared()) {
         std::fprintf(stderr, "the window did not join the holder\n");
         std::exit(1);
     }
-    application.longestDispatchMs(1);
-    const double stall = application.longestDispatchMs(seconds);
-    holder.terminate();
+    stalls.readingMs = application.longestDispatchMs(seconds);
+    holder.kill();
     holder.waitForFinished();
-    return stall;
+    stalls.takingOverMs = application.longestDispatchMs(3);
+    if (window.form().Session.isShared()) {
+        std::fprintf(stderr, "the window did not take the meter over\n");
+        std::exit(1);
+    }
+    return stalls;
 }
 
 // One query and its reply every 400 ms, the reply read with the blocking read on the GUI thread.
@@ -126,8 +140,10 @@ int main(int argc, char** argv) {
                     "with the blocking read %.1f ms; ratio %.3f\n",
                     name, seconds, cycle, blocking, cycle / blocking);
     }
-    std::printf("joined to a meter laserpower watch holds, %d s: longest time away from the event "
-                "loop %.1f ms (target <= 5 ms)\n",
-                seconds, sharedMeterStallMs(application, seconds));
+    const SharedMeterStalls shared = sharedMeterStalls(application, seconds);
+    std::printf("a meter laserpower watch holds: longest time away from the event loop while the "
+                "port list names it and OK joins it (layout switch included) %.1f ms, joined "
+                "%d s %.1f ms, taking it over once it is killed %.1f ms (target <= 5 ms)\n",
+                shared.joiningMs, seconds, shared.readingMs, shared.takingOverMs);
     return 0;
 }

@@ -27,3 +27,10 @@ std::string portDescriptionText(int portNumber, const MappedPort& device) {
 std::string requesterNameFor(const std::string& program) {
     return program + " (process " + std::to_string(::getpid()) + ")";
 }
+
+std::string holderChangeText(const HolderChange& change) {
+    const std::string ended =
+        change.ended.empty() ? "the program that held the meter" : change.ended;
+    return ended + " ended; the meter is " +
+           (change.holdsNow.empty() ? "held here" : "held by " + change.holdsNow) + " now";
+}

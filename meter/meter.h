@@ -51,6 +51,13 @@ struct ZeroCalibrated {
     std::string startedBy;
 };
 
+// The laserpower that held the meter ended, and the meter has a holder again: `holdsNow` names
+// it, and is empty when this program holds the meter now.
+struct HolderChange {
+    std::string ended;
+    std::string holdsNow;
+};
+
 class Meter {
 public:
     // Every report reaches every listener; a listener added late hears from then on.
@@ -77,6 +84,8 @@ public:
         // What the meter answered the store command with; nothing when it gave no answer.
         virtual void parametersStored(const std::optional<std::string>& answer) = 0;
         virtual void linkStateChanged(MeterLinkState state) = 0;
+        // Only a meter joined through another program has holders that change.
+        virtual void holderChanged(const HolderChange& /*change*/) {}
         // The tick's period changed: slower while a zero calibration waits, back after.
         virtual void paceChanged(std::chrono::milliseconds tickInterval) = 0;
         // What went wrong, for the error box or standard error of the program that asked (see
@@ -140,6 +149,10 @@ private:
 
 // "COM1 /dev/ttyUSB0", with the system's stable link to the adapter when there is one.
 std::string portDescriptionText(int portNumber, const MappedPort& device);
+
+// "laserpower watch (process 4242) ended; the meter is held here now", or "... held by
+// laserpower record (process 4300) now".
+std::string holderChangeText(const HolderChange& change);
 
 // How this process is named when it asks the meter for something: "laserpower zero (process 42)".
 std::string requesterNameFor(const std::string& program);

@@ -2,8 +2,9 @@
 // The meter on the chosen port, held here or joined.
 #include "port_meter.h"
 
-#include <QThread>
+#include <QEventLoop>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -11,26 +12,17 @@ namespace {
 constexpr std::chrono::milliseconds kJoinWait{500};
 // A laserpower that has just opened the port serves it within this time.
 constexpr std::chrono::milliseconds kNewHolderWait{1500};
-constexpr unsigned long kRetryPauseMs = 50;
+constexpr std::chrono::milliseconds kRetryPause{50};
 
 } // namespace
-
-std::optional<MeterHolder> meterHolder(const QString& devicePath, const QString& systemFolder) {
-    // Any port number does: the meter is only asked who holds it.
-    const std::unique_ptr<SharedMeter> shared =
-        joinServedMeter(devicePath, 0, requesterNameFor("laserpower"), kJoinWait, systemFolder);
-    if (!shared) {
-        return std::nullopt;
-    }
-    shared->close();
-    return MeterHolder{shared->holderName(), shared->socketPath()};
-}
 
 PortMeter::PortMeter(Clock& clock, PortMap ports, std::string requesterName, MeterServer::Log log,
                      QString systemFolder)
     : m_log(std::move(log)), m_systemFolder(std::move(systemFolder)),
       m_serial(clock, std::move(ports), std::move(requesterName)) {
     m_serial.addListener(*this);
+    m_nextStage.setSingleShot(true);
+    QObject::connect(&m_nextStage, &QTimer::timeout, [this] { advance(); });
 }
 
 PortMeter::~PortMeter() {
@@ -38,43 +30,126 @@ PortMeter::~PortMeter() {
     m_serial.removeListener(*this);
 }
 
-MeterSession::Opening PortMeter::open(int portNumber) {
+void PortMeter::startOpening(int portNumber, Opened opened) {
     m_portNumber = portNumber;
+    m_opened = std::move(opened);
     ports().refresh();
-    const std::optional<MappedPort> device = ports().port(portNumber);
-    if (!device) {
-        return {};
+    m_device = ports().port(portNumber);
+    if (!m_device) {
+        finishOpening({});
+        return;
     }
-    if (join(*device, portNumber)) {
-        return {device, PortAccess(PortAccess::Result::Free)};
+    m_stage = Stage::Joining;
+    searchHolder();
+}
+
+MeterSession::Opening PortMeter::open(int portNumber) {
+    std::optional<MeterSession::Opening> result;
+    QEventLoop loop;
+    startOpening(portNumber, [&](const MeterSession::Opening& opening) {
+        result = opening;
+        loop.quit();
+    });
+    if (!result) {
+        loop.exec();
     }
-    MeterSession::Opening opening = m_serial.open(portNumber);
+    return *result;
+}
+
+void PortMeter::searchHolder() {
+    m_search =
+        std::make_unique<HolderSearch>(m_device->devicePath, m_portNumber, m_serial.requesterName(),
+                                       kJoinWait, m_systemFolder, [this] { m_nextStage.start(0); });
+    advance();
+}
+
+void PortMeter::advance() {
+    if (m_stage == Stage::AwaitingNewHolder && !m_search) {
+        searchHolder();
+        return;
+    }
+    if (!m_search || m_search->state() == HolderSearch::State::Searching) {
+        return;
+    }
+    if (m_search->state() == HolderSearch::State::Found) {
+        holderFound();
+    } else {
+        m_search.reset();
+        noHolderFound();
+    }
+}
+
+void PortMeter::holderFound() {
+    const Stage stage = m_stage;
+    const std::string ended = m_shared ? m_shared->holderName() : std::string();
+    if (m_shared) {
+        m_shared->removeListener(*this);
+    }
+    m_shared = m_search->take();
+    m_search.reset();
+    m_shared->addListener(*this);
+    m_stage = Stage::Joined;
+    // The holder's unit is in its hello; the window titles its chart by it as by a status reply.
+    unitKnown(m_shared->unit());
+    if (stage == Stage::TakingOver) {
+        tookOver({ended, m_shared->holderName()});
+        return;
+    }
+    finishOpening({m_device, PortAccess(PortAccess::Result::Free)});
+}
+
+void PortMeter::noHolderFound() {
+    if (m_stage == Stage::AwaitingNewHolder) {
+        if (m_newHolderDeadline.hasExpired()) {
+            finishOpening(m_busyOpening);
+        } else {
+            m_nextStage.start(kRetryPause);
+        }
+        return;
+    }
+    const MeterSession::Opening opening = m_serial.open(m_portNumber);
     if (opening.access.result == PortAccess::Result::Free) {
-        serve(*device);
-        return opening;
+        serve(*m_device);
+        const bool takingOver = m_stage == Stage::TakingOver;
+        m_stage = Stage::Held;
+        if (takingOver) {
+            const std::string ended = m_shared->holderName();
+            m_shared->removeListener(*this);
+            m_shared.reset();
+            m_log("the program that held the meter ended; it is held here now");
+            tookOver({ended, std::string()});
+            // Its first queries go out at the next tick; a meter that does not answer them is
+            // lost as on any port.
+        } else {
+            finishOpening(opening);
+        }
+        return;
+    }
+    if (m_stage == Stage::TakingOver) {
+        // Whoever has the port now may serve it soon, or it frees: the next tick looks again.
+        m_stage = Stage::Joined;
+        return;
     }
     // Another program holds the port: a laserpower that opened it a moment ago serves it soon.
     if (opening.access.result == PortAccess::Result::Busy) {
-        const auto giveUp = std::chrono::steady_clock::now() + kNewHolderWait;
-        while (std::chrono::steady_clock::now() < giveUp) {
-            if (join(*device, portNumber)) {
-                return {device, PortAccess(PortAccess::Result::Free)};
-            }
-            QThread::msleep(kRetryPauseMs);
-        }
+        m_stage = Stage::AwaitingNewHolder;
+        m_busyOpening = opening;
+        m_newHolderDeadline.setRemainingTime(kNewHolderWait);
+        m_nextStage.start(kRetryPause);
+        return;
     }
-    return opening;
+    finishOpening(opening);
 }
 
-bool PortMeter::join(const MappedPort& device, int portNumber) {
-    std::unique_ptr<SharedMeter> shared = joinServedMeter(
-        device.devicePath, portNumber, m_serial.requesterName(), kJoinWait, m_systemFolder);
-    if (!shared) {
-        return false;
+void PortMeter::finishOpening(const MeterSession::Opening& opening) {
+    m_nextStage.stop();
+    m_search.reset();
+    if (opening.access.result != PortAccess::Result::Free || !opening.device) {
+        m_stage = Stage::Closed;
     }
-    m_shared = std::move(shared);
-    m_shared->addListener(*this);
-    return true;
+    if (const Opened opened = std::exchange(m_opened, {})) {
+        opened(opening);
+    }
 }
 
 void PortMeter::serve(const MappedPort& device) {
@@ -92,7 +167,7 @@ bool PortMeter::tick() {
     if (!m_shared) {
         return m_serial.tick();
     }
-    if (m_shared->holderGone()) {
+    if (m_stage == Stage::Joined && m_shared->holderGone()) {
         takeOver();
     }
     return true;
@@ -101,30 +176,32 @@ bool PortMeter::tick() {
 // The holder's port is free once it has ended; whichever program opens it first serves the rest.
 void PortMeter::takeOver() {
     ports().refresh();
-    const std::optional<MappedPort> device = ports().port(m_portNumber);
-    if (!device) {
+    m_device = ports().port(m_portNumber);
+    if (!m_device) {
+        if (!std::exchange(m_toldUnplugged, true)) {
+            report([](Meter::Listener& listener) {
+                listener.linkStateChanged(MeterLinkState::Unplugged);
+            });
+        }
         return;
     }
-    std::unique_ptr<SharedMeter> gone = std::move(m_shared);
-    gone->removeListener(*this);
-    if (join(*device, m_portNumber)) {
-        return;
-    }
-    if (m_serial.open(m_portNumber).access.result == PortAccess::Result::Free) {
-        serve(*device);
-        m_log("the program that held the meter ended; it is held here now");
-        // Its first queries go out at the next tick; a meter that does not answer them is lost
-        // as on any port.
+    m_stage = Stage::TakingOver;
+    searchHolder();
+}
+
+void PortMeter::tookOver(const HolderChange& change) {
+    report([&](Meter::Listener& listener) { listener.holderChanged(change); });
+    if (std::exchange(m_toldUnplugged, false)) {
         report([](Meter::Listener& listener) {
             listener.linkStateChanged(MeterLinkState::Answering);
         });
-        return;
     }
-    m_shared = std::move(gone);
-    m_shared->addListener(*this);
 }
 
 void PortMeter::close() {
+    m_nextStage.stop();
+    m_search.reset();
+    m_stage = Stage::Closed;
     m_server.reset();
     if (m_shared) {
         m_shared->close();

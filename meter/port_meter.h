@@ -4,23 +4,17 @@
 // over when that one ends.
 #pragma once
 
+#include "holder_search.h"
 #include "meter_server.h"
 #include "serial_meter.h"
 #include "shared_meter.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-// The laserpower that serves a meter, and the socket it serves it on.
-struct MeterHolder {
-    std::string name; // "laserpower watch (process 4242)"
-    QString socketPath;
-};
-
-// Who serves the meter on `devicePath`; nothing when none does.
-std::optional<MeterHolder> meterHolder(const QString& devicePath,
-                                       const QString& systemFolder = kSystemMeterSocketFolder);
 
 class PortMeter final : public Meter, private Meter::Listener {
 public:
@@ -33,9 +27,14 @@ public:
 
     PortMap& ports() { return m_serial.ports(); }
     int portNumber() const { return m_portNumber; }
+    using Opened = std::function<void(const MeterSession::Opening& opening)>;
     // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
     // it; the access is Free either way. A port another laserpower is just opening is joined once
-    // it serves.
+    // it serves. Nothing waits: `opened` is told when it is done, at once when no holder has to
+    // be heard, else from the event loop.
+    void startOpening(int portNumber, Opened opened);
+    // The same, run to its end in an event loop of its own, for the command line, which has no
+    // window to keep answering meanwhile.
     MeterSession::Opening open(int portNumber);
     // Joined through another program rather than held here.
     bool isShared() const { return m_shared != nullptr; }
@@ -47,7 +46,7 @@ public:
 
     // Held: the serial dialogue's tick. Joined: the holder's readings come by themselves, and a
     // holder that has gone is replaced, this program holding the port or joining whichever
-    // program took it first.
+    // program took it first; holderChanged() tells which.
     bool tick() override;
     std::chrono::milliseconds tickInterval() const override { return active().tickInterval(); }
     void refreshPanel() override { active().refreshPanel(); }
@@ -70,9 +69,27 @@ private:
     const Meter& active() const {
         return m_shared ? static_cast<const Meter&>(*m_shared) : m_serial;
     }
-    bool join(const MappedPort& device, int portNumber);
+    // Opening and taking over, each a few stages driven by the event loop.
+    enum class Stage : std::uint8_t {
+        Closed,
+        // Opening: a holder looked for, then the port tried.
+        Joining,
+        // Opening: the port is busy; a laserpower that has just opened it is looked for until a
+        // deadline.
+        AwaitingNewHolder,
+        Held,
+        Joined,
+        // Joined, the holder gone: whoever took the port first is looked for, then the port tried.
+        TakingOver,
+    };
+    void searchHolder();
+    void advance();
+    void holderFound();
+    void noHolderFound();
+    void finishOpening(const MeterSession::Opening& opening);
     void serve(const MappedPort& device);
     void takeOver();
+    void tookOver(const HolderChange& change);
 
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
@@ -94,4 +111,14 @@ private:
     std::unique_ptr<MeterServer> m_server;
     std::unique_ptr<SharedMeter> m_shared;
     int m_portNumber = 0;
+    Stage m_stage = Stage::Closed;
+    std::optional<MappedPort> m_device;
+    std::unique_ptr<HolderSearch> m_search;
+    Opened m_opened;
+    MeterSession::Opening m_busyOpening;
+    QDeadlineTimer m_newHolderDeadline;
+    // Runs the next stage outside the socket signals that settled the last one, or after a pause.
+    QTimer m_nextStage;
+    // An adapter gone while taking over is told once.
+    bool m_toldUnplugged = false;
 };

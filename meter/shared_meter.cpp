@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A meter joined through its holder's socket. After the hello nothing here blocks: lines are
-// taken as they come, and a holder that leaves or talks nonsense is gone, never a crash.
+// A meter joined through its holder's socket. Nothing here blocks: the hello and every line after
+// it are taken as they come, and a holder that leaves or talks nonsense is gone, never a crash.
 #include "shared_meter.h"
 
 #include "calibration_error.h"
 #include "overloaded.h"
 #include "serial_meter.h"
 
-#include <QElapsedTimer>
 #include <utility>
 
 namespace {
@@ -36,22 +35,25 @@ MeterRequest requestOf(MeterRequestKind kind) {
 
 } // namespace
 
-SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string requesterName)
+SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string requesterName,
+                         std::chrono::milliseconds helloWait)
     : m_socketPath(socketPath), m_portNumber(portNumber),
       m_requesterName(std::move(requesterName)) {
+    m_helloDeadline.setSingleShot(true);
+    QObject::connect(&m_helloDeadline, &QTimer::timeout, &m_socket, [this, helloWait] {
+        holderLeft(QStringLiteral("The program on %1 did not say hello within %2 ms.")
+                       .arg(m_socketPath)
+                       .arg(helloWait.count()));
+    });
+    m_helloDeadline.start(helloWait);
     QObject::connect(&m_socket, &QLocalSocket::readyRead, &m_socket, [this] { readLines(); });
     QObject::connect(&m_socket, &QLocalSocket::disconnected, &m_socket, [this] {
         holderLeft(QStringLiteral("The holder on %1 left.").arg(m_socketPath));
     });
-    QObject::connect(&m_socket, &QLocalSocket::errorOccurred, &m_socket,
-                     [this](QLocalSocket::LocalSocketError error) {
-                         // waitForHello()'s wait running out is no fault of the holder's.
-                         if (error == QLocalSocket::SocketTimeoutError) {
-                             return;
-                         }
-                         holderLeft(QStringLiteral("Nobody answers on %1: %2")
-                                        .arg(m_socketPath, m_socket.errorString()));
-                     });
+    QObject::connect(&m_socket, &QLocalSocket::errorOccurred, &m_socket, [this] {
+        holderLeft(
+            QStringLiteral("Nobody answers on %1: %2").arg(m_socketPath, m_socket.errorString()));
+    });
     QObject::connect(&m_socket, &QLocalSocket::connected, &m_socket,
                      [this] { m_socket.write(std::exchange(m_unsentRequests, {})); });
     m_socket.connectToServer(socketPath);
@@ -64,31 +66,6 @@ SharedMeter::~SharedMeter() {
     *m_alive = false;
     m_closed = true;
     QObject::disconnect(&m_socket, nullptr, &m_socket, nullptr);
-}
-
-void SharedMeter::waitForHello(std::chrono::milliseconds limit) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!joined() && !m_holderGone) {
-        const qint64 left = limit.count() - waited.elapsed();
-        if (left <= 0) {
-            break;
-        }
-        if (m_socket.state() == QLocalSocket::ConnectedState) {
-            m_socket.waitForReadyRead(static_cast<int>(left));
-        } else if (!m_socket.waitForConnected(static_cast<int>(left)) &&
-                   m_socket.state() == QLocalSocket::UnconnectedState) {
-            holderLeft(QStringLiteral("Nobody answers on %1.").arg(m_socketPath));
-        }
-    }
-    if (!joined()) {
-        throw MeterJoinError(
-            m_failure.isEmpty()
-                ? QStringLiteral("The program on %1 did not say hello within %2 ms.")
-                      .arg(m_socketPath)
-                      .arg(limit.count())
-                : m_failure);
-    }
 }
 
 std::string SharedMeter::holderName() const {
@@ -226,6 +203,7 @@ void SharedMeter::takeEvent(const MeterEvent& event) {
                     m_unit = e.unit;
                     m_gain = e.gain;
                     m_zeroOffset = e.zeroOffset;
+                    settleJoining();
                 }
             },
             [this](const ReadingEvent& e) {
@@ -293,24 +271,13 @@ void SharedMeter::holderLeft(const QString& why) {
     }
     m_socket.abort();
     if (!joined()) {
-        return;
+        settleJoining();
     }
-    m_link = MeterLinkState::Unplugged;
-    report([](Listener& l) { l.linkStateChanged(MeterLinkState::Unplugged); });
 }
 
-std::unique_ptr<SharedMeter> joinServedMeter(const QString& devicePath, int portNumber,
-                                             const std::string& requesterName,
-                                             std::chrono::milliseconds wait,
-                                             const QString& systemFolder) {
-    for (const QString& path : joinerSocketPaths(devicePath, systemFolder)) {
-        auto meter = std::make_unique<SharedMeter>(path, portNumber, requesterName);
-        try {
-            meter->waitForHello(wait);
-            return meter;
-        } catch (const MeterJoinError&) {
-            // A socket a holder left behind, or one that is not ours: the next place may serve.
-        }
+void SharedMeter::settleJoining() {
+    m_helloDeadline.stop();
+    if (joinSettled) {
+        joinSettled();
     }
-    return nullptr;
 }

@@ -8,16 +8,12 @@
 #include "meter_socket_path.h"
 
 #include <QLocalSocket>
+#include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-// Nobody answered on the socket, or what answered is no holder this program can talk to.
-class MeterJoinError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // How long joining may wait for the holder's hello.
 inline constexpr std::chrono::milliseconds kHelloWait{1000};
@@ -25,18 +21,23 @@ inline constexpr std::chrono::milliseconds kHelloWait{1000};
 class SharedMeter final : public Meter {
 public:
     // Starts joining the holder on `socketPath` and sends this program's hello; the holder's hello
-    // comes with the event loop, or waitForHello(). `portNumber` is the port as this program
-    // numbers it.
-    SharedMeter(const QString& socketPath, int portNumber, std::string requesterName);
+    // comes with the event loop, and without it within `helloWait` joining has failed.
+    // `portNumber` is the port as this program numbers it.
+    SharedMeter(const QString& socketPath, int portNumber, std::string requesterName,
+                std::chrono::milliseconds helloWait = kHelloWait);
     ~SharedMeter() override;
 
-    // Blocks until the holder's hello is in, at most `limit`. Throws MeterJoinError when none
-    // came, or when the holder speaks another protocol or version. After it, unit(), linkState()
-    // and the parameters tell the holder's state, and reports follow from then on.
-    void waitForHello(std::chrono::milliseconds limit = kHelloWait);
+    // Told once when joining is settled: joined(), or holderGone() with joinFailure(). It is
+    // called from the socket's signals, so it must not destroy this meter.
+    std::function<void()> joinSettled;
+    // The holder's hello is in: unit(), linkState() and the parameters tell the holder's state,
+    // and reports follow from then on.
     bool joined() const { return m_hello.has_value(); }
-    // The holder left, or said something that is no event: told once as the link unplugged. The
-    // program may then take the port over.
+    // Why joining failed: nobody answered, no hello came in time, or the holder speaks another
+    // protocol or version.
+    const QString& joinFailure() const { return m_failure; }
+    // The holder left, or said something that is no event; nothing is reported, the program may
+    // take the port over.
     bool holderGone() const { return m_holderGone; }
     // "laserpower watch (process 4242)", from the holder's hello; empty until it came.
     std::string holderName() const;
@@ -70,6 +71,7 @@ private:
     void takeEvent(const MeterEvent& event);
     void holderLeft(const QString& why);
     void request(const MeterRequest& request);
+    void settleJoining();
 
     QString m_socketPath;
     int m_portNumber = 0;
@@ -77,10 +79,10 @@ private:
     QLocalSocket m_socket;
     QByteArray m_partialLine;
     QByteArray m_unsentRequests;
+    QTimer m_helloDeadline;
     std::optional<HelloEvent> m_hello;
     bool m_holderGone = false;
     bool m_closed = false;
-    // Why joining failed, for waitForHello().
     QString m_failure;
     std::chrono::milliseconds m_tickInterval{0};
     MeterLinkState m_link = MeterLinkState::Answering;
@@ -90,10 +92,3 @@ private:
     // Outlived by a listener that destroys this meter while it is told something.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
-
-// The meter on `devicePath` that another laserpower serves, joined: the first of
-// joinerSocketPaths() whose holder says hello within `wait`; nothing when none does.
-std::unique_ptr<SharedMeter>
-joinServedMeter(const QString& devicePath, int portNumber, const std::string& requesterName,
-                std::chrono::milliseconds wait = kHelloWait,
-                const QString& systemFolder = kSystemMeterSocketFolder);

@@ -94,13 +94,23 @@ void CliMeter::linkStateChanged(MeterLinkState state) {
                            : before == MeterLinkState::Unplugged
                                ? "port found again, waiting for the meter"
                                : "meter not answering";
-        std::fprintf(stderr, "%s laserpower: %s: %s\n",
-                     isoTimeWithOffset(m_clock.wallTime()).c_str(), m_portName.c_str(), what);
-        std::fflush(stderr);
+        tell(what);
     }
     if (onLinkState) {
         onLinkState(state);
     }
+}
+
+void CliMeter::holderChanged(const HolderChange& change) {
+    if (m_tellLinkChanges) {
+        tell(holderChangeText(change));
+    }
+}
+
+void CliMeter::tell(const std::string& what) const {
+    std::fprintf(stderr, "%s laserpower: %s: %s\n", isoTimeWithOffset(m_clock.wallTime()).c_str(),
+                 m_portName.c_str(), what.c_str());
+    std::fflush(stderr);
 }
 
 void CliMeter::paceChanged(std::chrono::milliseconds tickInterval) {

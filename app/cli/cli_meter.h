@@ -29,7 +29,8 @@ public:
     void open();
     // Frees the port and its lock file.
     void close();
-    // Tells the meter lost and found again on standard error, a line each with the time.
+    // Tells the meter lost and found again, and a holder that ended, on standard error, a line
+    // each with the time.
     void tellLinkChanges() { m_tellLinkChanges = true; }
 
     // What the subcommand does with the meter's reports; each may be left empty. Only the
@@ -59,6 +60,8 @@ private:
     void linkStateChanged(MeterLinkState state) override;
     void paceChanged(std::chrono::milliseconds tickInterval) override;
     void failed(std::exception_ptr error, const std::string& askedBy) override;
+    void holderChanged(const HolderChange& change) override;
+    void tell(const std::string& what) const;
 
     Clock& m_clock;
     std::string m_portName;

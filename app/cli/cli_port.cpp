@@ -3,7 +3,7 @@
 #include "cli_port.h"
 
 #include "cli_options.h"
-#include "port_meter.h"
+#include "holder_search.h"
 #include "port_names.h"
 #include "port_refusal.h"
 #include "serial_link.h"

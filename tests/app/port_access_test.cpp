@@ -3,6 +3,7 @@
 // locked by a file that an ended program left behind; and devices that appear after start.
 #include "fake_clock.h"
 #include "form1.h"
+#include "port_choice.h"
 #include "pseudo_terminal.h"
 #include "scripted_dialogs.h"
 
@@ -33,10 +34,7 @@ protected:
             std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
     }
 
-    void choose(const QString& text) {
-        form->ComboBox1->setText(text);
-        form->BitBtn1->click();
-    }
+    void choose(const QString& text) { choosePort(*form, text); }
 
     QString device() const { return QString::fromStdString(terminal.slavePath()); }
 

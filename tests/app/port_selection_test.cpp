@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "meter_form.h"
+#include "port_choice.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -22,10 +23,7 @@ protected:
         }
         return items;
     }
-    void choose(const QString& text) {
-        form->ComboBox1->setText(text);
-        form->BitBtn1->click();
-    }
+    void choose(const QString& text) { choosePort(*form, text); }
 };
 
 } // namespace

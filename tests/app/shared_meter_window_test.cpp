@@ -5,7 +5,11 @@
 #include "meter_form.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QProcess>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <csignal>
 
 using namespace std::chrono_literals;
@@ -22,12 +26,16 @@ protected:
         watch.setProcessEnvironment(environment);
         watch.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("watch")});
         EXPECT_TRUE(watch.waitForReadyRead(5000)) << "the holder gave no reading";
+        holderPid = watch.processId();
         // The window as started now, with the meter held by the watch.
         form =
             std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
         form->FormCreate(form.get());
     }
     ~SharedMeterWindow() override {
+        if (stopped) {
+            ::kill(static_cast<pid_t>(watch.processId()), SIGCONT);
+        }
         watch.kill();
         watch.waitForFinished();
     }
@@ -42,17 +50,63 @@ protected:
         return done();
     }
 
+    // Opens the port list's first entry and waits for the window to have joined its holder.
+    void joinHolder() {
+        ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
+        form->BitBtn1->click();
+        ASSERT_TRUE(waitUntil([&] { return form->Session.isShared(); }))
+            << dialogs.messages().join(" | ").toStdString();
+    }
+
+    // The holder's process kept from answering, as a holder that hangs; let go at the end.
+    void stopHolder() {
+        ::kill(static_cast<pid_t>(watch.processId()), SIGSTOP);
+        stopped = true;
+    }
+
+    QString holderName() const {
+        return QStringLiteral("laserpower watch (process %1)").arg(holderPid);
+    }
+
     QProcess watch;
+    qint64 holderPid = 0;
+    bool stopped = false;
+};
+
+// Counts the event loop's turns while it is served.
+class Heartbeat {
+public:
+    Heartbeat() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++beats; });
+        m_timer.start(10);
+    }
+    int beats = 0;
+
+private:
+    QTimer m_timer;
 };
 
 } // namespace
 
 TEST_F(SharedMeterWindow, OffersTheHeldMeterAsSharedAndShowsItsReadings) {
-    ASSERT_EQ(form->ComboBox1->count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
     EXPECT_EQ(form->ComboBox1->itemText(0), "COM1 (shared)");
-    form->BitBtn1->click();
+    EXPECT_EQ(form->ComboBox1->itemData(0, Qt::ToolTipRole).toString(), "Held by " + holderName());
+    // The field shows its longest entry whole, a line edit's own margin of 2 px a side included,
+    // and the OK button stays beside it.
+    QStyleOptionComboBox option;
+    option.initFrom(form->ComboBox1);
+    option.editable = true;
+    const QRect field = form->ComboBox1->style()->subControlRect(
+        QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form->ComboBox1);
+    EXPECT_GE(field.width() - 4,
+              form->ComboBox1->fontMetrics().horizontalAdvance(QStringLiteral("COM1 (shared)")));
+    EXPECT_GT(form->BitBtn1->x(), form->ComboBox1->geometry().right());
+    EXPECT_GT(form->Panel6->width(), form->BitBtn1->geometry().right());
+    joinHolder();
     ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
-    EXPECT_TRUE(form->Session.isShared());
+    // The holder's meter reports in mW: its hello says so before any reading or run.
+    EXPECT_EQ(form->Chart1->yAxis->label().trimmed(), "Milliwatt");
     meter.clearReceived();
     ASSERT_TRUE(waitUntil([&] { return form->Edit3->text().startsWith(" P="); }))
         << form->Edit3->text().toStdString();
@@ -76,8 +130,7 @@ TEST_F(SharedMeterWindow, OffersTheHeldMeterAsSharedAndShowsItsReadings) {
 }
 
 TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesOn) {
-    form->BitBtn1->click();
-    ASSERT_TRUE(form->Session.isShared());
+    joinHolder();
     form->Edit2->setText(QStringLiteral("0"));
     form->Edit7->setText(QStringLiteral("100"));
     form->Start1->Click();
@@ -87,10 +140,13 @@ TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesO
     }));
     ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
     ASSERT_TRUE(watch.waitForFinished(1000));
-    ASSERT_TRUE(waitUntil([&] { return form->Edit3->text() == " No Connection "; }));
+    ASSERT_TRUE(waitUntil([&] { return form->Session.joined()->holderGone(); }));
+    EXPECT_NE(form->Edit3->text(), " No Connection ") << "nothing was unplugged";
     // The window's own timer takes the port over at its next tick.
     tick();
     ASSERT_FALSE(form->Session.isShared());
+    EXPECT_EQ(form->Edit3->text(), " Holder ended ");
+    EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
     const std::int64_t beforeTakingOver = form->Recorder.points().count();
     passStatus();
     tick(2);
@@ -98,4 +154,44 @@ TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesO
     // The run went on across the change of holder, as across an outage.
     EXPECT_EQ(form->Recorder.state(), RunState::Running);
     EXPECT_EQ(form->Recorder.points().count(), beforeTakingOver + 1);
+}
+
+// A holder that accepts the connection and never answers: the port list goes on without it, the
+// window's event loop turning all the while, and names the holder once it answers.
+TEST_F(SharedMeterWindow, ListsPortsWithoutWaitingForAHolderThatDoesNotAnswer) {
+    form = std::make_unique<TForm1>(application, clock, PortMap::fromDirectory(portsDir.path()));
+    stopHolder();
+    const Heartbeat heartbeat;
+    form->FormCreate(form.get());
+    EXPECT_EQ(form->ComboBox1->count(), 0) << "the holder cannot have been heard yet";
+    ASSERT_TRUE(waitUntil([&] { return heartbeat.beats >= 20; }, 400))
+        << "the window waited on the socket";
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+
+    ::kill(static_cast<pid_t>(watch.processId()), SIGCONT);
+    stopped = false;
+    form->ListSerialPorts();
+    ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
+    EXPECT_EQ(form->ComboBox1->itemData(0, Qt::ToolTipRole).toString(), "Held by " + holderName());
+}
+
+// The holder ends, and what answers on its socket then says nothing: the window's tick starts the
+// takeover and returns, and the window holds the meter once that socket has had its time.
+TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
+    joinHolder();
+    const QString socketPath = holderSocketAddress(form->Session.ports().port(1)->devicePath).path;
+    ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
+    ASSERT_TRUE(watch.waitForFinished(1000));
+    ASSERT_TRUE(waitUntil([&] { return form->Session.joined()->holderGone(); }));
+    // Its socket file is left behind; a program that accepts and never answers takes its place.
+    QFile::remove(socketPath);
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(socketPath));
+
+    const Heartbeat heartbeat;
+    tick();
+    EXPECT_TRUE(form->Session.isShared()) << "the silent socket cannot have been given up yet";
+    ASSERT_TRUE(waitUntil([&] { return !form->Session.isShared(); }));
+    EXPECT_GE(heartbeat.beats, 20) << "the window waited on the socket";
+    EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
 }

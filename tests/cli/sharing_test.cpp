@@ -197,7 +197,7 @@ TEST(CliSharing, ARunRecordedThroughTheHolderKeepsTheTimeTheHolderTookEachReadin
     EXPECT_EQ(rows, 8);
 }
 
-TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
+TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTarget) {
     CliProgram program;
     MeterSimulator meter;
     meter.linkAs(program.portsDir().toStdString(), 1);
@@ -210,7 +210,8 @@ TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
     while (client.process().canReadLine()) {
         client.nextLine();
     }
-    ::kill(static_cast<pid_t>(holder.pid()), SIGKILL);
+    const qint64 holderPid = holder.pid();
+    ::kill(static_cast<pid_t>(holderPid), SIGKILL);
     QElapsedTimer sinceKilled;
     sinceKilled.start();
     // Reaped at once, as a shell or a service manager does: until then its lock file names a
@@ -225,7 +226,13 @@ TEST(CliSharing, AHolderKilledIsReplacedAndReadingsGoOnWithinTheUnplugTarget) {
     ASSERT_TRUE(line) << text(client.process().readAllStandardError());
     EXPECT_LE(sinceKilled.elapsed(), 2500);
     EXPECT_EQ(portState(program), sharedBy("watch", client.pid()));
-    EXPECT_TRUE(client.process().readAllStandardError().contains("meter unplugged"));
+    // Nothing was unplugged: the line says who ended and who holds the meter now.
+    const QByteArray told = client.process().readAllStandardError();
+    EXPECT_TRUE(told.contains(" laserpower: COM1: laserpower watch (process " +
+                              QByteArray::number(holderPid) +
+                              ") ended; the meter is held here now\n"))
+        << text(told);
+    EXPECT_FALSE(told.contains("unplugged")) << text(told);
     EXPECT_EQ(client.terminate(), 0);
 }
 

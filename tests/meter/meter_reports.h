@@ -60,6 +60,9 @@ public:
     void linkStateChanged(MeterLinkState state) override {
         lines.push_back("link " + std::string(linkStateName(state)));
     }
+    void holderChanged(const HolderChange& change) override {
+        lines.push_back("holder " + holderChangeText(change));
+    }
     void paceChanged(std::chrono::milliseconds tickInterval) override {
         lines.push_back("pace " + std::to_string(tickInterval.count()));
     }

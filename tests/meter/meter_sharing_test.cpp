@@ -3,6 +3,7 @@
 // their procedures one at a time, and drops a program that misbehaves without the others noticing.
 #include "calibration_commands.h"
 #include "held_meter.h"
+#include "port_meter.h"
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
@@ -151,13 +152,54 @@ TEST_F(HeldMeter, AProgramThatSendsNoRequestIsDroppedWithALineAndTheOthersGoOn) 
     EXPECT_FALSE(window->holderGone());
 }
 
-TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsTheMeterUnpluggedOnceAndMayTakeItOver) {
+TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsNothingUnpluggedAndMayTakeItOver) {
     MeterReports windowHeard;
     const auto window = join(kWindow, windowHeard);
     const QString path = server->socketPath();
     server.reset();
     EXPECT_FALSE(QFileInfo::exists(path)) << "the holder takes its socket away";
     ASSERT_TRUE(eventsUntil([&] { return window->holderGone(); }));
-    EXPECT_EQ(windowHeard.lines, Strings({"link unplugged"}));
-    EXPECT_EQ(window->linkState(), MeterLinkState::Unplugged);
+    EXPECT_EQ(windowHeard.lines, Strings{});
+    EXPECT_EQ(window->linkState(), MeterLinkState::Answering);
+}
+
+// Two programs joined; the holder ends. The first to tick holds the meter, the other joins it, and
+// each is told who ended and who holds the meter now.
+TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterNow) {
+    constexpr const char* kFirst = "laserpower watch (process 2)";
+    constexpr const char* kSecond = "laserpower record (process 3)";
+    const auto openJoined = [&](const char* name, MeterReports& reports) {
+        auto program =
+            std::make_unique<PortMeter>(clock, PortMap::fromDirectory(portsDir.path()), name);
+        program->addListener(reports);
+        bool opened = false;
+        program->startOpening(1, [&](const MeterSession::Opening& opening) {
+            EXPECT_EQ(opening.access.result, PortAccess::Result::Free);
+            opened = true;
+        });
+        EXPECT_TRUE(eventsUntil([&] { return opened; })) << name;
+        EXPECT_TRUE(program->isShared()) << name;
+        return program;
+    };
+    MeterReports firstHeard;
+    MeterReports secondHeard;
+    const auto first = openJoined(kFirst, firstHeard);
+    const auto second = openJoined(kSecond, secondHeard);
+
+    server.reset();
+    holder.close();
+    ASSERT_TRUE(eventsUntil([&] { return first->joined()->holderGone(); }));
+    first->tick();
+    ASSERT_FALSE(first->isShared());
+    EXPECT_EQ(firstHeard.lines, Strings({"unit mW", std::string("holder ") + kHolderName +
+                                                        " ended; the meter is held here now"}));
+    ASSERT_TRUE(eventsUntil([&] { return second->joined()->holderGone(); }));
+    second->tick();
+    ASSERT_TRUE(eventsUntil([&] { return secondHeard.count("holder ") == 1; }));
+    EXPECT_TRUE(second->isShared());
+    EXPECT_EQ(second->joined()->holderName(), kFirst);
+    EXPECT_EQ(secondHeard.lines, Strings({"unit mW", "unit mW",
+                                          std::string("holder ") + kHolderName +
+                                              " ended; the meter is held by " + kFirst + " now"}));
+    EXPECT_FALSE(secondHeard.has("link unplugged"));
 }

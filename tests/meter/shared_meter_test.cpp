@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Joining a held meter from the joining side: a clear refusal when what answers is no holder this
-// program can talk to, and a holder that starts talking nonsense taken for gone, never a crash.
+// Joining a held meter from the joining side: a clear reason when what answers is no holder this
+// program can talk to, found with the event loop, and a holder that starts talking nonsense taken
+// for gone, never a crash.
 #include "held_meter.h"
 
 #include <QLocalServer>
@@ -63,17 +64,17 @@ TEST(SharedMeter, JoiningWhatIsNoHolderOfThisVersionFailsWithTheReason) {
             holder.emplace(path);
             holder->sayOnJoin(c.said);
         }
-        SharedMeter meter(path, 2, "laserpower (process 5)");
-        // The holder runs in this thread here: the event loop lets it answer first.
-        eventsUntil([&] { return holder && holder->client(); }, std::chrono::milliseconds(300));
-        try {
-            meter.waitForHello(std::chrono::milliseconds(300));
-            ADD_FAILURE() << "joined";
-        } catch (const MeterJoinError& error) {
-            EXPECT_TRUE(error.Message().startsWith(c.why.arg(path)))
-                << error.Message().toStdString();
-        }
-        EXPECT_TRUE(meter.holderGone() || c.said.isEmpty());
+        SharedMeter meter(path, 2, "laserpower (process 5)", std::chrono::milliseconds(300));
+        int settled = 0;
+        meter.joinSettled = [&] { ++settled; };
+        // Joining fails by itself, with the event loop; nothing waits for the holder.
+        ASSERT_TRUE(eventsUntil([&] { return meter.holderGone(); }));
+        EXPECT_FALSE(meter.joined());
+        EXPECT_TRUE(meter.joinFailure().startsWith(c.why.arg(path)))
+            << meter.joinFailure().toStdString();
+        // Told once, unless it failed before anyone could listen.
+        EXPECT_LE(settled, 1);
+        EXPECT_TRUE(settled == 1 || c.said.isNull());
     }
 }
 
@@ -85,8 +86,7 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
     SharedMeter meter(path, 2, "laserpower (process 5)");
     MeterReports heard;
     meter.addListener(heard);
-    ASSERT_TRUE(eventsUntil([&] { return holder.client() != nullptr; }));
-    meter.waitForHello();
+    ASSERT_TRUE(eventsUntil([&] { return meter.joined(); }));
     EXPECT_EQ(meter.unit(), PowerUnit::Watt);
     EXPECT_EQ(meter.linkState(), MeterLinkState::Lost);
     EXPECT_EQ(meter.portDescription(), "COM2 /dev/ttyUSB0");
@@ -103,6 +103,6 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
     ASSERT_TRUE(eventsUntil([&] { return meter.holderGone(); }));
     holder.client()->close();
     eventsUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_EQ(heard.lines, std::vector<std::string>({"reading 2.5 at 1", "link unplugged"}));
+    EXPECT_EQ(heard.lines, std::vector<std::string>({"reading 2.5 at 1"}));
     meter.calibrateZero();
 }
