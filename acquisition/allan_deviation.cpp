@@ -13,13 +13,13 @@ namespace {
 
 // breaks[i] counts the values up to i that do not sit right after the one before on the grid:
 // values i and j > i lie on adjacent places, with no hole between, when breaks[i] == breaks[j].
-std::vector<std::int64_t> gridBreaks(std::span<const std::int64_t> slots, std::size_t count) {
+std::vector<std::int64_t> gridBreaks(std::span<const std::int64_t> places, std::size_t count) {
     std::vector<std::int64_t> breaks(count, 0);
     for (std::size_t i = 1; i < count; ++i) {
         // Unsigned, so that places however far apart never overflow.
         const bool adjacent =
-            slots.empty() ||
-            static_cast<std::uint64_t>(slots[i]) - static_cast<std::uint64_t>(slots[i - 1]) == 1;
+            places.empty() ||
+            static_cast<std::uint64_t>(places[i]) - static_cast<std::uint64_t>(places[i - 1]) == 1;
         breaks[i] = breaks[i - 1] + (adjacent ? 0 : 1);
     }
     return breaks;
@@ -28,10 +28,10 @@ std::vector<std::int64_t> gridBreaks(std::span<const std::int64_t> slots, std::s
 } // namespace
 
 std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec,
-                                       std::span<const std::int64_t> slots) {
+                                       std::span<const std::int64_t> places) {
     const auto count = static_cast<std::int64_t>(values.size());
     if (count < 3 || !(tau0Sec > 0.0) || !std::isfinite(tau0Sec) ||
-        (!slots.empty() && slots.size() != values.size())) {
+        (!places.empty() && places.size() != values.size())) {
         return {};
     }
     const double mean = std::accumulate(values.begin(), values.end(), 0.0) / count;
@@ -46,7 +46,7 @@ std::vector<AllanPoint> allanDeviation(std::span<const double> values, double ta
     for (std::size_t i = 0; i < values.size(); ++i) {
         sums[i + 1] = sums[i] + (values[i] - values.front());
     }
-    const std::vector<std::int64_t> breaks = gridBreaks(slots, values.size());
+    const std::vector<std::int64_t> breaks = gridBreaks(places, values.size());
     std::vector<AllanPoint> table;
     for (std::int64_t m = 1; count - 2 * m + 1 >= kMinAllanPairs; m *= 2) {
         std::int64_t pairs = 0;
@@ -97,7 +97,7 @@ RunAllanDeviation runAllanDeviation(std::span<const double> values,
     if (!run.tau0Sec) {
         return run;
     }
-    std::vector<std::int64_t> slots;
+    std::vector<std::int64_t> places;
     if (intervalSec != 0) {
         const std::size_t placed = std::min(values.size(), timesSec.size());
         values = values.first(placed);
@@ -106,11 +106,11 @@ RunAllanDeviation runAllanDeviation(std::span<const double> values,
         constexpr double kFarthestPlace = 0x1p62;
         for (const double timeSec : timesSec.first(placed)) {
             const double place = std::round(timeSec / intervalSec);
-            slots.push_back(std::abs(place) < kFarthestPlace
-                                ? static_cast<std::int64_t>(place)
-                                : std::numeric_limits<std::int64_t>::min());
+            places.push_back(std::abs(place) < kFarthestPlace
+                                 ? static_cast<std::int64_t>(place)
+                                 : std::numeric_limits<std::int64_t>::min());
         }
     }
-    run.table = allanDeviation(values, *run.tau0Sec, slots);
+    run.table = allanDeviation(values, *run.tau0Sec, places);
     return run;
 }

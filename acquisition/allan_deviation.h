@@ -23,13 +23,13 @@ struct AllanPoint {
 // the first one.
 inline constexpr std::int64_t kMinAllanPairs = 2;
 
-// For m = 1, 2, 4, 8, ... while at least kMinAllanPairs differences remain. `slots` places each
+// For m = 1, 2, 4, 8, ... while at least kMinAllanPairs differences remain. `places` puts each
 // value on the run's grid (k for the point due k intervals in), or is empty when every value
 // follows the one before. An average over m places of which one holds no value is left out, and
 // so is every difference that would use one. Empty for fewer than three values, a mean of 0, a
 // τ0 that is not positive, or values beyond what doubles can sum; never NaN.
 std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec,
-                                       std::span<const std::int64_t> slots = {});
+                                       std::span<const std::int64_t> places = {});
 
 // τ0 of a run: its interval, or at interval 0 the points' mean spacing from their times,
 // (last − first) / (N − 1), which the caller should say it is. Nothing when that cannot be had
