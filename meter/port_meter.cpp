@@ -74,6 +74,10 @@ bool PortMeter::join(const MappedPort& device, int portNumber) {
     }
     m_shared = std::move(shared);
     m_shared->addListener(*this);
+    // Told by the hello, before this program listened.
+    if (const std::optional<ProcedureStartedEvent>& underWay = m_shared->procedureUnderWay()) {
+        procedureStarted(underWay->procedure, underWay->startedBy);
+    }
     return true;
 }
 
@@ -162,6 +166,10 @@ void PortMeter::zeroCalibrated(const ZeroCalibrated& result) {
 
 void PortMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
     report([&](Meter::Listener& listener) { listener.parametersRead(parameters, askedBy); });
+}
+
+void PortMeter::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
+    report([&](Meter::Listener& listener) { listener.procedureStarted(procedure, startedBy); });
 }
 
 void PortMeter::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {

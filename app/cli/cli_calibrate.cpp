@@ -6,6 +6,7 @@
 #include "csv_row.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -29,6 +30,17 @@ int calibrate(CliMeter& meter, const bool& sent, const std::function<void()>& be
         std::fprintf(stderr, "laserpower: %s\n", errorText(error).c_str());
         result = kExitNotDone;
         QCoreApplication::exit();
+    };
+    // Refused at once, as the holder would refuse it once asked: waiting for a reading would let
+    // the other program's procedure end first.
+    meter.onOthersProcedure = [&](MeterProcedure procedure, const std::string& startedBy) {
+        if (!begun) {
+            begun = true; // nothing of this program's starts now
+            const std::exception_ptr refusal =
+                std::make_exception_ptr(meterBusyError(procedure, startedBy));
+            // It may be heard while the meter is being joined, before the event loop runs.
+            QTimer::singleShot(0, [&meter, refusal] { meter.onFailure(refusal); });
+        }
     };
     runWithDeadline(meter, deadline);
     if (sent && result != kExitNotDone) {
