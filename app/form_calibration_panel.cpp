@@ -45,24 +45,25 @@ void TForm1::Button4Click(TObject* /*Sender*/) {
     Session.sendCommand(kTempZeroCommand);
 }
 
+// The store is a stage of the cycle; its button is free again once the store has ended.
 void TForm1::Button5Click(TObject* /*Sender*/) {
     if (application().dialogs().confirm(QStringLiteral("Warning"),
                                         QStringLiteral("Save calibration data?"))) {
+        Button5->setEnabled(false);
         m_storeAsked = true;
         Session.storeParameters();
     }
 }
 
+// The box opens once the tick that read the answer is over, so no tick waits on it.
 void TForm1::parametersStored(const std::optional<std::string>& answer) {
     if (!std::exchange(m_storeAsked, false)) {
         return;
     }
-    Dialogs& dialogs = application().dialogs();
-    if (answer) {
-        dialogs.showMessage(application().Title(), latin1Text(*answer));
-    } else {
-        dialogs.showMessage(application().Title(),
-                            QStringLiteral("No answer from the meter: the calibration data may not "
-                                           "have been saved."));
-    }
+    const QString text = answer ? latin1Text(*answer)
+                                : QStringLiteral("No answer from the meter: the calibration data "
+                                                 "may not have been saved.");
+    QMetaObject::invokeMethod(
+        this, [this, text] { application().dialogs().showMessage(application().Title(), text); },
+        Qt::QueuedConnection);
 }

@@ -9,8 +9,10 @@
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Session(clock, std::move(ports), requesterNameFor("laserpower")), Recorder(clock, *this),
-      m_settingsStore(settings), m_clock(clock) {
+      Session(clock, std::move(ports), requesterNameFor("laserpower"),
+              MeterServer::standardErrorLog(clock, "laserpower",
+                                            [this] { return Session.portName(); })),
+      Recorder(clock, *this), m_settingsStore(settings), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);

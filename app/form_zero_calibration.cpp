@@ -12,6 +12,9 @@ void TForm1::zeroCalibrated(const ZeroCalibrated& result) {
     Edit9->setText(QString::fromStdString(result.command));
 }
 
+// The holder refuses what another program asks meanwhile; the window's own buttons say enough.
+void TForm1::procedureStarted(MeterProcedure /*procedure*/, const std::string& /*startedBy*/) {}
+
 // A procedure this window asked for is over, done or refused: its button is free again.
 void TForm1::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
     if (askedBy != Session.requesterName()) {
@@ -21,5 +24,8 @@ void TForm1::procedureEnded(MeterProcedure procedure, const std::string& askedBy
         Button2->setEnabled(true);
     } else if (procedure == MeterProcedure::GainCalibration) {
         Button3->setEnabled(true);
+    } else if (procedure == MeterProcedure::ParameterStore) {
+        m_storeAsked = false;
+        Button5->setEnabled(true);
     }
 }

@@ -83,6 +83,8 @@ public:
     void parametersRead(const MeterParameters& /*parameters*/,
                         const std::string& /*askedBy*/) override {}
     void zeroCalibrated(const ZeroCalibrated& /*result*/) override {}
+    void procedureStarted(MeterProcedure /*procedure*/, const std::string& /*startedBy*/) override {
+    }
     void procedureEnded(MeterProcedure /*procedure*/, const std::string& /*askedBy*/) override {}
     void parametersStored(const std::optional<std::string>& /*answer*/) override {}
     void linkStateChanged(MeterLinkState /*state*/) override {}

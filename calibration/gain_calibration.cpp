@@ -31,7 +31,7 @@ GainCalibration calibrateGain(const GainCalibrationInput& input) {
     const double zeroOffset = zeroOffsetPower(input.calb, input.unit);
     const double readingSignal = (input.reading - input.offset) - zeroOffset;
     if (isRoundingRemainder(readingSignal, input.reading, input.offset, zeroOffset)) {
-        throw CalibrationError(QStringLiteral("The power calibration could not be computed because "
+        throw CalibrationError(QStringLiteral("The gain calibration could not be computed because "
                                               "the reading equals the zero offset."));
     }
     const double gain =
@@ -41,7 +41,7 @@ GainCalibration calibrateGain(const GainCalibrationInput& input) {
     const std::optional<std::int32_t> scaled = roundedCommandInteger(gain * 1000.0);
     if (!scaled || *scaled <= 0) {
         throw CalibrationError(QStringLiteral(
-            "The power calibration could not be computed because the new gain factor would be "
+            "The gain calibration could not be computed because the new gain factor would be "
             "zero, negative or too large for a gain command."));
     }
     return {gain, gainForm(*scaled)};

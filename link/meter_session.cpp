@@ -19,9 +19,7 @@ constexpr std::chrono::milliseconds kLinkAttemptPeriod = kPollingInterval * 7 / 
 // The zero reading is taken at one tick a second, giving the meter time to settle after its
 // offsets were cleared.
 constexpr std::chrono::milliseconds kZeroCalibrationTick{1000};
-// Lets a reply still on its way arrive and be taken before the store command goes out.
-constexpr std::chrono::milliseconds kQuietBeforeSave{200};
-// The meter answers the store command within this time.
+// The meter answers the store command within this time, and hears nothing else meanwhile.
 constexpr std::chrono::milliseconds kSaveAnswerTime{500};
 
 // Runs a calibration step whose failure must not cut the tick short: the reading is still
@@ -37,6 +35,7 @@ template <class Step> void runKeepingTheTick(std::exception_ptr& failure, Step&&
 using Gain = GainCalibrationStage;
 using Panel = PanelRefreshStage;
 using Zero = ZeroCalibrationStage;
+using Store = ParameterStoreStage;
 
 } // namespace
 
@@ -72,7 +71,15 @@ bool MeterSession::tick() {
     }
     switch (m_linkState) {
     case LinkState::Answering:
-        m_awaitingReply ? readQueryReply() : sendNextQuery();
+        if (m_storeState == Store::AwaitAnswer) {
+            readStoreAnswerWhenDue();
+        } else if (m_awaitingReply) {
+            readQueryReply();
+        } else if (m_statusKnown && m_storeState == Store::Send) {
+            sendStore();
+        } else {
+            sendNextQuery();
+        }
         break;
     case LinkState::Lost:
         m_awaitingReply ? readProbeReply() : probeWhenDue();
@@ -110,16 +117,37 @@ bool MeterSession::readReply() {
     return takeReply(m_port.read());
 }
 
-std::optional<std::string> MeterSession::saveAllParameters() {
-    // Whatever the meter still had to say is taken now, so the next read holds the store's answer.
-    readReply();
-    m_clock.sleep(kQuietBeforeSave);
-    sendCommand(kSaveAllCommand);
-    m_clock.sleep(kSaveAnswerTime);
-    if (!readReply()) {
-        return std::nullopt;
+void MeterSession::storeParameters() {
+    if (m_storeState == Store::Idle) {
+        m_storeState = Store::Send;
     }
-    return m_lastReply;
+}
+
+// It goes out on a sending tick, after the reading tick took the last query's reply, so the
+// answer read afterwards is the store's.
+void MeterSession::sendStore() {
+    sendCommand(kSaveAllCommand);
+    m_storeState = Store::AwaitAnswer;
+    m_storeSentAt = m_clock.now();
+}
+
+void MeterSession::readStoreAnswerWhenDue() {
+    if (m_clock.now() - m_storeSentAt < kSaveAnswerTime) {
+        return;
+    }
+    readReplyThen(&MeterSession::takeStoreAnswer);
+}
+
+void MeterSession::takeStoreAnswer(bool replied) {
+    m_storeState = Store::Idle;
+    m_listener.parametersStored(replied ? std::optional(m_lastReply) : std::nullopt);
+}
+
+void MeterSession::endStoreUnanswered() {
+    if (m_storeState == Store::AwaitAnswer) {
+        m_storeState = Store::Idle;
+        m_listener.parametersStored(std::nullopt);
+    }
 }
 
 void MeterSession::sendNextQuery() {
@@ -265,6 +293,7 @@ void MeterSession::takePowerReading(bool replied) {
 }
 
 void MeterSession::meterLost() {
+    endStoreUnanswered();
     m_awaitingReply = false;
     m_powerPending = false;
     m_silentPowerReplies = 0;

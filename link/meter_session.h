@@ -42,6 +42,8 @@ public:
         // a refusal reaches failed() once the tick is over.
         virtual void gainCalibrationReading(double power) = 0;
         virtual void zeroCalibrationReading(double power) = 0;
+        // What the meter answered the store command with; nothing when it gave no answer.
+        virtual void parametersStored(const std::optional<std::string>& answer) = 0;
         virtual void linkStateChanged(LinkState state) = 0;
         // The tick's period changed: slower while a zero calibration waits, back after.
         virtual void paceChanged(std::chrono::milliseconds tickInterval) = 0;
@@ -77,9 +79,9 @@ public:
     void sendCommand(std::string_view command);
     // Reads one reply into lastReply(); false, the last reply kept, when nothing came.
     bool readReply();
-    // Stores the meter's parameters: whatever it still had to say is taken, a quiet moment, the
-    // store command, and its answer; nothing when it gave none.
-    std::optional<std::string> saveAllParameters();
+    // Stores the meter's parameters: the store command goes out at the next sending tick, and its
+    // answer, read once the meter has had its answer time, reaches parametersStored().
+    void storeParameters();
 
     SerialLink& port() { return m_port; }
     const SerialLink& port() const { return m_port; }
@@ -103,9 +105,15 @@ public:
     GainCalibrationStage calState() const { return m_calState; }
     PanelRefreshStage panelState() const { return m_panelState; }
     ZeroCalibrationStage zeroState() const { return m_zeroState; }
+    ParameterStoreStage storeState() const { return m_storeState; }
 
 private:
     void sendNextQuery();
+    void sendStore();
+    void readStoreAnswerWhenDue();
+    void takeStoreAnswer(bool replied);
+    // A store whose answer can no longer come ends with none.
+    void endStoreUnanswered();
     void askStatus();
     // Starts reading the reply; the step runs with it once it is in.
     void readReplyThen(void (MeterSession::*step)(bool replied));
@@ -151,4 +159,6 @@ private:
     GainCalibrationStage m_calState = GainCalibrationStage::Idle;
     PanelRefreshStage m_panelState = PanelRefreshStage::Idle;
     ZeroCalibrationStage m_zeroState = ZeroCalibrationStage::Idle;
+    ParameterStoreStage m_storeState = ParameterStoreStage::Idle;
+    Clock::TimePoint m_storeSentAt;
 };

@@ -34,6 +34,14 @@ enum class ZeroCalibrationStage : std::uint8_t {
     AwaitReading,
 };
 
+// Save All Para: the store command goes out in place of the next query, and its answer is read
+// once the meter has had the time it needs to give it; no query goes out meanwhile.
+enum class ParameterStoreStage : std::uint8_t {
+    Idle,
+    Send,
+    AwaitAnswer,
+};
+
 // A stage whose query went out and whose reply will not come goes back to asking for it, so the
 // query is sent again once the meter is back.
 constexpr GainCalibrationStage askAgain(GainCalibrationStage stage) {

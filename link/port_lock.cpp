@@ -36,6 +36,19 @@ QString lockFileName(const QString& devicePath) {
     return QStringLiteral("LCK..") + name;
 }
 
+// A killed process its parent has not yet reaped still exists, as a zombie (state Z, the third
+// field of /proc/PID/stat), but it has let go of every file and lock.
+bool hasEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // The second field, the program's name in parentheses, may itself hold spaces and ')'.
+    const QByteArray fields = stat.readAll();
+    const qsizetype nameEnd = fields.lastIndexOf(')');
+    return nameEnd >= 0 && fields.mid(nameEnd + 1).trimmed().startsWith('Z');
+}
+
 // Lock files hold the owner's pid, as ASCII, on their first line; 0 when that process has ended.
 qint64 liveOwner(const QString& lockPath) {
     QFile file(lockPath);
@@ -47,7 +60,8 @@ qint64 liveOwner(const QString& lockPath) {
     if (!ok || pid <= 0) {
         return 0;
     }
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM ? pid : 0;
+    const bool exists = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return exists && !hasEnded(pid) ? pid : 0;
 }
 
 // A lock file of an ended program is cleared by whoever opens the port next, unless its folder

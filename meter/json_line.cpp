@@ -29,13 +29,20 @@ JsonLine& JsonLine::bytes(std::string_view key, std::string_view bytes) {
     return *this;
 }
 
+JsonLine& JsonLine::textOrNull(std::string_view key, const std::optional<std::string_view>& utf8) {
+    if (utf8) {
+        return text(key, *utf8);
+    }
+    putNull(key);
+    return *this;
+}
+
 JsonLine& JsonLine::bytesOrNull(std::string_view key,
                                 const std::optional<std::string_view>& value) {
     if (value) {
         return bytes(key, *value);
     }
-    putKey(key);
-    m_line += "null";
+    putNull(key);
     return *this;
 }
 
@@ -64,6 +71,11 @@ void JsonLine::putText(std::string_view key, const QString& text) {
     putKey(key);
     const QByteArray utf8 = text.toUtf8();
     putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+void JsonLine::putNull(std::string_view key) {
+    putKey(key);
+    m_line += "null";
 }
 
 void JsonLine::putKey(std::string_view key) {

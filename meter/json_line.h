@@ -16,6 +16,7 @@ public:
 
     // UTF-8 text; a byte sequence that is no UTF-8 is written as the replacement character.
     JsonLine& text(std::string_view key, std::string_view utf8);
+    JsonLine& textOrNull(std::string_view key, const std::optional<std::string_view>& utf8);
     // Bytes as they are, each as the character of the same number.
     JsonLine& bytes(std::string_view key, std::string_view bytes);
     JsonLine& bytesOrNull(std::string_view key, const std::optional<std::string_view>& bytes);
@@ -30,6 +31,7 @@ public:
 private:
     void putText(std::string_view key, const QString& text);
     void putKey(std::string_view key);
+    void putNull(std::string_view key);
     void putString(std::string_view utf8);
 
     QByteArray m_line;

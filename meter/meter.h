@@ -19,14 +19,15 @@
 
 using MeterLinkState = MeterSession::LinkState;
 
-// The procedures that take the meter's dialogue for a while; one at a time, whoever asks.
+// The procedures that take the meter's dialogue for a while; one program's at a time.
 enum class MeterProcedure : std::uint8_t {
     PanelRefresh,
     GainCalibration,
     ZeroCalibration,
     ParameterReading,
+    ParameterStore,
 };
-inline constexpr std::size_t kMeterProcedureCount = 4;
+inline constexpr std::size_t kMeterProcedureCount = 5;
 
 // The meter's calibration parameters as it reported them.
 struct MeterParameters {
@@ -79,7 +80,11 @@ public:
         virtual void parametersRead(const MeterParameters& parameters,
                                     const std::string& askedBy) = 0;
         virtual void zeroCalibrated(const ZeroCalibrated& result) = 0;
-        // A procedure ended, done or refused: whoever waited for it may ask again.
+        // A procedure began; until it ends, another program's procedures and commands are
+        // refused.
+        virtual void procedureStarted(MeterProcedure procedure, const std::string& startedBy) = 0;
+        // A procedure ended, done or refused, after its result: whoever waited for it may ask
+        // again.
         virtual void procedureEnded(MeterProcedure procedure, const std::string& askedBy) = 0;
         // What the meter answered the store command with; nothing when it gave no answer.
         virtual void parametersStored(const std::optional<std::string>& answer) = 0;
@@ -116,8 +121,10 @@ public:
     // The gain, zero offset and offset read after the meter's next reading; nothing is changed.
     virtual void readParameters() = 0;
     // A command's bytes as they are, nothing added: the gain and zero-offset fields, Temp Zero.
+    // Refused, as a procedure is, while another program's procedure is under way.
     virtual void sendCommand(std::string_view command) = 0;
-    // Stores the meter's parameters; the answer comes through parametersStored().
+    // Stores the meter's parameters, a procedure of its own; the answer comes through
+    // parametersStored().
     virtual void storeParameters() = 0;
 
     virtual MeterLinkState linkState() const = 0;

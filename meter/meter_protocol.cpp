@@ -30,9 +30,11 @@ std::optional<Enum> enumNamed(const std::array<std::string_view, N>& names, std:
 
 constexpr std::array<std::string_view, 3> kLinkStateNames{"answering", "lost", "unplugged"};
 constexpr std::array<std::string_view, kMeterProcedureCount> kProcedureNames{
-    "panel_refresh", "gain_calibration", "zero_calibration", "parameter_reading"};
+    "panel_refresh", "gain_calibration", "zero_calibration", "parameter_reading",
+    "parameter_store"};
 constexpr std::array<std::string_view, 2> kUnitNames{"mW", "W"};
-constexpr std::array<std::string_view, 3> kFailureKindNames{"busy", "calibration", "other"};
+constexpr std::array<std::string_view, 4> kFailureKindNames{"busy", "calibration", "other",
+                                                            "protocol"};
 constexpr std::array<std::string_view, 7> kRequestNames{
     "hello", "refresh_panel", "calibrate_gain", "calibrate_zero",
     "send",  "store",         "read_parameters"};
@@ -58,6 +60,11 @@ QByteArray encode(const HelloEvent& hello) {
         .number("gain", hello.gain)
         .number("zero_offset", hello.zeroOffset)
         .integer("tick_ms", hello.tickInterval.count())
+        .textOrNull("procedure",
+                    hello.procedure ? std::optional(procedureName(*hello.procedure)) : std::nullopt)
+        .textOrNull("started_by", hello.procedure
+                                      ? std::optional<std::string_view>(hello.procedureStartedBy)
+                                      : std::nullopt)
         .line();
 }
 
@@ -97,6 +104,15 @@ public:
 
     std::string text(const char* key) {
         const QJsonValue value = m_object.value(QLatin1String(key));
+        m_ok = m_ok && value.isString();
+        return value.toString().toStdString();
+    }
+    // Text, or nothing when the member is null or missing, as from a holder that had none to give.
+    std::optional<std::string> textIfAny(const char* key) {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isNull() || value.isUndefined()) {
+            return std::nullopt;
+        }
         m_ok = m_ok && value.isString();
         return value.toString().toStdString();
     }
@@ -183,6 +199,13 @@ std::optional<MeterEvent> parseHello(Members& m) {
     hello.gain = m.numberOrNull("gain");
     hello.zeroOffset = m.numberOrNull("zero_offset");
     hello.tickInterval = std::chrono::milliseconds(m.integer("tick_ms"));
+    if (const std::optional<std::string> procedure = m.textIfAny("procedure")) {
+        hello.procedure = enumNamed<MeterProcedure>(kProcedureNames, *procedure);
+        hello.procedureStartedBy = m.text("started_by");
+        if (!hello.procedure) {
+            return std::nullopt;
+        }
+    }
     return hello;
 }
 
@@ -232,6 +255,10 @@ std::optional<MeterEvent> parseEvent(const std::string& name, Members& m) {
         result.parameters.offset = m.number("offset");
         result.askedBy = m.text("asked_by");
         return result;
+    }
+    if (name == "procedure_started") {
+        const auto procedure = m.named<MeterProcedure>(kProcedureNames, "procedure");
+        return ProcedureStartedEvent{procedure, m.text("started_by")};
     }
     if (name == "procedure_ended") {
         const auto procedure = m.named<MeterProcedure>(kProcedureNames, "procedure");
@@ -307,6 +334,12 @@ QByteArray encodeMeterEvent(const MeterEvent& event) {
                     .number("zero_offset", e.parameters.zeroOffset)
                     .number("offset", e.parameters.offset)
                     .text("asked_by", e.askedBy)
+                    .line();
+            },
+            [](const ProcedureStartedEvent& e) {
+                return JsonLine("event", "procedure_started")
+                    .text("procedure", procedureName(e.procedure))
+                    .text("started_by", e.startedBy)
                     .line();
             },
             [](const ProcedureEndedEvent& e) {

@@ -37,6 +37,9 @@ struct HelloEvent {
     std::optional<double> gain;
     std::optional<double> zeroOffset;
     std::chrono::milliseconds tickInterval{0};
+    // The procedure under way as the program joins, and who started it.
+    std::optional<MeterProcedure> procedure;
+    std::string procedureStartedBy;
     bool operator==(const HelloEvent&) const = default;
 };
 struct ReadingEvent {
@@ -87,6 +90,11 @@ struct ParametersEvent {
                parameters.offset == other.parameters.offset && askedBy == other.askedBy;
     }
 };
+struct ProcedureStartedEvent {
+    MeterProcedure procedure = MeterProcedure::PanelRefresh;
+    std::string startedBy;
+    bool operator==(const ProcedureStartedEvent&) const = default;
+};
 struct ProcedureEndedEvent {
     MeterProcedure procedure = MeterProcedure::PanelRefresh;
     std::string askedBy;
@@ -101,8 +109,9 @@ struct PaceEvent {
     bool operator==(const PaceEvent&) const = default;
 };
 // What kind of failure, so that the joined program can tell a refusal from a calibration that
-// could not be had, as it could with the meter in its own hands.
-enum class FailureKind : std::uint8_t { Busy, Calibration, Other };
+// could not be had, as it could with the meter in its own hands; `Protocol` is the reason a
+// client is dropped, told just before.
+enum class FailureKind : std::uint8_t { Busy, Calibration, Other, Protocol };
 struct FailedEvent {
     FailureKind kind = FailureKind::Other;
     std::string message;
@@ -112,7 +121,7 @@ struct FailedEvent {
 using MeterEvent =
     std::variant<HelloEvent, ReadingEvent, ReplyEvent, UnitEvent, LinkEvent, PanelGainEvent,
                  PanelZeroOffsetEvent, GainCalibratedEvent, ZeroCalibratedEvent, ParametersEvent,
-                 ProcedureEndedEvent, StoredEvent, PaceEvent, FailedEvent>;
+                 ProcedureStartedEvent, ProcedureEndedEvent, StoredEvent, PaceEvent, FailedEvent>;
 
 // The event's line, its newline included. A number that is not finite is written as null.
 QByteArray encodeMeterEvent(const MeterEvent& event);
@@ -153,6 +162,6 @@ struct ParsedRequest {
 };
 ParsedRequest parseMeterRequest(QByteArrayView line);
 
-// "answering", "lost", "unplugged"; "panel_refresh", "gain_calibration", "zero_calibration".
+// "answering", "lost", "unplugged"; "panel_refresh", "gain_calibration", "zero_calibration", ...
 std::string_view linkStateName(MeterLinkState state);
 std::string_view procedureName(MeterProcedure procedure);

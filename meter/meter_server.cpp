@@ -5,6 +5,7 @@
 
 #include "calibration_error.h"
 #include "device_holder.h"
+#include "iso_time.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -88,6 +89,16 @@ void MeterServer::logToStandardError(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+MeterServer::Log MeterServer::standardErrorLog(const Clock& clock, std::string program,
+                                               std::function<std::string()> portName) {
+    return [&clock, program = std::move(program),
+            portName = std::move(portName)](const std::string& line) {
+        std::fprintf(stderr, "%s %s: %s: %s\n", isoTimeWithOffset(clock.wallTime()).c_str(),
+                     program.c_str(), portName().c_str(), line.c_str());
+        std::fflush(stderr);
+    };
+}
+
 void MeterServer::listen(const MeterSocketAddress& address) {
     const QByteArray file = QFile::encodeName(address.path);
     if (static_cast<std::size_t>(file.size()) >= sizeof(sockaddr_un::sun_path)) {
@@ -169,8 +180,8 @@ void MeterServer::readFrom(std::uint64_t id) {
         const qsizetype end = client->partialLine.indexOf('\n');
         if (end < 0) {
             if (static_cast<std::size_t>(client->partialLine.size()) > kMaxRequestLineBytes) {
-                drop(id, "it sent a line longer than " + std::to_string(kMaxRequestLineBytes) +
-                             " bytes");
+                drop(id,
+                     "sent a line longer than " + std::to_string(kMaxRequestLineBytes) + " bytes");
             }
             return;
         }
@@ -184,7 +195,7 @@ void MeterServer::readFrom(std::uint64_t id) {
         }
         const ParsedRequest parsed = parseMeterRequest(line);
         if (!parsed.request) {
-            drop(id, "it sent no request (" + parsed.rejection + ")");
+            drop(id, "sent no request (" + parsed.rejection + ")");
             return;
         }
         handle(*client, *parsed.request);
@@ -211,10 +222,10 @@ void MeterServer::handle(Client& client, const MeterRequest& request) {
         m_meter.readParametersFor(name);
         break;
     case MeterRequestKind::Send:
-        m_meter.sendCommand(request.command);
+        m_meter.sendCommandFor(request.command, name);
         break;
     case MeterRequestKind::Store:
-        m_meter.storeParameters();
+        m_meter.storeParametersFor(name);
         break;
     }
 }
@@ -255,14 +266,26 @@ void MeterServer::send(Client& client, const QByteArray& line) {
 
 void MeterServer::dropOverflowing() {
     for (const std::uint64_t id : std::exchange(m_overflowing, {})) {
-        drop(id, "it left more than " + std::to_string(kClientQueueLimit) + " bytes unread");
+        drop(id, "left more than " + std::to_string(kClientQueueLimit) + " bytes unread");
     }
 }
 
 void MeterServer::drop(std::uint64_t id, const std::string& why) {
     if (const Client* client = find(id)) {
-        m_log("Dropped " + client->name + ": " + why + ".");
+        m_log("Dropped " + client->name + ": it " + why + ".");
+        tellWhy(*client, "Disconnected: you " + why + ".");
         forget(id);
+    }
+}
+
+// Only when all it was sent before has gone out: a client whose queue is full gets nothing more,
+// and none gets part of a line.
+void MeterServer::tellWhy(const Client& client, const std::string& reason) {
+    QLocalSocket& socket = *client.socket;
+    socket.flush();
+    if (socket.bytesToWrite() == 0) {
+        socket.write(encodeMeterEvent(FailedEvent{FailureKind::Protocol, reason}));
+        socket.flush();
     }
 }
 
@@ -280,6 +303,7 @@ void MeterServer::forget(std::uint64_t id) {
 }
 
 HelloEvent MeterServer::hello() const {
+    const std::optional<MeterProcedure> procedure = m_meter.procedureUnderWay();
     return {.version = kMeterProtocolVersion,
             .holder = m_meter.requesterName(),
             .port = m_meter.portName(),
@@ -289,7 +313,9 @@ HelloEvent MeterServer::hello() const {
             .link = m_meter.linkState(),
             .gain = m_meter.gainAsRead(),
             .zeroOffset = m_meter.zeroOffsetAsRead(),
-            .tickInterval = m_meter.tickInterval()};
+            .tickInterval = m_meter.tickInterval(),
+            .procedure = procedure,
+            .procedureStartedBy = procedure ? m_meter.startedBy(*procedure) : std::string()};
 }
 
 void MeterServer::unitKnown(PowerUnit unit) {
@@ -323,6 +349,10 @@ void MeterServer::zeroCalibrated(const ZeroCalibrated& result) {
 
 void MeterServer::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
     broadcast(ParametersEvent{parameters, askedBy});
+}
+
+void MeterServer::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
+    broadcast(ProcedureStartedEvent{procedure, startedBy});
 }
 
 void MeterServer::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {

@@ -47,6 +47,10 @@ public:
     std::vector<std::string> clientNames() const;
 
     static void logToStandardError(const std::string& line);
+    // The holder's log on standard error: "TIME PROGRAM: PORT: LINE", the port as it is named when
+    // the line is written.
+    static Log standardErrorLog(const Clock& clock, std::string program,
+                                std::function<std::string()> portName);
 
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
@@ -56,6 +60,7 @@ public:
     void gainCalibrated(const GainCalibrated& result) override;
     void zeroCalibrated(const ZeroCalibrated& result) override;
     void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
+    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
     void parametersStored(const std::optional<std::string>& answer) override;
     void linkStateChanged(MeterLinkState state) override;
@@ -81,7 +86,10 @@ private:
     // Queues the line, or marks the client for dropOverflowing() when it would pass its bound.
     void send(Client& client, const QByteArray& line);
     void dropOverflowing();
+    // Tells the client why (`why` follows "you") with a `failed` line where it can still be
+    // written, and lets it go.
     void drop(std::uint64_t id, const std::string& why);
+    void tellWhy(const Client& client, const std::string& reason);
     void forget(std::uint64_t id);
     HelloEvent hello() const;
 

@@ -91,6 +91,10 @@ void PortMeter::holderFound() {
     m_stage = Stage::Joined;
     // The holder's unit is in its hello; the window titles its chart by it as by a status reply.
     unitKnown(m_shared->unit());
+    // A procedure the hello told of, before this program listened.
+    if (const std::optional<ProcedureStartedEvent>& underWay = m_shared->procedureUnderWay()) {
+        procedureStarted(underWay->procedure, underWay->startedBy);
+    }
     if (stage == Stage::TakingOver) {
         tookOver({ended, m_shared->holderName()});
         return;
@@ -239,6 +243,10 @@ void PortMeter::zeroCalibrated(const ZeroCalibrated& result) {
 
 void PortMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
     report([&](Meter::Listener& listener) { listener.parametersRead(parameters, askedBy); });
+}
+
+void PortMeter::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
+    report([&](Meter::Listener& listener) { listener.procedureStarted(procedure, startedBy); });
 }
 
 void PortMeter::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {

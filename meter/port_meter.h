@@ -99,6 +99,7 @@ private:
     void gainCalibrated(const GainCalibrated& result) override;
     void zeroCalibrated(const ZeroCalibrated& result) override;
     void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
+    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
     void parametersStored(const std::optional<std::string>& answer) override;
     void linkStateChanged(MeterLinkState state) override;

@@ -20,13 +20,21 @@ std::string procedureText(MeterProcedure procedure) {
     case MeterProcedure::PanelRefresh:
         return "a reading of its calibration data";
     case MeterProcedure::GainCalibration:
-        return "a power calibration";
+        return "a gain calibration";
     case MeterProcedure::ZeroCalibration:
         return "a zero calibration";
     case MeterProcedure::ParameterReading:
         return "a reading of its parameters";
+    case MeterProcedure::ParameterStore:
+        return "a store of its parameters";
     }
     return "a procedure";
+}
+
+MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy) {
+    return MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
+                              .arg(QString::fromStdString(procedureText(busyWith)),
+                                   QString::fromStdString(startedBy)));
 }
 
 SerialMeter::SerialMeter(Clock& clock, PortMap ports, std::string requesterName)
@@ -46,18 +54,26 @@ std::chrono::milliseconds SerialMeter::tickInterval() const {
     return m_session.tickInterval();
 }
 
-void SerialMeter::sendCommand(std::string_view command) {
+void SerialMeter::sendCommandFor(std::string_view command, const std::string& requester) {
+    if (const std::optional<MeterProcedure> busyWith = busyFor(requester)) {
+        const std::exception_ptr refusal =
+            std::make_exception_ptr(meterBusyError(*busyWith, startedBy(*busyWith)));
+        report([&](Meter::Listener& listener) { listener.failed(refusal, requester); });
+        return;
+    }
     m_session.sendCommand(command);
 }
 
-void SerialMeter::storeParameters() {
-    storeParametersNow();
-}
-
-std::optional<std::string> SerialMeter::storeParametersNow() {
-    const std::optional<std::string> answer = m_session.saveAllParameters();
-    report([&](Meter::Listener& listener) { listener.parametersStored(answer); });
-    return answer;
+// The meter hears nothing else until it has answered, so a second store waits for the first's
+// answer, whoever asks.
+void SerialMeter::storeParametersFor(const std::string& requester) {
+    if (!startedBy(MeterProcedure::ParameterStore).empty()) {
+        refuse(MeterProcedure::ParameterStore, requester);
+        return;
+    }
+    if (admit(MeterProcedure::ParameterStore, requester)) {
+        m_session.storeParameters();
+    }
 }
 
 void SerialMeter::refreshPanelFor(const std::string& requester) {
@@ -88,27 +104,57 @@ void SerialMeter::readParametersFor(const std::string& requester) {
     }
 }
 
-bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) {
+std::optional<MeterProcedure> SerialMeter::busyFor(const std::string& requester) const {
     for (std::size_t i = 0; i < kMeterProcedureCount; ++i) {
         if (!m_startedBy[i].empty() && m_startedBy[i] != requester) {
-            const auto busyWith = static_cast<MeterProcedure>(i);
-            const std::exception_ptr refusal = std::make_exception_ptr(
-                MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
-                                   .arg(QString::fromStdString(procedureText(busyWith)),
-                                        QString::fromStdString(m_startedBy[i]))));
-            report([&](Meter::Listener& listener) {
-                listener.failed(refusal, requester);
-                listener.procedureEnded(procedure, requester);
-            });
-            return false;
+            return static_cast<MeterProcedure>(i);
         }
     }
+    return std::nullopt;
+}
+
+bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) {
+    if (busyFor(requester)) {
+        refuse(procedure, requester);
+        return false;
+    }
     m_startedBy[indexOf(procedure)] = requester;
+    report([&](Meter::Listener& listener) { listener.procedureStarted(procedure, requester); });
     return true;
 }
 
-void SerialMeter::end(MeterProcedure procedure) {
+// A procedure refused while the same program's is under way has not ended: that one's end is
+// still to come.
+void SerialMeter::refuse(MeterProcedure procedure, const std::string& requester) {
+    const MeterProcedure busyWith = busyFor(requester).value_or(procedure);
+    const std::exception_ptr refusal =
+        std::make_exception_ptr(meterBusyError(busyWith, startedBy(busyWith)));
+    const bool ownUnderWay = startedBy(procedure) == requester;
+    report([&](Meter::Listener& listener) {
+        listener.failed(refusal, requester);
+        if (!ownUnderWay) {
+            listener.procedureEnded(procedure, requester);
+        }
+    });
+}
+
+// The procedure is free again before its result is told, so that a program that starts it again
+// on hearing the result keeps the new one; its end is told after the result, so that whoever
+// stops listening at the end has had the result.
+template <class Compute>
+auto SerialMeter::failingWith(MeterProcedure procedure, Compute&& compute) {
+    try {
+        return compute();
+    } catch (...) {
+        m_failing.push_back(procedure);
+        throw;
+    }
+}
+
+template <class TellResult>
+void SerialMeter::finish(MeterProcedure procedure, TellResult&& tellResult) {
     const std::string requester = std::exchange(m_startedBy[indexOf(procedure)], {});
+    tellResult(requester);
     report([&](Meter::Listener& listener) { listener.procedureEnded(procedure, requester); });
 }
 
@@ -155,46 +201,53 @@ void SerialMeter::panelGainRead(double cala) {
 }
 
 void SerialMeter::panelZeroOffsetRead(double calb) {
-    report([&](Meter::Listener& listener) { listener.panelZeroOffsetRead(calb); });
-    end(MeterProcedure::PanelRefresh);
+    finish(MeterProcedure::PanelRefresh, [&](const std::string& /*requester*/) {
+        report([&](Meter::Listener& listener) { listener.panelZeroOffsetRead(calb); });
+    });
 }
 
 // Runs inside the session's tick: a refusal thrown here reaches failed() once the tick is over,
-// and the procedure is over either way.
+// and the procedure ends after it.
 void SerialMeter::gainCalibrationReading(double power) {
     if (!startedBy(MeterProcedure::ParameterReading).empty()) {
-        const std::string requester = startedBy(MeterProcedure::ParameterReading);
-        end(MeterProcedure::ParameterReading);
         const MeterParameters parameters{
             .gain = m_session.cala(), .zeroOffset = m_session.calb(), .offset = m_session.offset()};
-        report([&](Meter::Listener& listener) { listener.parametersRead(parameters, requester); });
+        finish(MeterProcedure::ParameterReading, [&](const std::string& requester) {
+            report(
+                [&](Meter::Listener& listener) { listener.parametersRead(parameters, requester); });
+        });
         if (startedBy(MeterProcedure::GainCalibration).empty()) {
             return;
         }
     }
-    const std::string requester = startedBy(MeterProcedure::GainCalibration);
-    end(MeterProcedure::GainCalibration);
-    // A gain that cannot be had is its requester's to hear.
-    m_failureConcerns = requester;
-    const GainCalibration calibration = gainCalibrationFor(m_session, m_referencePower, power);
+    const GainCalibration calibration = failingWith(MeterProcedure::GainCalibration, [&] {
+        return gainCalibrationFor(m_session, m_referencePower, power);
+    });
     m_session.sendCommand(calibration.command);
-    const GainCalibrated result{.reading = power,
-                                .referencePower = m_referencePower,
-                                .calibration = calibration,
-                                .startedBy = requester};
-    m_failureConcerns.clear();
-    report([&](Meter::Listener& listener) { listener.gainCalibrated(result); });
+    finish(MeterProcedure::GainCalibration, [&](const std::string& requester) {
+        const GainCalibrated result{.reading = power,
+                                    .referencePower = m_referencePower,
+                                    .calibration = calibration,
+                                    .startedBy = requester};
+        report([&](Meter::Listener& listener) { listener.gainCalibrated(result); });
+    });
 }
 
 void SerialMeter::zeroCalibrationReading(double power) {
-    const std::string requester = startedBy(MeterProcedure::ZeroCalibration);
-    end(MeterProcedure::ZeroCalibration);
-    m_failureConcerns = requester;
-    const std::string command = zeroCalibrationCommandFor(power, m_session.unit());
+    const std::string command = failingWith(MeterProcedure::ZeroCalibration, [&] {
+        return zeroCalibrationCommandFor(power, m_session.unit());
+    });
     m_session.sendCommand(command);
-    const ZeroCalibrated result{.reading = power, .command = command, .startedBy = requester};
-    m_failureConcerns.clear();
-    report([&](Meter::Listener& listener) { listener.zeroCalibrated(result); });
+    finish(MeterProcedure::ZeroCalibration, [&](const std::string& requester) {
+        const ZeroCalibrated result{.reading = power, .command = command, .startedBy = requester};
+        report([&](Meter::Listener& listener) { listener.zeroCalibrated(result); });
+    });
+}
+
+void SerialMeter::parametersStored(const std::optional<std::string>& answer) {
+    finish(MeterProcedure::ParameterStore, [&](const std::string& /*requester*/) {
+        report([&](Meter::Listener& listener) { listener.parametersStored(answer); });
+    });
 }
 
 void SerialMeter::linkStateChanged(MeterSession::LinkState state) {
@@ -206,9 +259,13 @@ void SerialMeter::paceChanged(std::chrono::milliseconds tickInterval) {
 }
 
 void SerialMeter::failed(std::exception_ptr error) {
-    std::string concerns = std::exchange(m_failureConcerns, {});
-    if (concerns.empty()) {
-        concerns = m_requesterName;
+    const std::vector<MeterProcedure> failing = std::exchange(m_failing, {});
+    if (failing.empty()) {
+        report([&](Meter::Listener& listener) { listener.failed(error, m_requesterName); });
     }
-    report([&](Meter::Listener& listener) { listener.failed(error, concerns); });
+    for (const MeterProcedure procedure : failing) {
+        finish(procedure, [&](const std::string& requester) {
+            report([&](Meter::Listener& listener) { listener.failed(error, requester); });
+        });
+    }
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A procedure refused because another program's is under way.
 class MeterBusyError : public Exception {
@@ -33,18 +34,22 @@ public:
     }
     void calibrateZero() override { calibrateZeroFor(m_requesterName); }
     void readParameters() override { readParametersFor(m_requesterName); }
-    void sendCommand(std::string_view command) override;
-    void storeParameters() override;
+    void sendCommand(std::string_view command) override {
+        sendCommandFor(command, m_requesterName);
+    }
+    void storeParameters() override { storeParametersFor(m_requesterName); }
 
     // The same procedures asked for by the program `requester`: refused through failed() and
     // procedureEnded() while a procedure another program started is under way. One the same
-    // program asks for again starts over.
+    // program asks for again starts over, except a store, which is refused while one is under way.
     void refreshPanelFor(const std::string& requester);
     void calibrateGainFor(double referencePower, const std::string& requester);
     void calibrateZeroFor(const std::string& requester);
     void readParametersFor(const std::string& requester);
-    // The store's answer, or nothing when the meter gave none; also told to every listener.
-    std::optional<std::string> storeParametersNow();
+    void storeParametersFor(const std::string& requester);
+    // Refused through failed() alone while another program's procedure is under way, so that no
+    // command of another program's reaches the meter in the middle of it.
+    void sendCommandFor(std::string_view command, const std::string& requester);
 
     MeterLinkState linkState() const override { return m_session.linkState(); }
     PowerUnit unit() const override { return m_session.unit(); }
@@ -68,9 +73,15 @@ public:
     const MeterSession& session() const { return m_session; }
 
 private:
+    // The procedure under way that keeps `requester` waiting: another program's.
+    std::optional<MeterProcedure> busyFor(const std::string& requester) const;
     // Whether `requester` may start `procedure` now; a refusal is reported.
     bool admit(MeterProcedure procedure, const std::string& requester);
-    void end(MeterProcedure procedure);
+    void refuse(MeterProcedure procedure, const std::string& requester);
+    // Ends the procedure: `tellResult(requester)` reports its result, then its end is reported.
+    template <class TellResult> void finish(MeterProcedure procedure, TellResult&& tellResult);
+    // `compute()`'s result; when it throws, the procedure ends once its failure is told.
+    template <class Compute> auto failingWith(MeterProcedure procedure, Compute&& compute);
 
     void unitKnown(PowerUnit unit) override;
     void powerReplied(double power) override;
@@ -79,6 +90,7 @@ private:
     void panelZeroOffsetRead(double calb) override;
     void gainCalibrationReading(double power) override;
     void zeroCalibrationReading(double power) override;
+    void parametersStored(const std::optional<std::string>& answer) override;
     void linkStateChanged(MeterSession::LinkState state) override;
     void paceChanged(std::chrono::milliseconds tickInterval) override;
     void failed(std::exception_ptr error) override;
@@ -89,10 +101,12 @@ private:
     double m_referencePower = 0.0;
     // Who asked for each procedure under way; empty for one that is not.
     std::array<std::string, kMeterProcedureCount> m_startedBy;
-    // Whom a failure inside the tick concerns: the program whose procedure was being finished,
-    // else this one.
-    std::string m_failureConcerns;
+    // The procedures whose finishing failed inside the tick: each requester hears of the
+    // failure, and then the procedure ends.
+    std::vector<MeterProcedure> m_failing;
 };
 
 // "a zero calibration", as a refusal names the procedure under way.
 std::string procedureText(MeterProcedure procedure);
+// "The meter is busy with a zero calibration started by laserpower zero (process 81)."
+MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy);

@@ -22,6 +22,7 @@ std::exception_ptr failureError(const FailedEvent& failure) {
     case FailureKind::Calibration:
         return std::make_exception_ptr(CalibrationError(message));
     case FailureKind::Other:
+    case FailureKind::Protocol:
         break;
     }
     return std::make_exception_ptr(Exception(message));
@@ -203,6 +204,12 @@ void SharedMeter::takeEvent(const MeterEvent& event) {
                     m_unit = e.unit;
                     m_gain = e.gain;
                     m_zeroOffset = e.zeroOffset;
+                    if (e.procedure) {
+                        m_procedure = ProcedureStartedEvent{*e.procedure, e.procedureStartedBy};
+                        report([&](Listener& l) {
+                            l.procedureStarted(*e.procedure, e.procedureStartedBy);
+                        });
+                    }
                     settleJoining();
                 }
             },
@@ -243,7 +250,15 @@ void SharedMeter::takeEvent(const MeterEvent& event) {
                 m_zeroOffset = e.parameters.zeroOffset;
                 report([&](Listener& l) { l.parametersRead(e.parameters, e.askedBy); });
             },
+            [this](const ProcedureStartedEvent& e) {
+                m_procedure = e;
+                report([&](Listener& l) { l.procedureStarted(e.procedure, e.startedBy); });
+            },
             [this](const ProcedureEndedEvent& e) {
+                if (m_procedure && m_procedure->procedure == e.procedure &&
+                    m_procedure->startedBy == e.askedBy) {
+                    m_procedure.reset();
+                }
                 report([&](Listener& l) { l.procedureEnded(e.procedure, e.askedBy); });
             },
             [this](const StoredEvent& e) {

@@ -42,6 +42,8 @@ public:
     // "laserpower watch (process 4242)", from the holder's hello; empty until it came.
     std::string holderName() const;
     const QString& socketPath() const { return m_socketPath; }
+    // The procedure under way at the holder, as its hello and its events told.
+    const std::optional<ProcedureStartedEvent>& procedureUnderWay() const { return m_procedure; }
 
     // Readings come by themselves: there is nothing to do at a tick.
     bool tick() override { return true; }
@@ -89,6 +91,7 @@ private:
     PowerUnit m_unit = PowerUnit::Milliwatt;
     std::optional<double> m_gain;
     std::optional<double> m_zeroOffset;
+    std::optional<ProcedureStartedEvent> m_procedure;
     // Outlived by a listener that destroys this meter while it is told something.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

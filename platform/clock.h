@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The clock seam: running time for the acquisition, the blocking waits of the meter dialogue,
-// and the local time of day that names a run's journal.
+// The clock seam: running time for the acquisition and the meter dialogue's stages, and the
+// local time of day that names a run's journal.
 #pragma once
 
 #include <QDateTime>
@@ -16,8 +16,6 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
     virtual ~Clock() = default;
     virtual TimePoint now() const = 0;
-    // Blocks the calling (GUI) thread, as the meter's store command needs.
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
     // The local date and time, which may jump; never used to measure time.
     virtual QDateTime wallTime() const = 0;
     // The same in milliseconds since the epoch, for stamping many points cheaply.
@@ -27,7 +25,6 @@ public:
 class SteadyClock final : public Clock {
 public:
     TimePoint now() const override;
-    void sleep(std::chrono::milliseconds duration) override;
     QDateTime wallTime() const override;
     std::int64_t wallTimeMs() const override;
 };

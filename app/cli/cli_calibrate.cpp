@@ -8,6 +8,7 @@
 #include "meter_commands.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 
@@ -55,6 +56,17 @@ public:
         m_meter.onFailure = [this](std::exception_ptr error) {
             std::fprintf(stderr, "laserpower: %s\n", errorText(error).c_str());
             finish(kExitNotDone);
+        };
+        // Refused at once, as the holder would refuse it once asked: waiting for a reading would
+        // let the other program's procedure end first.
+        m_meter.onOthersProcedure = [&](MeterProcedure procedure, const std::string& startedBy) {
+            if (!begun) {
+                begun = true; // nothing of this program's starts now
+                const std::exception_ptr refusal =
+                    std::make_exception_ptr(meterBusyError(procedure, startedBy));
+                // It may be heard while the meter is being joined, before the event loop runs.
+                QTimer::singleShot(0, [this, refusal] { m_meter.onFailure(refusal); });
+            }
         };
         runWithDeadline(m_meter, m_deadline);
         if (m_result == kExitNoAnswer) {

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand,
-                   MeterServer::Log log)
+CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand)
     : m_clock(clock), m_portName(std::move(choice.name)),
-      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand),
-              std::move(log)),
+      m_log(MeterServer::standardErrorLog(clock, "laserpower " + subcommand,
+                                          [name = m_portName] { return name; })),
+      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand), m_log),
       m_portNumber(choice.number) {
     m_meter.addListener(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -77,6 +77,12 @@ void CliMeter::zeroCalibrated(const ZeroCalibrated& result) {
 void CliMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
     if (mine(askedBy) && onParametersRead) {
         onParametersRead(parameters);
+    }
+}
+
+void CliMeter::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
+    if (!mine(startedBy) && onOthersProcedure) {
+        onOthersProcedure(procedure, startedBy);
     }
 }
 

@@ -13,11 +13,9 @@
 
 class CliMeter final : private Meter::Listener {
 public:
-    // `subcommand` names this program when the meter refuses another's procedure; `log` takes
-    // the lines about the programs that join the meter while this one holds it.
-    CliMeter(
-        Clock& clock, PortChoice choice, const std::string& subcommand,
-        MeterServer::Log log = [](const std::string&) {});
+    // `subcommand` names this program when the meter refuses another's procedure, and in the
+    // lines on standard error about the programs that join the meter while this one holds it.
+    CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand);
     ~CliMeter() override;
 
     PortMeter& meter() { return m_meter; }
@@ -32,6 +30,8 @@ public:
     // Tells the meter lost and found again, and a holder that ended, on standard error, a line
     // each with the time.
     void tellLinkChanges() { m_tellLinkChanges = true; }
+    // A line on standard error as the meter's holder writes them, with the time and the port.
+    void log(const std::string& line) const { m_log(line); }
 
     // What the subcommand does with the meter's reports; each may be left empty. Only the
     // procedures this program asked for reach it.
@@ -43,6 +43,8 @@ public:
     std::function<void(const MeterParameters& parameters)> onParametersRead;
     std::function<void(MeterLinkState state)> onLinkState;
     std::function<void(std::exception_ptr error)> onFailure;
+    // Another program's procedure began, or was under way when this program joined.
+    std::function<void(MeterProcedure procedure, const std::string& startedBy)> onOthersProcedure;
 
 private:
     void tick();
@@ -55,6 +57,7 @@ private:
     void gainCalibrated(const GainCalibrated& result) override;
     void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
     void zeroCalibrated(const ZeroCalibrated& result) override;
+    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
     void parametersStored(const std::optional<std::string>& answer) override;
     void linkStateChanged(MeterLinkState state) override;
@@ -65,6 +68,7 @@ private:
 
     Clock& m_clock;
     std::string m_portName;
+    MeterServer::Log m_log;
     PortMeter m_meter;
     int m_portNumber;
     QTimer m_timer;

@@ -67,6 +67,7 @@ private:
         gainCommands.push_back(calibration.command);
     }
     void zeroCalibrationReading(double) override {}
+    void parametersStored(const std::optional<std::string>&) override {}
     void linkStateChanged(MeterSession::LinkState state) override {
         linkStates.push_back(state == MeterSession::LinkState::Answering ? "answering" : "lost");
     }

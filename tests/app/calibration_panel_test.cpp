@@ -7,49 +7,7 @@ namespace {
 
 using CalibrationPanel = CalibrationForm;
 
-// A clock whose waits note the commands that had reached the meter by then, so a test can tell
-// on which side of each wait a command went out.
-class WitnessClock final : public Clock {
-public:
-    struct Wait {
-        std::chrono::milliseconds duration;
-        std::vector<std::string> commandsBefore;
-        bool operator==(const Wait&) const = default;
-    };
-
-    explicit WitnessClock(const MeterSimulator& meter) : m_meter(meter) {}
-    TimePoint now() const override { return {}; }
-    QDateTime wallTime() const override { return {}; }
-    void sleep(std::chrono::milliseconds duration) override {
-        // No longer than the wait asked for, and over as soon as a command written before it
-        // has reached the meter.
-        m_meter.waitForCommands(1, duration);
-        waits.push_back({duration, m_meter.commands()});
-    }
-
-    std::vector<Wait> waits;
-
-private:
-    const MeterSimulator& m_meter;
-};
-
-void PrintTo(const WitnessClock::Wait& wait, std::ostream* out) {
-    *out << wait.duration.count() << " ms after " << ::testing::PrintToString(wait.commandsBefore);
-}
-
-// The same window, built again with waits the test can watch.
-class SaveAllPara : public CalibrationForm {
-protected:
-    SaveAllPara() {
-        form =
-            std::make_unique<TForm1>(application, witness, PortMap::fromDirectory(portsDir.path()));
-        form->FormCreate(form.get());
-    }
-    // The window goes before the clock it holds.
-    ~SaveAllPara() override { form.reset(); }
-
-    WitnessClock witness{meter};
-};
+using SaveAllPara = CalibrationForm;
 
 const QString kNoAnswer =
     QStringLiteral("No answer from the meter: the calibration data may not have been saved.");
@@ -153,27 +111,39 @@ TEST_F(CalibrationPanel, TempZeroZeroesTheMeter) {
     EXPECT_NEAR(meter.reading(), 0.0, 1e-3);
 }
 
-TEST_F(SaveAllPara, CancelledItSendsAndWaitsForNothing) {
+TEST_F(SaveAllPara, CancelledItSendsNothing) {
     form->Button5->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, ShownBox::Kind::Confirm);
     EXPECT_EQ(dialogs.shown[0].title, "Warning");
     EXPECT_EQ(dialogs.shown[0].text, "Save calibration data?");
-    EXPECT_TRUE(witness.waits.empty());
     tick();
     EXPECT_EQ(takeCommands(1), Strings({"?pw%"}));
+    EXPECT_TRUE(form->Button5->isEnabled());
 }
 
-TEST_F(SaveAllPara, ConfirmedItStoresBetweenTheTwoWaitsAndShowsTheMetersAnswer) {
+TEST_F(SaveAllPara, ConfirmedItStoresAtTheNextSendingTickAndShowsTheMetersAnswerAfterTheTick) {
     tick(); // a power query is out; its reply is not the answer to the store
     takeCommands(1);
     dialogs.confirmAnswers = {true};
     form->Button5->click();
-    const std::vector<WitnessClock::Wait> expected = {{200ms, {}}, {500ms, {"saveall%"}}};
-    EXPECT_EQ(witness.waits, expected);
+    EXPECT_FALSE(form->Button5->isEnabled()) << "one store at a time";
+    tick(2); // the power reply read, then the store sent
+    EXPECT_EQ(takeCommands(1), Strings({"saveall%"}));
+    tick();
+    EXPECT_EQ(dialogs.messages(), QStringList()) << "the meter is given its 500 ms";
+
+    clock.advance(500ms);
+    form->Reading_Timer->OnTimer(form->Reading_Timer);
+    form->Session.held()->session().port().completePendingRead();
+    EXPECT_EQ(dialogs.messages(), QStringList()) << "no box inside the tick";
+    QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     EXPECT_EQ(dialogs.messages(), QStringList({"SAVED"}));
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().title, "laserpower");
+    EXPECT_TRUE(form->Button5->isEnabled());
+    tick();
+    EXPECT_EQ(takeCommands(1), Strings({"?pw%"})) << "the readings go on";
 }
 
 TEST_F(SaveAllPara, ASilentMeterIsReportedInsteadOfAnEarlierReply) {
@@ -181,6 +151,9 @@ TEST_F(SaveAllPara, ASilentMeterIsReportedInsteadOfAnEarlierReply) {
     meter.setFault(SimFault::Silent);
     dialogs.confirmAnswers = {true};
     form->Button5->click();
+    tick();
+    clock.advance(500ms);
+    tick();
     EXPECT_EQ(dialogs.messages(), QStringList({kNoAnswer}));
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "saveall%"}));
 }

@@ -89,11 +89,11 @@ TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
         const char* message;
     } cases[] = {
         {"a reading that equals the zero offset", "calb=+0.0100", "1.00", "200", " P=1mW",
-         "The power calibration could not be computed because the reading equals the zero "
+         "The gain calibration could not be computed because the reading equals the zero "
          "offset."},
         // 0.05 mW against 200 mW is a gain of 0.00025: "cala=0000%" would make the meter read 0.
         {"a gain whose command would carry 0", "calb=+0.0000", "200.00", "0.05", " P=200mW",
-         "The power calibration could not be computed because the new gain factor would be "
+         "The gain calibration could not be computed because the new gain factor would be "
          "zero, negative or too large for a gain command."},
     };
     for (const auto& c : cases) {

@@ -11,9 +11,9 @@ constexpr PowerUnit W = PowerUnit::Watt;
 constexpr PowerUnit mW = PowerUnit::Milliwatt;
 
 const QString kReadingEqualsZeroOffset = QStringLiteral(
-    "The power calibration could not be computed because the reading equals the zero offset.");
+    "The gain calibration could not be computed because the reading equals the zero offset.");
 const QString kGainNotUsable =
-    QStringLiteral("The power calibration could not be computed because the new gain factor "
+    QStringLiteral("The gain calibration could not be computed because the new gain factor "
                    "would be zero, negative or too large for a gain command.");
 
 QString refusal(const GainCalibrationInput& input) {

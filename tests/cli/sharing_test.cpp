@@ -98,6 +98,24 @@ QByteArray sharedBy(const char* program, qint64 pid) {
            ")";
 }
 
+// `laserpower serve` holding a meter whose laser is nearly dark, as for a zero calibration.
+class CliSharingServed : public testing::Test {
+protected:
+    CliSharingServed() {
+        meter.linkAs(program.portsDir().toStdString(), 1);
+        meter.setLaserPower(0.37);
+        serve = std::make_unique<Running>(program, QStringList{QStringLiteral("serve")});
+    }
+    void SetUp() override {
+        ASSERT_TRUE(
+            waitUntil([&] { return portState(program) == sharedBy("serve", serve->pid()); }, 5000));
+    }
+
+    CliProgram program;
+    MeterSimulator meter{SimOptions::deterministic()};
+    std::unique_ptr<Running> serve;
+};
+
 } // namespace
 
 TEST(CliSharing, PortsGivesTheSocketASharedMeterIsServedOn) {
@@ -146,6 +164,11 @@ TEST(CliSharing, ProgramsOnOneMeterGetTheHoldersReadingsAndTheMeterHearsOnePace)
     EXPECT_EQ(meter.commands().front(), "?pw%") << "no program opened the meter again";
 
     EXPECT_EQ(watch.terminate(), 0);
+    const QByteArray log = watch.process().readAllStandardError();
+    for (const char* joined : {"laserpower read", "laserpower record"}) {
+        EXPECT_TRUE(log.contains(QByteArray(" laserpower watch: COM1: ") + joined + " (process "))
+            << "the holder tells who joins: " << text(log);
+    }
     QSet<double> watched;
     for (const QByteArray& line : outputLines(watch.process().readAllStandardOutput())) {
         watched.insert(powerOf(line));
@@ -236,14 +259,76 @@ TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTa
     EXPECT_EQ(client.terminate(), 0);
 }
 
-TEST(CliSharing, AZeroCalibrationFromAClientIsWhatEveryProgramSeesAfter) {
+// As a supervisor that kills its child and reaps it late leaves it: a zombie whose lock file still
+// names a process that exists.
+TEST(CliSharing, AHolderKilledAndNotYetReapedIsReplacedAsAnyHolderThatEnded) {
     CliProgram program;
-    MeterSimulator meter(SimOptions::deterministic());
+    MeterSimulator meter;
     meter.linkAs(program.portsDir().toStdString(), 1);
-    meter.setLaserPower(0.37);
-    Running serve(program, {QStringLiteral("serve")});
-    ASSERT_TRUE(
-        waitUntil([&] { return portState(program) == sharedBy("serve", serve.pid()); }, 5000));
+    QProcess parent;
+    QProcessEnvironment environment = program.environment();
+    environment.insert(QStringLiteral("LP"), QStringLiteral(LASERPOWER_PROGRAM));
+    parent.setProcessEnvironment(environment);
+    // The shell becomes a sleep that never reaps the holder it started.
+    parent.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("\"$LP\" watch --format=jsonl & echo $!; exec sleep 60")});
+    ASSERT_TRUE(parent.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return parent.canReadLine(); }, 5000));
+    const auto holder = static_cast<pid_t>(parent.readLine().trimmed().toLongLong());
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(waitUntil([&] { return portState(program) == sharedBy("watch", holder); }, 5000));
+    Running client(program, {QStringLiteral("watch"), QStringLiteral("--format=jsonl")});
+    ASSERT_TRUE(client.nextLine()) << text(client.process().readAllStandardError());
+    while (client.process().canReadLine()) {
+        client.nextLine();
+    }
+
+    ::kill(holder, SIGKILL);
+    QElapsedTimer sinceKilled;
+    sinceKilled.start();
+    std::optional<QByteArray> line;
+    do {
+        line = client.nextLine(3000);
+    } while (line && sinceKilled.elapsed() < 100);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(holder));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stat.readAll().contains(") Z ")) << "the holder is still a zombie";
+    ASSERT_TRUE(line) << text(client.process().readAllStandardError());
+    EXPECT_LE(sinceKilled.elapsed(), 2500);
+    EXPECT_EQ(portState(program), sharedBy("watch", client.pid()));
+    EXPECT_EQ(client.terminate(), 0);
+    parent.kill();
+    parent.waitForFinished();
+}
+
+TEST_F(CliSharingServed, ACalibrationBesideAnotherProgramsIsRefusedAtOnce) {
+
+    Running first(program, {QStringLiteral("zero")});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> commands = meter.commands();
+            return std::find(commands.begin(), commands.end(), "deloft%") != commands.end();
+        },
+        10000));
+    const CliResult second = program.run({QStringLiteral("zero")});
+    EXPECT_EQ(second.exitCode, 4);
+    EXPECT_TRUE(second.err.contains("The meter is busy with a zero calibration started by "
+                                    "laserpower zero (process " +
+                                    QByteArray::number(first.pid()) + ")."))
+        << text(second.err);
+    EXPECT_NE(first.process().state(), QProcess::NotRunning)
+        << "refused while the first one's calibration was under way";
+
+    ASSERT_TRUE(first.process().waitForFinished(10000));
+    EXPECT_EQ(first.process().exitCode(), 0) << text(first.process().readAllStandardError());
+    const std::vector<std::string> commands = meter.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "deloft%"), 1)
+        << "one zero calibration reached the meter";
+    EXPECT_EQ(serve->terminate(), 0);
+}
+
+TEST_F(CliSharingServed, AZeroCalibrationFromAClientIsWhatEveryProgramSeesAfter) {
 
     const CliResult zero = program.run({QStringLiteral("zero")});
     ASSERT_EQ(zero.exitCode, 0) << text(zero.err);
@@ -257,11 +342,11 @@ TEST(CliSharing, AZeroCalibrationFromAClientIsWhatEveryProgramSeesAfter) {
     ASSERT_EQ(info.exitCode, 0) << text(info.err);
     EXPECT_TRUE(info.out.contains("(" + command + ")\n")) << text(info.out);
 
-    EXPECT_EQ(serve.terminate(), 0);
-    const QByteArray log = serve.process().readAllStandardError();
+    EXPECT_EQ(serve->terminate(), 0);
+    const QByteArray log = serve->process().readAllStandardError();
     EXPECT_TRUE(log.contains("serving on ")) << text(log);
     EXPECT_TRUE(log.contains("laserpower zero (process ")) << text(log);
-    EXPECT_TRUE(serve.process().readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(serve->process().readAllStandardOutput().isEmpty());
 }
 
 // A holder that answers a gain calibration as a holder busy with another program's zero

@@ -83,3 +83,46 @@ TEST_F(Session, AProcedureRestartedWhileItsReplyIsAwaitedDropsThatReplyAndMakesU
         EXPECT_EQ(reports, c.reports);
     }
 }
+
+TEST_F(Session, AStoreTakesASendingTickAndItsAnswerIsReadOnceTheMeterHasHadItsTime) {
+    tick(2);
+    session.storeParameters();
+    tick(); // the store goes out in place of a query
+    EXPECT_EQ(session.storeState(), ParameterStoreStage::AwaitAnswer);
+    tick(2); // 400 ms: the meter is still answering, and hears nothing else
+    EXPECT_EQ(session.storeState(), ParameterStoreStage::AwaitAnswer);
+    EXPECT_EQ(takeCommands(2), Strings({"?ST%", "saveall%"}));
+    EXPECT_EQ(reports, Strings({"unit mW"}));
+    tick(); // 600 ms
+    EXPECT_EQ(session.storeState(), ParameterStoreStage::Idle);
+    EXPECT_EQ(reports, Strings({"unit mW", "stored SAVED"}));
+    tick(2);
+    EXPECT_EQ(takeCommands(1), Strings({"?pw%"})) << "the readings go on";
+    EXPECT_EQ(reports.back(), "accepted 200.8");
+}
+
+TEST_F(Session, AStoreWaitsForTheReplyOutAndEndsWithoutAnswerWhenTheMeterIsSilentOrGone) {
+    tick(3); // the status read, a power query out
+    takeCommands(2);
+    reports.clear();
+    session.storeParameters();
+    tick();
+    EXPECT_EQ(reports, Strings({"replied 200.8", "accepted 200.8"})) << "the reply out comes first";
+
+    meter.setFault(SimFault::Silent);
+    tick(4);
+    EXPECT_EQ(takeCommands(1), Strings({"saveall%"}));
+    EXPECT_EQ(reports.back(), "stored nothing");
+
+    meter.setFault(SimFault::None);
+    reports.clear();
+    session.storeParameters();
+    tick();
+    EXPECT_EQ(takeCommands(1), Strings({"saveall%"}));
+    // The device gone while the answer is awaited, as the event loop finds a hung-up line.
+    session.port().close();
+    tick();
+    // ...and the device, still there, opened again.
+    EXPECT_EQ(reports, Strings({"stored nothing", "lost", "unplugged", "lost"}));
+    EXPECT_EQ(session.storeState(), ParameterStoreStage::Idle);
+}

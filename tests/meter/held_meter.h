@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -56,6 +57,20 @@ public:
         return ::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
     int fd() const { return m_fd; }
+    // Everything the holder sent until it closed the connection, waiting at most 2 s for more.
+    std::string readToEnd() const {
+        std::string received;
+        pollfd readable{m_fd, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&readable, 1, 2000) > 0) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+        return received;
+    }
 
     bool connected = false;
 

@@ -12,7 +12,10 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
     const MeterEvent events[] = {
         HelloEvent{kMeterProtocolVersion, "laserpower watch (process 4242)", "COM3", "/dev/ttyUSB0",
                    "/dev/serial/by-id/usb-FTDI_FT232R-if00", PowerUnit::Watt, MeterLinkState::Lost,
-                   1.234, std::nullopt, 200ms},
+                   1.234, std::nullopt, 200ms, std::nullopt, ""},
+        HelloEvent{kMeterProtocolVersion, "laserpower (process 7)", "COM1", "/dev/pts/3", "",
+                   PowerUnit::Milliwatt, MeterLinkState::Answering, std::nullopt, std::nullopt,
+                   1000ms, MeterProcedure::ZeroCalibration, "laserpower zero (process 81)"},
         ReadingEvent{0.1 + 0.2, 1'781'429'213'412},
         ReadingEvent{-99.999999999999986, 0},
         ReplyEvent{1e-300},
@@ -20,10 +23,11 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
         LinkEvent{MeterLinkState::Unplugged},
         PanelGainEvent{1.5},
         PanelZeroOffsetEvent{-0.0123},
-        GainCalibratedEvent{12.25, 12.5, 1.0204081632653061, "cala=+1020%",
+        GainCalibratedEvent{12.25, 12.5, 1.0204081632653061, "cala=1020%",
                             "laserpower (process 7)"},
         ZeroCalibratedEvent{0.8, "calb=-0080%", "näme \"quoted\"\t\\"},
         ParametersEvent{{1.25, -0.0123, 0.5}, "laserpower info (process 5)"},
+        ProcedureStartedEvent{MeterProcedure::ParameterStore, "socat (process 9)"},
         ProcedureEndedEvent{MeterProcedure::GainCalibration, "socat (process 9)"},
         ProcedureEndedEvent{MeterProcedure::ParameterReading, "laserpower info (process 5)"},
         StoredEvent{std::string("ok\r\n\xB5\x01", 6)},
@@ -31,6 +35,7 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
         PaceEvent{1000ms},
         FailedEvent{FailureKind::Busy, "The meter is busy with a zero calibration started by x."},
         FailedEvent{FailureKind::Calibration, "No gain."},
+        FailedEvent{FailureKind::Protocol, "Disconnected: you sent no request."},
     };
     for (const MeterEvent& event : events) {
         const QByteArray line = encodeMeterEvent(event);
@@ -44,13 +49,19 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
 }
 
 TEST(MeterProtocol, LinesReadAsAPersonOrAScriptExpectsThem) {
-    EXPECT_EQ(encodeMeterEvent(HelloEvent{1, "laserpower watch (process 4242)", "COM3",
-                                          "/dev/ttyUSB0", "", PowerUnit::Milliwatt,
-                                          MeterLinkState::Answering, 1.234, 0.01, 200ms}),
-              "{\"event\":\"hello\",\"protocol\":\"laserpower-meter\",\"version\":1,"
-              "\"holder\":\"laserpower watch (process 4242)\",\"port\":\"COM3\","
-              "\"device\":\"/dev/ttyUSB0\",\"identity\":\"\",\"unit\":\"mW\","
-              "\"link\":\"answering\",\"gain\":1.234,\"zero_offset\":0.01,\"tick_ms\":200}\n");
+    EXPECT_EQ(
+        encodeMeterEvent(HelloEvent{1, "laserpower watch (process 4242)", "COM3", "/dev/ttyUSB0",
+                                    "", PowerUnit::Milliwatt, MeterLinkState::Answering, 1.234,
+                                    0.01, 200ms, std::nullopt, ""}),
+        "{\"event\":\"hello\",\"protocol\":\"laserpower-meter\",\"version\":1,"
+        "\"holder\":\"laserpower watch (process 4242)\",\"port\":\"COM3\","
+        "\"device\":\"/dev/ttyUSB0\",\"identity\":\"\",\"unit\":\"mW\","
+        "\"link\":\"answering\",\"gain\":1.234,\"zero_offset\":0.01,\"tick_ms\":200,"
+        "\"procedure\":null,\"started_by\":null}\n");
+    EXPECT_EQ(encodeMeterEvent(ProcedureStartedEvent{MeterProcedure::ZeroCalibration,
+                                                     "laserpower zero (process 81)"}),
+              "{\"event\":\"procedure_started\",\"procedure\":\"zero_calibration\","
+              "\"started_by\":\"laserpower zero (process 81)\"}\n");
     const QByteArray reading = encodeMeterEvent(ReadingEvent{12.345, 1'781'429'213'412});
     EXPECT_TRUE(reading.startsWith(
         "{\"event\":\"reading\",\"power\":12.345,\"time_ms\":1781429213412,\"time\":\""))
@@ -72,6 +83,15 @@ TEST(MeterProtocol, LinesFromAHolderThatAreNoEventAreToldFromOnesOfALaterVersion
         {R"({"event":"link","state":"sleeping"})", false, false},
         {R"({"event":"hello","protocol":"something-else","version":1})", false, false},
         {R"({"event":"hello","protocol":"laserpower-meter","version":2,"new":[]})", true, false},
+        {R"({"event":"hello","protocol":"laserpower-meter","version":1,"holder":"h","port":"COM1",)"
+         R"("device":"/dev/pts/3","identity":"","unit":"W","link":"lost","gain":null,)"
+         R"("zero_offset":null,"tick_ms":200})",
+         true, false}, // a holder with no procedure to tell
+        {R"({"event":"hello","protocol":"laserpower-meter","version":1,"holder":"h","port":"COM1",)"
+         R"("device":"/dev/pts/3","identity":"","unit":"W","link":"lost","gain":null,)"
+         R"("zero_offset":null,"tick_ms":200,"procedure":"dancing","started_by":"x"})",
+         false, false},
+        {R"({"event":"procedure_started","procedure":"zero_calibration"})", false, false},
         {R"({"power":1})", false, false},
         {"[1,2]", false, false},
         {"", false, false},

@@ -51,6 +51,9 @@ public:
         lines.push_back("parameters " + number(p.gain) + " " + number(p.zeroOffset) + " " +
                         number(p.offset) + " for " + askedBy);
     }
+    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override {
+        lines.push_back("started " + std::string(procedureName(procedure)) + " by " + startedBy);
+    }
     void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override {
         lines.push_back("ended " + std::string(procedureName(procedure)) + " asked by " + askedBy);
     }

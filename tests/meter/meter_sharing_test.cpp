@@ -13,6 +13,21 @@ namespace {
 constexpr const char* kZeroer = "laserpower zero (process 2)";
 constexpr const char* kWindow = "laserpower (process 3)";
 
+// Two programs joined to the holder, past its first reading.
+class TwoJoined : public HeldMeter {
+protected:
+    void SetUp() override {
+        zeroer = join(kZeroer, zeroerHeard);
+        window = join(kWindow, windowHeard);
+        tick(4);
+    }
+
+    MeterReports zeroerHeard;
+    MeterReports windowHeard;
+    std::unique_ptr<SharedMeter> zeroer;
+    std::unique_ptr<SharedMeter> window;
+};
+
 } // namespace
 
 TEST_F(HeldMeter, EveryProgramHearsWhatTheHolderHearsWhileTheMeterHearsOnlyTheHoldersQueries) {
@@ -39,6 +54,8 @@ TEST_F(HeldMeter, EveryProgramHearsWhatTheHolderHearsWhileTheMeterHearsOnlyTheHo
     ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
     tick(8);
     window->storeParameters();
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    tick(4);
     ASSERT_TRUE(eventsUntil([&] { return heard.count("stored ") == 1; }));
     EXPECT_EQ(heard.count("panel zero offset "), 1u);
     EXPECT_EQ(heard.count("gain calibrated "), 1u);
@@ -77,6 +94,15 @@ TEST_F(HeldMeter, AZeroCalibrationOneProgramAsksIsSeenByAllAndRefusesAnotherProg
                                 kZeroer + ". for " + kWindow;
     ASSERT_TRUE(eventsUntil([&] { return windowHeard.has(refusal); }));
     EXPECT_TRUE(windowHeard.has(std::string("ended panel_refresh asked by ") + kWindow));
+    window->sendCommand("cala=+0999%");
+    window->storeParameters();
+    ASSERT_TRUE(eventsUntil([&] { return windowHeard.count(refusal) == 3; }))
+        << "a command and a store wait their turn as a procedure does";
+    EXPECT_TRUE(windowHeard.has(std::string("ended parameter_store asked by ") + kWindow));
+    MeterReports lateHeard;
+    const auto late = join("laserpower gain (process 4)", lateHeard);
+    EXPECT_EQ(lateHeard.lines, Strings({std::string("started zero_calibration by ") + kZeroer}))
+        << "the hello tells the procedure under way";
 
     tick(2);
     ASSERT_TRUE(eventsUntil([&] {
@@ -88,11 +114,66 @@ TEST_F(HeldMeter, AZeroCalibrationOneProgramAsksIsSeenByAllAndRefusesAnotherProg
         "zero calibrated " + MeterReports::number(0.8) + ": " + command + " by " + kZeroer;
     const std::string ended = std::string("ended zero_calibration asked by ") + kZeroer;
     for (const MeterReports* reports : {&heard, &zeroerHeard, &windowHeard}) {
-        EXPECT_TRUE(reports->has(calibrated)) << calibrated;
-        EXPECT_TRUE(reports->has(ended));
+        const auto said = [&](const std::string& line) {
+            return std::find(reports->lines.begin(), reports->lines.end(), line);
+        };
+        EXPECT_NE(said(std::string("started zero_calibration by ") + kZeroer),
+                  reports->lines.end());
+        ASSERT_NE(said(calibrated), reports->lines.end()) << calibrated;
+        EXPECT_LT(said(calibrated), said(ended)) << "the result comes before the end";
     }
     EXPECT_EQ(zeroerHeard.count("failed"), 0u) << "a refusal reaches only the program refused";
     EXPECT_EQ(meter.commands(), Strings({"deloft%", "calb=+0000%", "?pw%", command}));
+}
+
+TEST_F(TwoJoined, AStoreIsAStageOfTheCycleWhileTheHolderAnswersEveryProgram) {
+    meter.clearReceived();
+
+    window->storeParameters();
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    tick(); // the store goes out; its answer is read once the meter has had 500 ms
+    zeroer->refreshPanel();
+    zeroer->storeParameters();
+    window->storeParameters();
+    const std::string busy =
+        std::string("failed The meter is busy with a store of its parameters started by ") +
+        kWindow + ". for ";
+    ASSERT_TRUE(eventsUntil([&] {
+        return zeroerHeard.count(busy + kZeroer) == 2 && windowHeard.count(busy + kWindow) == 1;
+    })) << "answered while the store is under way";
+    EXPECT_EQ(heard.count("stored "), 0u);
+
+    tick(3);
+    const std::string ended = std::string("ended parameter_store asked by ") + kWindow;
+    ASSERT_TRUE(eventsUntil([&] { return windowHeard.count(ended) == 1; }));
+    const auto stored =
+        std::find(windowHeard.lines.begin(), windowHeard.lines.end(), "stored SAVED");
+    EXPECT_LT(stored, std::find(windowHeard.lines.begin(), windowHeard.lines.end(), ended));
+    EXPECT_EQ(meter.commands(), Strings({"saveall%"})) << "nothing else while the meter answers";
+    tick(2);
+    EXPECT_EQ(meter.commands(), Strings({"saveall%", "?pw%"}));
+}
+
+TEST_F(TwoJoined, AGainCalibrationThatCannotBeHadIsToldBeforeItsEndAndFreesTheMeter) {
+
+    zeroer->calibrateGain(0.0); // a gain of 0 has no command
+    ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    window->refreshPanel();
+    ASSERT_TRUE(eventsUntil([&] {
+        return windowHeard.has(std::string("failed The meter is busy with a gain calibration "
+                                           "started by ") +
+                               kZeroer + ". for " + kWindow);
+    }));
+    tick(8);
+    const std::string ended = std::string("ended gain_calibration asked by ") + kZeroer;
+    ASSERT_TRUE(eventsUntil([&] { return zeroerHeard.has(ended); }));
+    const auto failed = std::find_if(zeroerHeard.lines.begin(), zeroerHeard.lines.end(),
+                                     [](const std::string& l) { return l.starts_with("failed "); });
+    ASSERT_NE(failed, zeroerHeard.lines.end());
+    EXPECT_TRUE(failed->starts_with("failed The gain calibration could not be computed"))
+        << *failed;
+    EXPECT_LT(failed, std::find(zeroerHeard.lines.begin(), zeroerHeard.lines.end(), ended));
+    EXPECT_FALSE(holder.procedureUnderWay().has_value());
 }
 
 TEST_F(HeldMeter, AProgramThatStopsReadingIsDroppedPastItsBoundWhileTheOthersReceiveEverything) {
@@ -127,13 +208,13 @@ TEST_F(HeldMeter, AProgramThatSendsNoRequestIsDroppedWithALineAndTheOthersGoOn) 
         std::string bytes;
         std::string why;
     } cases[] = {
-        {"no JSON", "hello\n", "it sent no request (the line is no JSON object)."},
+        {"no JSON", "hello\n", "sent no request (the line is no JSON object)."},
         {"an unknown request", "{\"request\":\"fly\"}\n",
-         "it sent no request (there is no request \"fly\")."},
+         "sent no request (there is no request \"fly\")."},
         {"a command too long",
          "{\"request\":\"send\",\"command\":\"" + std::string(65, 'x') + "\"}\n",
-         "it sent no request (a command has 1 to 64 bytes)."},
-        {"a line without end", std::string(5000, '{'), "it sent a line longer than 4096 bytes."},
+         "sent no request (a command has 1 to 64 bytes)."},
+        {"a line without end", std::string(5000, '{'), "sent a line longer than 4096 bytes."},
     };
     MeterReports windowHeard;
     const auto window = join(kWindow, windowHeard);
@@ -143,7 +224,16 @@ TEST_F(HeldMeter, AProgramThatSendsNoRequestIsDroppedWithALineAndTheOthersGoOn) 
         ASSERT_TRUE(client.write(c.bytes));
         ASSERT_TRUE(eventsUntil([&] { return logged.back().starts_with("Dropped "); }));
         EXPECT_EQ(logged.back(),
-                  "Dropped meter_tests (process " + std::to_string(::getpid()) + "): " + c.why);
+                  "Dropped meter_tests (process " + std::to_string(::getpid()) + "): it " + c.why);
+        const std::string told = client.readToEnd();
+        ASSERT_TRUE(told.ends_with("\n")) << told;
+        const std::string lastLine =
+            told.substr(told.rfind('\n', told.size() - 2) + 1, told.size() - 1);
+        const ParsedEvent reason = parseMeterEvent(QByteArray::fromStdString(lastLine).chopped(1));
+        ASSERT_TRUE(reason.event) << lastLine;
+        EXPECT_EQ(std::get<FailedEvent>(*reason.event),
+                  (FailedEvent{FailureKind::Protocol, "Disconnected: you " + c.why}))
+            << "the reason, before the connection closes";
         EXPECT_EQ(server->clientNames(), Strings({kWindow}));
         logged.push_back("next");
     }

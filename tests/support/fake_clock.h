@@ -1,19 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A clock that moves only when the test says so; its waits advance it instead of blocking. Its
-// time of day starts at a fixed local time and moves with it.
+// A clock that moves only when the test says so. Its time of day starts at a fixed local time
+// and moves with it.
 #pragma once
 
 #include "clock.h"
 
-#include <vector>
-
 class FakeClock final : public Clock {
 public:
     TimePoint now() const override { return m_now; }
-    void sleep(std::chrono::milliseconds duration) override {
-        sleeps.push_back(duration);
-        m_now += duration;
-    }
     QDateTime wallTime() const override {
         return kWallStart.addMSecs(
             std::chrono::duration_cast<std::chrono::milliseconds>(m_now - kStart).count());
@@ -21,8 +15,6 @@ public:
     void advance(TimePoint::duration duration) { m_now += duration; }
 
     static inline const QDateTime kWallStart{QDate(2026, 3, 14), QTime(9, 26, 53)};
-
-    std::vector<std::chrono::milliseconds> sleeps;
 
 private:
     static constexpr TimePoint kStart{std::chrono::hours(1)};

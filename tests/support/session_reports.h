@@ -88,6 +88,9 @@ protected:
         reports.push_back("zero reading " + number(power));
         onZeroReading(power);
     }
+    void parametersStored(const std::optional<std::string>& answer) override {
+        reports.push_back("stored " + answer.value_or("nothing"));
+    }
     void linkStateChanged(MeterSession::LinkState state) override {
         reports.push_back(state == MeterSession::LinkState::Answering ? "answering"
                           : state == MeterSession::LinkState::Lost    ? "lost"

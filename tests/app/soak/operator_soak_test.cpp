@@ -93,7 +93,7 @@ protected:
             (chance(2) ? form->Button6 : form->Button7)->click();
             break;
         case 13:
-            // Confirmed only now and then: each store blocks for its reads, as it does for real.
+            // Confirmed only now and then: each store holds the queries back for its answer.
             dialogs.confirmAnswers.push_back(chance(32) == 0);
             form->Button5->click(); // Save All Para
             break;
