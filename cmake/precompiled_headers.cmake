@@ -41,10 +41,11 @@ else()
 endif()
 
 if(TARGET link_tests)
-    set(laserpower_test_headers <gtest/gtest.h> <QTemporaryDir>)
-    list(PREPEND laserpower_test_headers ${laserpower_network_headers})
-    laserpower_precompile(laserpower_test_headers link_tests acquisition_tests export_tests
-        meter_tests cli_tests)
+    set(laserpower_serial_test_headers <gtest/gtest.h> <QTemporaryDir> ${laserpower_serial_headers})
+    laserpower_precompile(laserpower_serial_test_headers link_tests acquisition_tests export_tests)
+    set(laserpower_network_test_headers <gtest/gtest.h> <QTemporaryDir>
+        ${laserpower_network_headers})
+    laserpower_precompile(laserpower_network_test_headers meter_tests cli_tests)
     set(laserpower_core_test_headers <gtest/gtest.h> ${laserpower_core_headers})
     laserpower_precompile(laserpower_core_test_headers sim_tests)
     set(laserpower_widget_test_headers <gtest/gtest.h> <QTest> ${laserpower_widget_headers})

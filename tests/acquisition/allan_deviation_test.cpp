@@ -80,7 +80,7 @@ TEST(AllanDeviation, LeavesOutEveryAverageAndDifferenceThatWouldSpanAHole) {
     struct Case {
         const char* what;
         std::vector<double> values;
-        std::vector<std::int64_t> slots;
+        std::vector<std::int64_t> places;
         std::vector<Row> rows;
     };
     const double halfRoot = std::sqrt(0.5);
@@ -116,7 +116,7 @@ TEST(AllanDeviation, LeavesOutEveryAverageAndDifferenceThatWouldSpanAHole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<AllanPoint> table = allanDeviation(c.values, 2.0, c.slots);
+        const std::vector<AllanPoint> table = allanDeviation(c.values, 2.0, c.places);
         ASSERT_EQ(table.size(), c.rows.size());
         for (std::size_t i = 0; i < table.size(); ++i) {
             SCOPED_TRACE(i);
