@@ -87,8 +87,13 @@ std::optional<std::string> gainText(double gain) {
     const std::int64_t wide = *thousandths;
     const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
     const std::string fraction = std::to_string(magnitude % 1000);
-    return (wide < 0 ? "-" : "") + std::to_string(magnitude / 1000) + '.' +
-           std::string(3 - fraction.size(), '0') + fraction;
+    // Built up in place: g++ 12 at -O3 takes a sign literal added to a string for an overflow.
+    std::string text = wide < 0 ? "-" : "";
+    text += std::to_string(magnitude / 1000);
+    text += '.';
+    text.append(3 - fraction.size(), '0');
+    text += fraction;
+    return text;
 }
 
 std::optional<std::string> zeroOffsetDisplayCommand(double calb) {
