@@ -265,8 +265,12 @@ void MeterServer::send(Client& client, const QByteArray& line) {
 }
 
 void MeterServer::dropOverflowing() {
+    // Built up in place: g++ 12 at -O3 takes a literal added to a short string for an overflow.
+    std::string reason = "left more than ";
+    reason += std::to_string(kClientQueueLimit);
+    reason += " bytes unread";
     for (const std::uint64_t id : std::exchange(m_overflowing, {})) {
-        drop(id, "left more than " + std::to_string(kClientQueueLimit) + " bytes unread");
+        drop(id, reason);
     }
 }
 

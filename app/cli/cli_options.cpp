@@ -171,7 +171,10 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
     const QStringList positional = parser.positionalArguments();
     const std::optional<std::string_view> argument = subcommandArgument(command);
     if (positional.size() > (argument ? 1 : 0)) {
-        const std::string extra = "\"" + positional.back().toStdString() + "\"";
+        // Built up in place: g++ 12 at -O3 takes a quote literal added to a string for an overflow.
+        std::string extra(1, '"');
+        extra += positional.back().toStdString();
+        extra += '"';
         usageError(argument ? name + " takes one " + std::string(*argument) + ", not also " + extra
                             : name + " takes no argument " + extra);
     }
