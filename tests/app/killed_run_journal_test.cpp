@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,8 +27,13 @@ struct PrintedPoint {
 QList<QByteArray> rowEndsOf(const std::vector<PrintedPoint>& points) {
     QList<QByteArray> rows;
     for (const PrintedPoint& point : points) {
-        rows << QByteArray::fromStdString("," + elapsedSeconds(point.timeSec) + "," +
-                                          shortestNumber(point.value) + "\r");
+        // Built up in place: g++ 12 at -O3 takes a comma added to a string for an overflow.
+        std::string row(1, ',');
+        row += elapsedSeconds(point.timeSec);
+        row += ',';
+        row += shortestNumber(point.value);
+        row += '\r';
+        rows << QByteArray::fromStdString(row);
     }
     return rows;
 }
