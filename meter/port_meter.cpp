@@ -120,7 +120,6 @@ void PortMeter::noHolderFound() {
             const std::string ended = m_shared->holderName();
             m_shared->removeListener(*this);
             m_shared.reset();
-            m_log("the program that held the meter ended; it is held here now");
             tookOver({ended, std::string()});
             // Its first queries go out at the next tick; a meter that does not answer them is
             // lost as on any port.
