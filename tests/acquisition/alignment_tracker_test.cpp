@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+namespace alignment_tracker_test {
 namespace {
 
 constexpr std::nullopt_t na = std::nullopt;
@@ -25,8 +26,6 @@ struct Sequence {
     std::vector<double> readings;
     std::optional<double> present, peak, percent;
 };
-
-} // namespace
 
 TEST(AlignmentTracker, FollowsTheReadings) {
     const Sequence sequences[] = {
@@ -113,3 +112,6 @@ TEST(AlignmentTracker, AMillionReadingsLeaveNoRoundingBehind) {
     }
     EXPECT_DOUBLE_EQ(*tracker.present(), 0.1);
 }
+
+} // namespace
+} // namespace alignment_tracker_test

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+namespace allan_deviation_test {
 namespace {
 
 std::vector<double> alternating(double a, double b, std::size_t count) {
@@ -241,3 +242,4 @@ TEST(AllanTau0, IsTheIntervalOrTheReadingsOwnMeanSpacing) {
 }
 
 } // namespace
+} // namespace allan_deviation_test

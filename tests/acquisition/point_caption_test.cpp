@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+namespace point_caption_test {
+namespace {
+
 TEST(PointCaption, TellsNumberTimesAndTheValueAsTheMeterGaveIt) {
     const auto clockMs = [](int hour, int minute, int second, int msec) {
         return QDateTime(QDate(2026, 12, 15), QTime(hour, minute, second, msec))
@@ -42,3 +45,6 @@ TEST(PointCaption, TellsNumberTimesAndTheValueAsTheMeterGaveIt) {
                   c.caption);
     }
 }
+
+} // namespace
+} // namespace point_caption_test

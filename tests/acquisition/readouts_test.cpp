@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace readouts_test {
 namespace {
 
 constexpr PowerUnit W = PowerUnit::Watt;
@@ -85,3 +86,4 @@ TEST(Readouts, TextsKeepTheDecimalPointInACommaLocale) {
 }
 
 } // namespace
+} // namespace readouts_test

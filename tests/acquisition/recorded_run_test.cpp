@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-using namespace std::chrono_literals;
-
+namespace recorded_run_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class RecordedRun : public testing::Test,
                     private MeterSession::Listener,
@@ -78,8 +79,6 @@ private:
     void pointsLeftChanged() override {}
 };
 
-} // namespace
-
 TEST_F(RecordedRun, GoesOnAcrossAnOutageAndACalibrationAndEndsOnTime) {
     ASSERT_EQ(session.open(1).access.result, PortAccess::Result::Free);
     runFor(400ms); // the status
@@ -114,3 +113,6 @@ TEST_F(RecordedRun, GoesOnAcrossAnOutageAndACalibrationAndEndsOnTime) {
     EXPECT_NE(gap, times.end()) << "the outage shows as a gap in the times";
     EXPECT_NEAR(recorder.points().values().back(), 200.0, 0.05) << "read with the new gain";
 }
+
+} // namespace
+} // namespace recorded_run_test

@@ -5,9 +5,10 @@
 #include "run_recorder.h"
 #include "session_reports.h"
 
-using namespace std::chrono_literals;
-
+namespace run_across_outage_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class OutageInARun : public SessionReports, private RunRecorder::Listener {
 protected:
@@ -66,8 +67,6 @@ protected:
     Clock::TimePoint m_start;
 };
 
-} // namespace
-
 TEST_F(OutageInARun, PointsDueWhileLostAreMissingAndNoneIsMadeUpFromALaterReading) {
     runThenLoseTheMeter(10, 4000ms);
     EXPECT_EQ(recorder.state(), RunState::Running) << "a lost meter does not end the run";
@@ -113,3 +112,6 @@ TEST_F(OutageInARun, StopEndsARunWhileTheMeterIsLost) {
     EXPECT_EQ(runsEnded, 0) << "a run the operator stops did not end by itself";
     EXPECT_TRUE(recorder.statistics().standardDeviation().has_value());
 }
+
+} // namespace
+} // namespace run_across_outage_test

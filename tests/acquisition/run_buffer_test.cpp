@@ -9,13 +9,12 @@
 #include <optional>
 #include <vector>
 
+namespace run_buffer_test {
 namespace {
 
 template <class Value> std::vector<Value> asVector(std::span<const Value> values) {
     return {values.begin(), values.end()};
 }
-
-} // namespace
 
 TEST(RunBuffer, KeepsEachPointWithItsTimeUntilFull) {
     std::optional<RunBuffer> buffer = RunBuffer::allocate(3);
@@ -65,3 +64,6 @@ TEST(RunBuffer, IsRefusedWholeWhenMemoryIsShort) {
         EXPECT_FALSE(buffer);
     }
 }
+
+} // namespace
+} // namespace run_buffer_test

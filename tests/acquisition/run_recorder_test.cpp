@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using namespace std::chrono_literals;
-
+namespace run_recorder_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class Run : public testing::Test, private RunRecorder::Listener {
 protected:
@@ -59,8 +60,6 @@ private:
 
     double m_readingOffset = 0.0;
 };
-
-} // namespace
 
 TEST_F(Run, TakesThePointsAtTheirTimesAndEndsWithTheLast) {
     start({1, 3});
@@ -230,3 +229,6 @@ TEST_F(Run, AFinishedRunShownFromItsFileHasTheFiguresOfTheSameRunRecorded) {
     recorder.takeReading(99.0, clock.wallTimeMs());
     EXPECT_EQ(values().size(), 4u) << "a finished run takes no reading";
 }
+
+} // namespace
+} // namespace run_recorder_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace run_settings_test {
 namespace {
 
 constexpr std::int32_t kMaxInt32 = std::numeric_limits<std::int32_t>::max();
@@ -167,3 +168,4 @@ TEST(RunSettings, PointsEntryOfTwelveHoursRoundTrips) {
 }
 
 } // namespace
+} // namespace run_settings_test

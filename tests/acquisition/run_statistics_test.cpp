@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+namespace run_statistics_test {
 namespace {
 
 using Points = std::vector<std::pair<double, double>>; // elapsed seconds, power
@@ -38,8 +39,6 @@ struct SmallRun {
     Points points;
     std::optional<double> mean, min, max, deviation, rmsPct, peakToPeakPct, driftPctPerHour;
 };
-
-} // namespace
 
 TEST(RunStatistics, SmallRunsAndTheFiguresThatHaveNoMeaning) {
     constexpr std::nullopt_t na = std::nullopt;
@@ -136,3 +135,6 @@ TEST(RunStatistics, EqualPointsHaveNoDeviationToShow) {
     EXPECT_EQ(rmsDevText(*statistics.standardDeviation(), PowerUnit::Watt).toStdString(),
               " RmsDev:0.00mW ");
 }
+
+} // namespace
+} // namespace run_statistics_test

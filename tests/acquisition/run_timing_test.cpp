@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace run_timing_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -141,3 +142,4 @@ TEST(RunTiming, PointTimesAreTheMillisecondsAFileWrites) {
 }
 
 } // namespace
+} // namespace run_timing_test

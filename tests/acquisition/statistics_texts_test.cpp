@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+namespace statistics_texts_test {
+namespace {
+
 TEST(StatisticsTexts, FiguresInTheirUnitsOrNotAvailable) {
     EXPECT_EQ(powerFigureText(12.3456789, PowerUnit::Milliwatt), "12.3457 mW");
     EXPECT_EQ(powerFigureText(0.2008, PowerUnit::Watt), "0.2008 W");
@@ -36,3 +39,6 @@ TEST(StatisticsTexts, RunningTimeInWholeSecondsWithTheLargerUnitsOnceThereAreAny
         EXPECT_EQ(runningTimeText(c.seconds), c.text) << c.seconds;
     }
 }
+
+} // namespace
+} // namespace statistics_texts_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace time_left_test {
 namespace {
 
 TEST(TimeLeft, ShowsTheLargestUnitThatReachesOne) {
@@ -49,3 +50,4 @@ TEST(TimeLeft, StartLabelFollowsTheUnitList) {
 }
 
 } // namespace
+} // namespace time_left_test

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <vector>
 
+namespace value_histogram_test {
 namespace {
 
 TEST(ValueHistogram, CountsEachValueInItsBinAndTheLargestInTheLast) {
@@ -70,3 +71,4 @@ TEST(DefaultHistogramBins, AreTheRootOfTheCountUpToTheMost) {
 }
 
 } // namespace
+} // namespace value_histogram_test

@@ -15,9 +15,10 @@
 #include <QTest>
 #include <functional>
 
-using namespace std::chrono_literals;
-
+namespace alignment_window_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class AlignmentView : public RunForm {
 protected:
@@ -46,8 +47,6 @@ protected:
         }
     }
 };
-
-} // namespace
 
 TEST_F(AlignmentView, OpensBesideTheMainWindowWithDigitsReadableFromAcrossTheBench) {
     EXPECT_TRUE(window()->isVisible());
@@ -139,3 +138,6 @@ TEST_F(AlignmentView, AWindowOpenedAgainStartsAfresh) {
     readings({2.0});
     EXPECT_EQ(text("peak"), "Peak 2 mW");
 }
+
+} // namespace
+} // namespace alignment_window_test

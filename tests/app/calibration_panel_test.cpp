@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "calibration_form.h"
 
-using namespace std::chrono_literals;
-
+namespace calibration_panel_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using CalibrationPanel = CalibrationForm;
 
@@ -11,8 +12,6 @@ using SaveAllPara = CalibrationForm;
 
 const QString kNoAnswer =
     QStringLiteral("No answer from the meter: the calibration data may not have been saved.");
-
-} // namespace
 
 TEST_F(CalibrationPanel, OpensAndShowsTheMetersParametersAsTheirCommands) {
     // 1.001 × 1000 comes out just below 1001 in binary, so only rounding gives 1001.
@@ -172,3 +171,6 @@ TEST_F(CalibrationPanel, OpenedTwiceBeforeItsReplyRecordsNoPointTheMeterDidNotGi
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?cala%"}));
     EXPECT_EQ(form->Recorder.points().count(), 0) << "no power query, no point";
 }
+
+} // namespace
+} // namespace calibration_panel_test

@@ -3,12 +3,11 @@
 // model: each calibration must change what the meter reads the way the operator meant.
 #include "calibration_form.h"
 
+namespace calibration_session_test {
 namespace {
 
 using CalibrationSession = CalibrationForm;
 using WattCalibrationSession = WattCalibrationForm;
-
-} // namespace
 
 TEST_F(CalibrationSession, PzeroInTheDarkThenPCalUnderTheLaserMakeTheMeterReadTheReference) {
     form->Calibration1->Click();
@@ -55,3 +54,6 @@ TEST_F(WattCalibrationSession, PCalCountsAZeroOffsetSetByHandInWatts) {
     tick(2);
     EXPECT_NEAR(form->Session.held()->session().power(), 0.3, 0.0002);
 }
+
+} // namespace
+} // namespace calibration_session_test

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace chart_view_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -94,8 +95,6 @@ protected:
     QTemporaryDir out;
 };
 
-} // namespace
-
 TEST_F(ChartView, HoveringARecordedPointTellsItsNumberTimesAndValueInTheUnit) {
     const struct {
         int point;
@@ -167,3 +166,6 @@ TEST_F(ChartView, SaveCurveSavesTheZoomedViewAsShownAndTheWholeRunAsBefore) {
     doubleClick();
     EXPECT_EQ(saveCurve("whole again"), whole);
 }
+
+} // namespace
+} // namespace chart_view_test

@@ -9,9 +9,10 @@
 #include <QWindow>
 #include <functional>
 
-using namespace std::chrono_literals;
-
+namespace closing_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class Closing : public RunForm {
 protected:
@@ -51,8 +52,6 @@ const struct {
     {"File > Exit", [](TForm1& form) { form.Exit1->Click(); }},
     {"the window's close box", [](TForm1& form) { form.windowHandle()->close(); }},
 };
-
-} // namespace
 
 TEST_F(Closing, CancelKeepsTheWindowTheRunAndItsPoints) {
     recordRun(3);
@@ -148,3 +147,6 @@ TEST_F(Closing, QuittingTheApplicationClosesWithoutAsking) {
     EXPECT_EQ(form->Recorder.points().capacity(), 0)
         << "the window's close still releases the points";
 }
+
+} // namespace
+} // namespace closing_test

@@ -11,9 +11,10 @@
 #include <cmath>
 #include <map>
 
-using namespace std::chrono_literals;
-
+namespace csv_save_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct SavedCsv {
     std::map<QString, QString> header;
@@ -85,8 +86,6 @@ double number(const QString& text) {
     EXPECT_TRUE(ok) << text.toStdString();
     return value;
 }
-
-} // namespace
 
 TEST_F(CsvSaveMilliwatts, TellsTheRunAndEachPointsClockTime) {
     passStatus();
@@ -194,3 +193,6 @@ TEST_F(CsvSaveWatts, ATypedExtensionChoosesTheFormatWhateverTheFilter) {
     ASSERT_TRUE(data.open(QIODevice::ReadOnly));
     EXPECT_EQ(data.readAll(), "0.00    0.2008 \r\n0.40    0.25 \r\n");
 }
+
+} // namespace
+} // namespace csv_save_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace kept_settings_test {
 namespace {
 
 KeptSettings everythingKept() {
@@ -38,8 +39,6 @@ struct Damage {
     SettingsValues values;
     QString group;
 };
-
-} // namespace
 
 TEST(KeptSettings, ComeBackAsKept) {
     const KeptSettings kept = everythingKept();
@@ -125,3 +124,6 @@ TEST(KeptSettings, TellTheFileThatCouldNotBeUsedInOneLine) {
               "laserpower: damaged settings in " + path +
                   " (run, window); these start as designed");
 }
+
+} // namespace
+} // namespace kept_settings_test

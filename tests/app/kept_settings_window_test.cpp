@@ -10,6 +10,7 @@
 
 #include <QSpinBox>
 
+namespace kept_settings_window_test {
 namespace {
 
 class KeptSettingsWindow : public MeterForm {
@@ -62,8 +63,6 @@ void putFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-} // namespace
 
 TEST_F(KeptSettingsWindow, ComeBackAtTheNextStart) {
     startWindow();
@@ -170,3 +169,6 @@ TEST_F(KeptSettingsWindow, AFileThatCannotBeUsedLeavesTheWindowAsDesignedAndSays
         form.reset();
     }
 }
+
+} // namespace
+} // namespace kept_settings_window_test

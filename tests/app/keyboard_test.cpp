@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace keyboard_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -22,8 +23,6 @@ protected:
     QWidget* focused() const { return form->focusWidget(); }
     void press(Qt::Key key) const { QTest::keyClick(focused(), key); }
 };
-
-} // namespace
 
 TEST_F(Keyboard, ThePortIsChosenWithTabAndEnter) {
     ASSERT_EQ(focused(), form->ComboBox1);
@@ -76,3 +75,6 @@ TEST_F(Keyboard, EnterPressesEveryPanelButtonThatHasTheFocus) {
     EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::AskGain) << "PCal";
     EXPECT_TRUE(form->Panel5->isHidden()) << "Close";
 }
+
+} // namespace
+} // namespace keyboard_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace killed_run_journal_test {
 namespace {
 
 struct PrintedPoint {
@@ -37,8 +38,6 @@ QList<QByteArray> rowEndsOf(const std::vector<PrintedPoint>& points) {
     }
     return rows;
 }
-
-} // namespace
 
 TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
     QTemporaryDir portsDir;
@@ -108,3 +107,6 @@ TEST(KilledRun, ItsJournalHoldsEveryPointRecordedASecondBeforeTheKill) {
     EXPECT_TRUE(journal.endsWith("\r\n"));
     EXPECT_LE(rows.size(), qsizetype(printed.size()) + 1);
 }
+
+} // namespace
+} // namespace killed_run_journal_test

@@ -6,9 +6,10 @@
 
 #include <functional>
 
-using namespace std::chrono_literals;
-
+namespace link_recovery_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Strings = std::vector<std::string>;
 
@@ -51,8 +52,6 @@ struct LossCause {
     std::function<void(MeterSimulator&)> lose;
     std::function<void(MeterSimulator&)> comeBack;
 };
-
-} // namespace
 
 TEST_F(LinkRecovery, ALostMeterShowsNoConnectionUntilItResumesByItself) {
     const LossCause causes[] = {
@@ -138,3 +137,6 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     EXPECT_TRUE(form->Button3->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
 }
+
+} // namespace
+} // namespace link_recovery_test

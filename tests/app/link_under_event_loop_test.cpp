@@ -8,9 +8,10 @@
 #include <QTimer>
 #include <ctime>
 
-using namespace std::chrono_literals;
-
+namespace link_under_event_loop_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class LinkUnderEventLoop : public MeterForm {
 protected:
@@ -37,8 +38,6 @@ protected:
 
     SteadyClock m_steadyClock;
 };
-
-} // namespace
 
 TEST_F(LinkUnderEventLoop, TicksGoOnWhileAnErrorBoxRaisedInATickIsOpen) {
     // A reading of 0 with no offsets makes the power calibration's gain incomputable.
@@ -75,3 +74,6 @@ TEST_F(LinkUnderEventLoop, AVanishedDeviceIsClosedAndCostsNoProcessorTime) {
     // the whole 2 s. The bound is generous for a shared machine.
     EXPECT_LT(cpu, 200ms) << std::chrono::duration<double>(cpu).count() << " s of CPU in 2 s";
 }
+
+} // namespace
+} // namespace link_under_event_loop_test

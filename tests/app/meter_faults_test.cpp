@@ -6,9 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-using namespace std::chrono_literals;
-
+namespace meter_faults_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class MeterFaultDuringRun : public MeterForm {
 protected:
@@ -64,8 +65,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MeterFaultDuringRun, ASilentMeterIsLostAndRecordsNothingStale) {
     meter.setFault(SimFault::Silent);
     tickWhileRunning(20);
@@ -120,3 +119,6 @@ TEST_F(MeterFaultDuringRun, AReplySplitAcrossReadsIsReadAsItComes) {
     EXPECT_EQ(recorded(), std::vector<double>({10.5, 11.25, 12.125, 13.0, 5.0}));
     expectFirstPointsIntactAndSaved();
 }
+
+} // namespace
+} // namespace meter_faults_test

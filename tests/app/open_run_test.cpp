@@ -18,9 +18,10 @@
 #include <QTest>
 #include <cmath>
 
-using namespace std::chrono_literals;
-
+namespace open_run_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class OpenRun : public RunForm {
 protected:
@@ -88,8 +89,6 @@ struct RefusedFile {
     std::function<void(const QString& path, const QByteArray& goodCsv)> make;
     const char* error;
 };
-
-} // namespace
 
 TEST_F(OpenRun, ACsvWithTimesComesBackAsTheRunItWasAndIsWrittenAgainByteForByte) {
     recordRun("0", {2.0, 4.0, 3.0}, 400ms);
@@ -266,8 +265,6 @@ TEST_F(OpenRun, ALostRunToldAtStartUpIsOpenedOnRequest) {
     EXPECT_EQ(pointsOnChart(), 1);
 }
 
-namespace {
-
 // A saved run with figures nobody would get right by accident: values that wander and drift, a
 // point missed, and enough points for several averaging times.
 QByteArray wanderingRunCsv() {
@@ -296,8 +293,6 @@ QByteArray analysed(const QString& path, const QString& format) {
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     return program.readAllStandardOutput();
 }
-
-} // namespace
 
 void OpenRun::expectAllanTableAsAnalysed(const QString& path, int rows) {
     auto* tabs = form->findChild<StatisticsWindow*>()->findChild<QTabWidget*>();
@@ -371,3 +366,6 @@ TEST_F(OpenRun, ADataFileWithAHoleShowsTheMissedPointsAndAllanDeviationAnalyseGi
         form->findChild<StatisticsWindow*>()->findChild<QTableWidget*>("allanTable");
     EXPECT_EQ(table->item(0, 3)->text(), "58") << "29 differences on each side of the hole";
 }
+
+} // namespace
+} // namespace open_run_test

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+namespace opened_run_test {
 namespace {
 
 SavedRun csvRun() {
@@ -40,8 +41,6 @@ Lines linesOf(const std::vector<CsvHeaderLine>& header) {
     return lines;
 }
 
-} // namespace
-
 TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     const std::vector<CsvHeaderLine> figures{{"ended", "x"}, {"points", "x"}, {"mean", "x"}};
     EXPECT_EQ(linesOf(openedRunStartHeader(csvRun(), PowerUnit::Watt, figures)),
@@ -68,3 +67,6 @@ TEST(OpenedRun, RunningTimeFromWhatTheFileTells) {
     run.endedAt.reset();
     EXPECT_DOUBLE_EQ(openedRunRunningSec(run), 240.0) << "up to the last point";
 }
+
+} // namespace
+} // namespace opened_run_test

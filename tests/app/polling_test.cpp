@@ -2,6 +2,7 @@
 #include "comma_locale.h"
 #include "meter_form.h"
 
+namespace polling_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -29,8 +30,6 @@ void PrintTo(const ReadingInTheMetersUnit& c, std::ostream* out) {
 }
 
 using UnitMeterCycle = OnEachUnit<PollingCycle, ReadingInTheMetersUnit>;
-
-} // namespace
 
 TEST_P(UnitMeterCycle, ShowsTheReadingInTheMetersUnit) {
     passStatus();
@@ -141,3 +140,6 @@ TEST_F(PollingCycle, GainCalibrationAndPanelRefreshShareTheQueriesStageByStage) 
               Strings({"?cala%", "?cala%", "?calb%", "?calb%", "?offset%", "?pw%", "cala=0996%"}));
     EXPECT_EQ(form->Edit5->text(), "cala=0996%");
 }
+
+} // namespace
+} // namespace polling_test

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace port_access_test {
 namespace {
 
 // A bare pseudo-terminal stands for the device: no simulator thread runs, so a child process
@@ -118,8 +119,6 @@ QString thisProgramsName() {
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
                                           : QString();
 }
-
-} // namespace
 
 TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) {
     const int other = ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -244,3 +243,6 @@ TEST_F(PortAccessTest, OkWithNoDeviceAtAllSaysSoInsteadOfAConversionError) {
     EXPECT_EQ(dialogs.errors(), QStringList({"No serial device was found. Plug in the meter, type "
                                              "its port (such as COM1) and press OK again."}));
 }
+
+} // namespace
+} // namespace port_access_test

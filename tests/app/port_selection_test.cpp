@@ -8,9 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-using namespace std::chrono_literals;
-
+namespace port_selection_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Strings = std::vector<std::string>;
 
@@ -25,8 +26,6 @@ protected:
     }
     void choose(const QString& text) { choosePort(*form, text); }
 };
-
-} // namespace
 
 TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
     MeterSimulator com3(SimOptions::deterministic());
@@ -240,3 +239,6 @@ TEST_F(MeterForm, ClosingTheWindowReleasesTheSampleBuffer) {
     EXPECT_EQ(form->Recorder.points().capacity(), 0);
     form->close();
 }
+
+} // namespace
+} // namespace port_selection_test

@@ -2,6 +2,7 @@
 #include "calibration_form.h"
 #include "comma_locale.h"
 
+namespace power_calibration_test {
 namespace {
 
 using PowerCalibration = CalibrationForm;
@@ -23,8 +24,6 @@ void PrintTo(const GainCalibrationCase& c, std::ostream* out) {
 }
 
 using UnitPowerCalibration = OnEachUnit<CalibrationForm, GainCalibrationCase>;
-
-} // namespace
 
 TEST_F(PowerCalibration, PCalTakesAPositiveReferenceInTheUsersNotation) {
     EXPECT_EQ(form->Edit4->text(), "200");
@@ -118,3 +117,6 @@ TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
         tick(); // the last query's reply, so that the next case starts on a sending tick
     }
 }
+
+} // namespace
+} // namespace power_calibration_test

@@ -6,11 +6,10 @@
 
 #include <QFontMetrics>
 
+namespace readout_fit_test {
 namespace {
 
 class ReadoutFit : public MeterForm {};
-
-} // namespace
 
 TEST_F(ReadoutFit, LongestTextsFitTheirBoxes) {
     // The widest text of each range and decimal rule, in both units, for readings up to 9999 and
@@ -54,3 +53,6 @@ TEST_F(ReadoutFit, LongestTextsFitTheirBoxes) {
         }
     }
 }
+
+} // namespace
+} // namespace readout_fit_test

@@ -5,9 +5,10 @@
 
 #include <QLabel>
 
-using namespace std::chrono_literals;
-
+namespace readouts_form_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class Readouts : public RunForm {
 protected:
@@ -50,8 +51,6 @@ void PrintTo(const RunInTheMetersUnit& c, std::ostream* out) {
 }
 
 using UnitReadouts = OnEachUnit<Readouts, RunInTheMetersUnit>;
-
-} // namespace
 
 TEST_P(UnitReadouts, ShowTheRunInTheMetersUnit) {
     const RunInTheMetersUnit& c = GetParam();
@@ -114,3 +113,6 @@ TEST_F(WattReadouts, ClampOnlyTheMinimumTheyShowNotTheRunsOwn) {
         << "-12 is still the minimum: -10 is no new one";
     EXPECT_EQ(statisticsMin->text(), "-12 W") << "one minimum, whatever the readout can show";
 }
+
+} // namespace
+} // namespace readouts_form_test

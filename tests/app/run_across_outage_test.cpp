@@ -5,9 +5,10 @@
 
 #include <QFile>
 
-using namespace std::chrono_literals;
-
+namespace run_across_outage_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class RunAcrossOutage : public RunForm {
 protected:
@@ -63,8 +64,6 @@ protected:
     Clock::TimePoint m_start;
 };
 
-} // namespace
-
 TEST_F(RunAcrossOutage, TheMenuTheTimeLeftAndTheSavedFileShowTheOutage) {
     runThenLoseTheMeter(10, 4000ms);
     EXPECT_FALSE(form->Start1->Enabled()) << "no new run without a meter";
@@ -112,3 +111,6 @@ TEST_F(RunAcrossOutage, StopEndsARunWhileTheMeterIsLost) {
     EXPECT_FALSE(form->Stop1->Enabled());
     EXPECT_TRUE(form->rmsdev_text->Caption().startsWith(" RmsDev:"));
 }
+
+} // namespace
+} // namespace run_across_outage_test

@@ -9,15 +9,14 @@
 #include <functional>
 #include <limits>
 
-using namespace std::chrono_literals;
-
+namespace run_control_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using Ms = std::chrono::milliseconds;
 
 class RunControl : public RunForm {};
-
-} // namespace
 
 TEST_F(RunControl, MenuFollowsTheRunState) {
     EXPECT_TRUE(menuIsStopped());
@@ -237,3 +236,6 @@ TEST_F(RunControl, AStartWhoseBufferCannotBeHadLeavesTheLastRunInPlace) {
     startOver();
     EXPECT_EQ(form->Recorder.state(), RunState::Running);
 }
+
+} // namespace
+} // namespace run_control_test

@@ -12,9 +12,10 @@
 #include <functional>
 #include <optional>
 
-using namespace std::chrono_literals;
-
+namespace run_journal_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class RunJournalForm : public RunForm {
 protected:
@@ -74,8 +75,6 @@ protected:
 
     QTemporaryDir out;
 };
-
-} // namespace
 
 TEST_F(RunJournalForm, HoldsEachPointAsSaveDataWritesItAsCsvAtBothIntervals) {
     const struct {
@@ -261,3 +260,6 @@ TEST_F(RunJournalForm, StartAsksNothingWhenEveryPointIsSaved) {
     EXPECT_TRUE(dialogs.texts(ShownBox::Kind::Confirm).isEmpty());
     EXPECT_FALSE(form->Start1->Enabled());
 }
+
+} // namespace
+} // namespace run_journal_test

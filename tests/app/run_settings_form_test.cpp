@@ -5,6 +5,7 @@
 
 #include "run_settings.h"
 
+namespace run_settings_form_test {
 namespace {
 
 // The run the fields describe, as the operator reads them.
@@ -30,8 +31,6 @@ protected:
                 form->Edit7->text()};
     }
 };
-
-} // namespace
 
 TEST_F(RunSettingsForm, StartsWithTheDesignedRun) {
     EXPECT_EQ(form->IntervalSec, 60);
@@ -184,3 +183,6 @@ TEST_F(RunSettingsForm, AnEntryRightAfterTheProgramsOwnUnchangedWriteIsHonoured)
     EXPECT_EQ(form->TotalSeconds, 720);
     EXPECT_EQ(form->Edit7->text(), "12");
 }
+
+} // namespace
+} // namespace run_settings_form_test

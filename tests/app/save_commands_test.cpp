@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <chrono>
 
+namespace save_commands_test {
 namespace {
 
 using Kind = ShownBox::Kind;
@@ -406,3 +407,4 @@ TEST_F(SaveCommands, DataWritesADecimalPointWhateverTheUsersSeparator) {
 }
 
 } // namespace
+} // namespace save_commands_test

@@ -12,9 +12,10 @@
 #include <QTimer>
 #include <csignal>
 
-using namespace std::chrono_literals;
-
+namespace shared_meter_window_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class SharedMeterWindow : public MeterForm {
 protected:
@@ -85,8 +86,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-} // namespace
 
 TEST_F(SharedMeterWindow, OffersTheHeldMeterAsSharedAndShowsItsReadings) {
     ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
@@ -195,3 +194,6 @@ TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
     EXPECT_GE(heartbeat.beats, 20) << "the window waited on the socket";
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
 }
+
+} // namespace
+} // namespace shared_meter_window_test

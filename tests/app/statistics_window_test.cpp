@@ -13,9 +13,10 @@
 #include <cmath>
 #include <qcustomplot.h>
 
-using namespace std::chrono_literals;
-
+namespace statistics_window_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The window's figures, on a meter in mW or in W.
 template <class Form> class WithStatistics : public Form {
@@ -30,8 +31,6 @@ protected:
 
 using StatisticsView = WithStatistics<RunForm>;
 using WattStatisticsView = WithStatistics<WattRunForm>;
-
-} // namespace
 
 TEST_F(StatisticsView, FollowsTheRunPointByPoint) {
     form->show();
@@ -93,8 +92,6 @@ TEST_F(WattStatisticsView, ShowsThePowersInTheMetersUnit) {
     EXPECT_EQ(figure("deviation"), "0.353553 W");
 }
 
-namespace {
-
 // The Allan deviation and histogram tabs, worked out when opened.
 class OnDemandStatistics : public WithStatistics<RunForm> {
 protected:
@@ -148,8 +145,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(OnDemandStatistics, AllanDeviationOfAKnownRunOnLogarithmicAxes) {
     // Adjacent points differ by 1 and pairs of them by 2: σ(1 s) = √(7/14) and σ(2 s) = √(20/10)
     // on a mean of 4.5.
@@ -200,3 +195,6 @@ TEST_F(OnDemandStatistics, HistogramMarksTheMeanAndOneSigmaEitherSide) {
     EXPECT_EQ(labelText("histogramSummary"),
               "8 points in 3 bins of 2.33333 mW; mean 4.5 mW, σ 2.44949 mW (dashed: ±1σ).");
 }
+
+} // namespace
+} // namespace statistics_window_test

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+namespace termination_signals_test {
 namespace {
 
 // Where QSerialPort locks a pseudo-terminal: /run/lock/LCK..pts_N, or one of the other usual
@@ -26,8 +27,6 @@ QStringList lockFilesOf(const std::string& devicePath) {
     }
     return found;
 }
-
-} // namespace
 
 TEST(TerminationSignals, EndTheProgramCleanlyAndFreeThePort) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
@@ -51,3 +50,6 @@ TEST(TerminationSignals, EndTheProgramCleanlyAndFreeThePort) {
                   PortAccess::Result::Free);
     }
 }
+
+} // namespace
+} // namespace termination_signals_test

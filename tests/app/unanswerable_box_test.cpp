@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace unanswerable_box_test {
+namespace {
+
 TEST(UnanswerableBox, EndsAHeadlessProgramWithItsTextInsteadOfWaitingForEver) {
     QTemporaryDir portsDir;
     QTemporaryDir stateHome;
@@ -43,3 +46,6 @@ TEST(UnanswerableBox, EndsAHeadlessProgramWithItsTextInsteadOfWaitingForEver) {
                               journal + "."))
         << told.toStdString();
 }
+
+} // namespace
+} // namespace unanswerable_box_test

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 
+namespace window_growth_test {
 namespace {
 
 class WindowGrowth : public MeterForm {
@@ -77,8 +78,6 @@ protected:
     int belowBar = 0;
 };
 
-} // namespace
-
 TEST_F(WindowGrowth, TheDesignedSizeIsTheSmallest) {
     EXPECT_EQ(form->MinWidth(), 554);
     EXPECT_EQ(form->MinHeight(), 458);
@@ -137,3 +136,6 @@ TEST_F(WindowGrowth, SaveCurveSavesTheChartAtTheSizeItIsShown) {
     ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
     EXPECT_EQ(QImage(out.filePath("grown.bmp"), "BMP").size(), QSize(932, 568));
 }
+
+} // namespace
+} // namespace window_growth_test

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 
+namespace window_look_test {
 namespace {
 
 class WindowLook : public MeterForm {
@@ -27,8 +28,6 @@ protected:
                 .toImage());
     }
 };
-
-} // namespace
 
 TEST_F(WindowLook, FieldsAreWhiteWithTheirOwnTextOnlyPanelsAndReadoutsCarryColour) {
     const QColor highlight = form->Panel5->palette().color(QPalette::Highlight);
@@ -80,3 +79,6 @@ TEST_F(WindowLook, ThePlotWithItsAxisLabelsAndTitlesEndsAboveTheReadouts) {
         EXPECT_LT(plot.bottom(), readout->y()) << "the bottom axis runs under the readouts";
     }
 }
+
+} // namespace
+} // namespace window_look_test

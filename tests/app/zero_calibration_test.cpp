@@ -3,9 +3,10 @@
 #include "calibration_error.h"
 #include "calibration_form.h"
 
-using namespace std::chrono_literals;
-
+namespace zero_calibration_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 using ZeroCalibration = CalibrationForm;
 using WattZeroCalibration = WattCalibrationForm;
@@ -22,8 +23,6 @@ void PrintTo(const ZeroReadingCase& c, std::ostream* out) {
 }
 
 using ZeroReading = OnEachUnit<CalibrationForm, ZeroReadingCase>;
-
-} // namespace
 
 TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     form->Button2->click();
@@ -115,3 +114,6 @@ TEST(ZeroCalibrationCommand, AReadingBeyondTheCommandsRangeIsRefusedWithWhy) {
                                    "reading 3000000 is too large for a zero-offset command.");
     }
 }
+
+} // namespace
+} // namespace zero_calibration_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace gain_calibration_test {
 namespace {
 
 constexpr PowerUnit W = PowerUnit::Watt;
@@ -24,8 +25,6 @@ QString refusal(const GainCalibrationInput& input) {
         return error.Message();
     }
 }
-
-} // namespace
 
 TEST(GainCalibration, MakesTheReadingMatchTheReferenceInTheMetersUnit) {
     const struct {
@@ -90,3 +89,6 @@ TEST(GainCalibration, RefusesWhatNoGainCommandCouldCarry) {
         EXPECT_EQ(refusal(c.input), c.message) << c.what;
     }
 }
+
+} // namespace
+} // namespace gain_calibration_test

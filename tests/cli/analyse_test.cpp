@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+namespace analyse_test {
 namespace {
 
 // Five points a second apart whose figures are worked out by hand: mean 10.8, standard deviation
@@ -294,3 +295,4 @@ TEST(CliAnalyse, RefusesAFileThatIsNoRunNamingItsLine) {
 }
 
 } // namespace
+} // namespace analyse_test

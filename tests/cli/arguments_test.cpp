@@ -4,6 +4,7 @@
 #include "cli_program.h"
 #include "meter_simulator.h"
 
+namespace arguments_test {
 namespace {
 
 QStringList words(std::initializer_list<const char*> list) {
@@ -189,3 +190,4 @@ TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {
 }
 
 } // namespace
+} // namespace arguments_test

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+namespace calibrate_test {
 namespace {
 
 // What follows a calibration's command: the meter's parameters read, then the next reading.
@@ -119,3 +120,4 @@ TEST(CliGain, GivesTheWindowsRefusalWithExitCode4) {
 }
 
 } // namespace
+} // namespace calibrate_test

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace read_info_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -221,3 +222,4 @@ TEST(CliExitCodes, APortThatCannotBeOpenedGives3WithWhy) {
 }
 
 } // namespace
+} // namespace read_info_test

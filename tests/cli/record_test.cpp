@@ -13,6 +13,7 @@
 #include <csignal>
 #include <vector>
 
+namespace record_test {
 namespace {
 
 // The CSV's column row and rows, each without its CR LF; the "#" lines of its header block are
@@ -364,3 +365,4 @@ TEST(CliRecord, GoesOnAcrossAnOutageWithoutMakingPointsUp) {
 }
 
 } // namespace
+} // namespace record_test

@@ -20,9 +20,10 @@
 #include <QTimer>
 #include <csignal>
 
-using namespace std::chrono_literals;
-
+namespace sharing_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A program left running, read a line at a time.
 class Running {
@@ -115,8 +116,6 @@ protected:
     MeterSimulator meter{SimOptions::deterministic()};
     std::unique_ptr<Running> serve;
 };
-
-} // namespace
 
 TEST(CliSharing, PortsGivesTheSocketASharedMeterIsServedOn) {
     CliProgram program;
@@ -417,3 +416,6 @@ TEST(CliSharing, OneAdapterUnderTwoComNumbersIsOneMeter) {
     EXPECT_TRUE(ports.out.contains(sharedBy("watch", watch.pid()))) << text(ports.out);
     EXPECT_EQ(watch.terminate(), 0);
 }
+
+} // namespace
+} // namespace sharing_test

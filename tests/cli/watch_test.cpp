@@ -11,6 +11,7 @@
 #include <csignal>
 #include <thread>
 
+namespace watch_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -194,3 +195,4 @@ TEST(CliWatch, TellsTheMeterLostAndFoundAgainAndGoesOn) {
 }
 
 } // namespace
+} // namespace watch_test

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace csv_file_test {
 namespace {
 
 class CsvFile : public testing::Test {
@@ -58,8 +59,6 @@ private:
 };
 
 const std::vector<CsvHeaderLine> kHeader{{"program", "laserpower 1.0"}, {"unit", "mW"}};
-
-} // namespace
 
 TEST_F(CsvFile, WritesTheHeaderBlockTheColumnsAndARowPerPoint) {
     InTimeZone berlin("Europe/Berlin");
@@ -151,3 +150,6 @@ TEST_F(CsvFile, AFileThatCannotBeWrittenSaysSoAndAFolderIsNoFile) {
     FileSizeLimit fullDisk(4096);
     EXPECT_THROW(writeCsvFile(path("full.csv"), kHeader, "mW", values, times, clock), EWriteError);
 }
+
+} // namespace
+} // namespace csv_file_test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace csv_row_test {
 namespace {
 
 QDateTime moment(int offsetSeconds, int msec = 412) {
@@ -165,3 +166,4 @@ TEST(ReadingLines, ReadAsTheCommandLinePrintsThem) {
 }
 
 } // namespace
+} // namespace csv_row_test

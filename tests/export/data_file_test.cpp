@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace data_file_test {
 namespace {
 
 class DataFile : public testing::Test {
@@ -189,3 +190,4 @@ TEST_F(DataFile, EveryPointNeedsATime) {
 }
 
 } // namespace
+} // namespace data_file_test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace file_name_test {
 namespace {
 
 TEST(CompletedFileName, AppendsTheExtensionUnlessTheNameEndsInIt) {
@@ -39,3 +40,4 @@ TEST(CompletedFileName, KeepsNonAsciiNames) {
 }
 
 } // namespace
+} // namespace file_name_test

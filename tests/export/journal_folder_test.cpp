@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace journal_folder_test {
+namespace {
+
 TEST(JournalFolder, IsTheStateHomeOrItsDefault) {
     const QByteArray saved = qgetenv("XDG_STATE_HOME");
     const QString fallback = QDir::homePath() + QStringLiteral("/.local/state/laserpower");
@@ -106,3 +109,6 @@ TEST(JournalFolder, RunsOfTheSameSecondCountInTheOrderTheyStarted) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               QStringList({"run-20260102-120000-10.txt", "run-20260102-120000-9.txt"}));
 }
+
+} // namespace
+} // namespace journal_folder_test

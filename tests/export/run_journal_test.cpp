@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+namespace run_journal_test {
 namespace {
 
 const Clock::TimePoint kStart{std::chrono::hours(1)};
@@ -31,8 +32,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-} // namespace
 
 TEST_F(Journal, GrowsByTheCsvRowOfEachPointAsItComes) {
     const std::vector<double> samples{200.8, 0.000123, 1e9, -3.5};
@@ -156,3 +155,6 @@ TEST_F(Journal, AJournalWhoseMarkCannotBeMadeIsNotLeftBehind) {
     EXPECT_FALSE(journal.isOpen());
     EXPECT_FALSE(QFile::exists(journalPath)) << "an empty journal would be told as a lost run";
 }
+
+} // namespace
+} // namespace run_journal_test

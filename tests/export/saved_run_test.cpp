@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+namespace saved_run_test {
 namespace {
 
 constexpr std::int64_t kRoomy = 1'000'000;
@@ -476,3 +477,4 @@ TEST(JournalFileName, TellsAJournalByItsName) {
 }
 
 } // namespace
+} // namespace saved_run_test

@@ -5,9 +5,10 @@
 
 #include <QElapsedTimer>
 
-using namespace std::chrono_literals;
-
+namespace damaged_replies_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class DamagedReplies : public SessionReports {
 protected:
@@ -25,8 +26,6 @@ protected:
         EXPECT_LT(elapsed.elapsed(), count * 400) << "a tick is bounded by the read time-out";
     }
 };
-
-} // namespace
 
 TEST_F(DamagedReplies, AnUnpluggedAdapterIsALostMeterNotAHang) {
     meter.setFault(SimFault::HangUp);
@@ -62,3 +61,6 @@ TEST_F(DamagedReplies, AReplySplitAcrossReadsIsReadAsItComes) {
     EXPECT_EQ(session.power(), 5.0);
     EXPECT_EQ(accepted, std::vector<double>({200.8, 13.0, 5.0}));
 }
+
+} // namespace
+} // namespace damaged_replies_test

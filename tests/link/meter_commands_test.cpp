@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+namespace meter_commands_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -147,3 +148,4 @@ TEST(ParameterSetBy, ComparesTheReportedParameterWithTheCommandInThousandths) {
 }
 
 } // namespace
+} // namespace meter_commands_test

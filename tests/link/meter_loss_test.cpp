@@ -9,9 +9,10 @@
 #include <functional>
 #include <memory>
 
-using namespace std::chrono_literals;
-
+namespace meter_loss_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class MeterLoss : public SessionReports {
 protected:
@@ -29,8 +30,6 @@ struct LossCause {
     // A meter that answers the probe is tried with one power query after each answer.
     std::vector<std::string> sentWhileLost;
 };
-
-} // namespace
 
 TEST_F(MeterLoss, ALostMeterIsProbedOnlyWithTheStatusQueryAndResumesByItself) {
     const LossCause causes[] = {
@@ -162,3 +161,6 @@ TEST_F(MeterLoss, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterIsBa
     EXPECT_NE(std::find(reports.begin(), reports.end(), "gain reading 190"), reports.end());
     EXPECT_NE(std::find(reports.begin(), reports.end(), "zero reading 190"), reports.end());
 }
+
+} // namespace
+} // namespace meter_loss_test

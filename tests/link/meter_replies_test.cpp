@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace meter_replies_test {
 namespace {
 
 constexpr PowerUnit W = PowerUnit::Watt;
@@ -100,3 +101,4 @@ TEST(CalibrationReplies, KeepThePointUnderACommaLocale) {
 }
 
 } // namespace
+} // namespace meter_replies_test

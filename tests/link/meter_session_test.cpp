@@ -5,16 +5,15 @@
 
 #include <stdexcept>
 
-using namespace std::chrono_literals;
-
+namespace meter_session_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class Session : public SessionReports {
 protected:
     void SetUp() override { open(); }
 };
-
-} // namespace
 
 TEST_F(Session, TheUnitFirstThenEachReading) {
     tick(4);
@@ -126,3 +125,6 @@ TEST_F(Session, AStoreWaitsForTheReplyOutAndEndsWithoutAnswerWhenTheMeterIsSilen
     EXPECT_EQ(reports, Strings({"stored nothing", "lost", "unplugged", "lost"}));
     EXPECT_EQ(session.storeState(), ParameterStoreStage::Idle);
 }
+
+} // namespace
+} // namespace meter_session_test

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace port_lock_test {
 namespace {
 
 // A child process that waits to be killed; the test decides whether and when it is reaped.
@@ -66,8 +67,6 @@ private:
     QByteArray m_previousTmp;
 };
 
-} // namespace
-
 TEST(PortLock, OnlyAProcessThatHasNotEndedHoldsThePort) {
     TemporaryLock lock;
     ChildProcess child;
@@ -85,3 +84,6 @@ TEST(PortLock, OnlyAProcessThatHasNotEndedHoldsThePort) {
     EXPECT_EQ(portLock(TemporaryLock::kDevicePath).state, PortLock::State::None)
         << "a process that is gone";
 }
+
+} // namespace
+} // namespace port_lock_test

@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
+namespace port_refusal_test {
 namespace {
 
 using Result = PortAccess::Result;
 
 const QString kDialoutFix = QStringLiteral("Add yourself to the dialout group (sudo usermod -aG "
                                            "dialout $USER), then log out and in again.");
-
-} // namespace
 
 TEST(UnofferedPorts, EachDeviceIsNamedWithWhyItIsNotOffered) {
     const struct {
@@ -52,3 +51,6 @@ TEST(UnofferedPorts, EachDeviceIsNamedWithWhyItIsNotOffered) {
         EXPECT_EQ(unofferedPortsExplanation(c.ports), c.lines);
     }
 }
+
+} // namespace
+} // namespace port_refusal_test

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+namespace port_rules_test {
+namespace {
+
 TEST(PortNames, AreTheListsNamesAndTheDeviceNamesFormedFromThem) {
     EXPECT_EQ(portListName(7), "COM7");
     EXPECT_EQ(portNumberPart("COM12"), "12");
@@ -46,8 +49,6 @@ TEST(PortNames, OnlyANameThatNamesAPortGivesItsNumber) {
     }
 }
 
-namespace {
-
 // Device names linked to distinct character devices, so that the device a number stands for can
 // be told apart without real serial ports.
 class PortMapping : public testing::Test {
@@ -60,8 +61,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-} // namespace
 
 TEST_F(PortMapping, NumbersBuiltInPortsThenModemsThenUsbAdaptersEachByItsNumber) {
     const QList<SerialDevice> listed = {
@@ -129,3 +128,6 @@ TEST_F(PortMapping, AnUnpluggedAdapterIsFoundAgainByItsIdentityUnderAnotherName)
     EXPECT_EQ(map.portAgain(1, {})->devicePath, "/dev/null") << "without an identity, COM1";
     EXPECT_FALSE(map.portAgain(1, "usb-gone")) << "an adapter that is not back";
 }
+
+} // namespace
+} // namespace port_rules_test

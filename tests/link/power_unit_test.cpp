@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace power_unit_test {
 namespace {
 
 TEST(PowerUnit, NamesItselfTheSameWayEverywhere) {
@@ -26,3 +27,4 @@ TEST(PowerUnit, NamesItselfTheSameWayEverywhere) {
 }
 
 } // namespace
+} // namespace power_unit_test

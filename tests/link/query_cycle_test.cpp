@@ -3,9 +3,10 @@
 // loses the meter, and how the calibrations' queries share the line with the power query.
 #include "session_reports.h"
 
-using namespace std::chrono_literals;
-
+namespace query_cycle_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class QueryCycle : public SessionReports {
 protected:
@@ -17,8 +18,6 @@ protected:
         tick(2);
     }
 };
-
-} // namespace
 
 TEST_F(QueryCycle, AsksForTheStatusFirstEvenWhenTheMeterSaysNothing) {
     meter.setFault(SimFault::Silent);
@@ -148,3 +147,6 @@ TEST_F(QueryCycle, AZeroCalibrationWaitsForTheGainCalibrationsQueries) {
     EXPECT_EQ(takeCommands(6),
               Strings({"deloft%", "calb=+0000%", "?cala%", "?calb%", "?offset%", "?pw%"}));
 }
+
+} // namespace
+} // namespace query_cycle_test

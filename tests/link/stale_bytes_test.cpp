@@ -5,9 +5,10 @@
 
 #include <thread>
 
-using namespace std::chrono_literals;
-
+namespace stale_bytes_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class StaleBytes : public SessionReports {
 protected:
@@ -20,8 +21,6 @@ protected:
         EXPECT_EQ(reports.back(), "accepted 0.2008");
     }
 };
-
-} // namespace
 
 TEST_F(StaleBytes, ALatePowerReplyIsNotTakenForTheAnswerToTheProbe) {
     open();
@@ -48,3 +47,6 @@ TEST_F(StaleBytes, NoiseBeforeThePortIsOpenedIsNotTakenForTheStatus) {
     tick(4);
     expectAWattReading();
 }
+
+} // namespace
+} // namespace stale_bytes_test

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace meter_protocol_test {
+namespace {
+
 using namespace std::chrono_literals;
 
 TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
@@ -171,3 +174,6 @@ TEST(MeterProtocol, ALineThatIsNoRequestIsTurnedAwayWithTheReason) {
     const ParsedRequest extra = parseMeterRequest(R"({"request":"store","from":"a later client"})");
     EXPECT_TRUE(extra.request.has_value()) << "members a request does not need are passed over";
 }
+
+} // namespace
+} // namespace meter_protocol_test

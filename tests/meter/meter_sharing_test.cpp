@@ -5,10 +5,11 @@
 #include "held_meter.h"
 #include "port_meter.h"
 
+namespace meter_sharing_test {
+namespace {
+
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
-
-namespace {
 
 constexpr const char* kZeroer = "laserpower zero (process 2)";
 constexpr const char* kWindow = "laserpower (process 3)";
@@ -27,8 +28,6 @@ protected:
     std::unique_ptr<SharedMeter> zeroer;
     std::unique_ptr<SharedMeter> window;
 };
-
-} // namespace
 
 TEST_F(HeldMeter, EveryProgramHearsWhatTheHolderHearsWhileTheMeterHearsOnlyTheHoldersQueries) {
     MeterReports zeroerHeard;
@@ -293,3 +292,6 @@ TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterN
                                               " ended; the meter is held by " + kFirst + " now"}));
     EXPECT_FALSE(secondHeard.has("link unplugged"));
 }
+
+} // namespace
+} // namespace meter_sharing_test

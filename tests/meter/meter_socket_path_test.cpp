@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
+namespace meter_socket_path_test {
 namespace {
 
 mode_t modeOf(const QString& path) {
@@ -15,8 +16,6 @@ mode_t modeOf(const QString& path) {
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &state), 0) << path.toStdString();
     return state.st_mode & 07777;
 }
-
-} // namespace
 
 TEST(MeterSocketName, IsOneSafeFileNameForEachDevice) {
     const struct {
@@ -146,3 +145,6 @@ TEST(MeterSocketFolder, APathTooLongForASocketIsRefusedClearly) {
                                                       "allows."));
     }
 }
+
+} // namespace
+} // namespace meter_socket_path_test

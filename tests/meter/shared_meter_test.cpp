@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+namespace shared_meter_test {
 namespace {
 
 constexpr const char* kHello =
@@ -32,8 +33,6 @@ private:
     QLocalServer m_server;
     QLocalSocket* m_client = nullptr;
 };
-
-} // namespace
 
 TEST(SharedMeter, JoiningWhatIsNoHolderOfThisVersionFailsWithTheReason) {
     const QTemporaryDir folder;
@@ -106,3 +105,6 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
     EXPECT_EQ(heard.lines, std::vector<std::string>({"reading 2.5 at 1"}));
     meter.calibrateZero();
 }
+
+} // namespace
+} // namespace shared_meter_test

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace anchors_test {
+namespace {
+
 TEST(Anchors, KeepTheDistancesToTheAnchoredEdgesAsTheParentIsResized) {
     using enum TAnchorKind;
     const QRect designed(20, 289, 116, 24);
@@ -46,3 +49,6 @@ TEST(Anchors, KeepTheDistancesToTheAnchoredEdgesAsTheParentIsResized) {
         EXPECT_EQ(control->geometry(), c.shrunk);
     }
 }
+
+} // namespace
+} // namespace anchors_test

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace application_test {
+namespace {
+
 TEST(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterSortingAfterIt) {
     const struct {
         const char* message;
@@ -48,3 +51,6 @@ TEST(EventDispatch, ShowsWhatAHandlerThrowsInTheErrorBoxAndGoesOn) {
               QStringList({"'x' is not a valid integer value.", "plain failure.", ""}));
     EXPECT_EQ(handled, 1);
 }
+
+} // namespace
+} // namespace application_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace c_format_test {
 namespace {
 
 class CFormatUnderComma : public testing::Test {
@@ -67,3 +68,4 @@ TEST_F(CFormatUnderComma, FindsNoNumberWhereNoneStarts) {
 }
 
 } // namespace
+} // namespace c_format_test

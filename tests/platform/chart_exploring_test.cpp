@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+namespace chart_exploring_test {
 namespace {
 
 constexpr int kPoints = 101;
@@ -85,8 +86,6 @@ protected:
     QCPRange wholeX;
     QCPRange wholeY;
 };
-
-} // namespace
 
 TEST_F(ChartExploring, TheWheelZoomsOneAxisAroundThePointer) {
     const struct {
@@ -248,3 +247,6 @@ TEST_F(ChartExploring, HoveringWherePointsAreOutOfViewCaptionsNothing) {
     hover(plotCentre());
     EXPECT_TRUE(tipHides());
 }
+
+} // namespace
+} // namespace chart_exploring_test

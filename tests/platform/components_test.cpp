@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace components_test {
+namespace {
+
 TEST(EditChangeEvent, FiresInsideAWriteFromCodeOnlyWhenTheTextDiffers) {
     TEdit edit(nullptr);
     edit.setText("60");
@@ -104,3 +107,6 @@ TEST(Timer, TicksWhileEnabled) {
     QTest::qWait(30);
     EXPECT_EQ(ticks, ticksWhenDisabled);
 }
+
+} // namespace
+} // namespace components_test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace conversions_test {
 namespace {
 
 struct IntegerCase {
@@ -189,3 +190,4 @@ TEST(UserDecimalSeparator, FollowsTheCLibraryWhileMeterTextsStayWithThePoint) {
 }
 
 } // namespace
+} // namespace conversions_test

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace settings_store_test {
 namespace {
 
 class SettingsFile : public testing::Test {
@@ -27,8 +28,6 @@ protected:
     QTemporaryDir folder;
     SettingsStore store{path()};
 };
-
-} // namespace
 
 TEST_F(SettingsFile, ValuesComeBackAsWrittenInANewFolder) {
     const SettingsValues values{
@@ -73,3 +72,6 @@ TEST_F(SettingsFile, TheOperatorsFileFollowsTheConfigurationHome) {
     EXPECT_EQ(SettingsStore::userFile("laserpower", "laserpower"),
               home + QStringLiteral("/laserpower/laserpower.conf"));
 }
+
+} // namespace
+} // namespace settings_store_test

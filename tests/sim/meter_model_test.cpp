@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace meter_model_test {
 namespace {
 
 MeterModel modelAfter(const std::vector<std::string>& commands, SimOptions options) {
@@ -262,3 +263,4 @@ TEST(MeterModel, RejectsALaserPowerThatIsNoNumber) {
 }
 
 } // namespace
+} // namespace meter_model_test

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace meter_simulator_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -201,3 +202,4 @@ TEST_F(MeterLink, RejectsAPortNumberBelowOne) {
 }
 
 } // namespace
+} // namespace meter_simulator_test

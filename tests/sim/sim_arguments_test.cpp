@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace sim_arguments_test {
 namespace {
 
 using Arguments = std::vector<std::string>;
@@ -82,3 +83,4 @@ TEST(SimArguments, RejectsBadArgumentsWithAMessage) {
 }
 
 } // namespace
+} // namespace sim_arguments_test

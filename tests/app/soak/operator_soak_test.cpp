@@ -8,6 +8,7 @@
 #include <QTest>
 #include <random>
 
+namespace operator_soak_test {
 namespace {
 
 // Every reply is exactly 13 bytes, the most one read takes, so a read returns at once and the
@@ -131,8 +132,6 @@ protected:
     std::mt19937 m_random{20261215};
 };
 
-} // namespace
-
 TEST_F(OperatorSoak, HundredThousandTicksOfRandomOperationKeepTheProgramConsistent) {
     constexpr int kTicks = 100'000;
     int ticks = 0;
@@ -153,3 +152,6 @@ TEST_F(OperatorSoak, HundredThousandTicksOfRandomOperationKeepTheProgramConsiste
     RecordProperty("operator_actions", actions);
     RecordProperty("polling_ticks", ticks);
 }
+
+} // namespace
+} // namespace operator_soak_test
