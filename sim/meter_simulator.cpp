@@ -29,6 +29,11 @@ MeterSimulator::MeterSimulator(SimOptions options) : m_model(std::move(options))
 
 MeterSimulator::~MeterSimulator() {
     stopServing();
+    removeLinks();
+    ::close(m_wakeFd);
+}
+
+void MeterSimulator::removeLinks() {
     for (const auto& link : m_links) {
         // Another simulator may have taken the name over since; its link is not ours to remove.
         std::error_code error;
@@ -36,7 +41,6 @@ MeterSimulator::~MeterSimulator() {
             std::filesystem::remove(link, error);
         }
     }
-    ::close(m_wakeFd);
 }
 
 std::string MeterSimulator::devicePath() const {
@@ -92,6 +96,10 @@ void MeterSimulator::setFault(SimFault fault) {
     m_fault = fault;
     if (fault == SimFault::HangUp) {
         m_delayedReplies.clear();
+        // The device's name goes with it, as an unplugged adapter's does: the pseudo-terminal's
+        // number is soon another's, and a program looking for its meter there would talk to a
+        // stranger.
+        removeLinks();
         m_terminal.close();
     }
 }

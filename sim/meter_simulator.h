@@ -70,6 +70,7 @@ private:
     void writeDueReplies();
     void writeToLine(std::string_view bytes);
     void stopServing();
+    void removeLinks();
     void wake() const;
     std::size_t commandCount() const;
 

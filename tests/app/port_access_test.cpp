@@ -23,11 +23,19 @@
 namespace port_access_test {
 namespace {
 
+// Where serial programs lock a device, /run/lock/LCK..pts_N for /dev/pts/N.
+QString lockFilePath(const QString& devicePath) {
+    return QStringLiteral("/run/lock/LCK..") + QString(devicePath).mid(5).replace('/', '_');
+}
+
 // A bare pseudo-terminal stands for the device: no simulator thread runs, so a child process
 // forked from the test can run the window's code safely.
 class PortAccessTest : public testing::Test {
 protected:
     PortAccessTest() {
+        // The pseudo-terminal's number is ours now, but a program another test killed while it
+        // held that number may have left its lock file; as another user, it would stand in the way.
+        QFile::remove(lockFilePath(device()));
         QFile::setPermissions(portsDir.path(), QFile::permissions(portsDir.path()) |
                                                    QFileDevice::ExeOther | QFileDevice::ReadOther);
         QFile::link(QString::fromStdString(terminal.slavePath()), portsDir.filePath("COM1"));
@@ -89,8 +97,7 @@ protected:
 // A lock file naming a process, as serial programs leave them in /run/lock.
 class LockFile {
 public:
-    LockFile(const QString& devicePath, qint64 pid)
-        : m_path(QStringLiteral("/run/lock/LCK..") + devicePath.mid(5).replace('/', '_')) {
+    LockFile(const QString& devicePath, qint64 pid) : m_path(lockFilePath(devicePath)) {
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::number(pid).rightJustified(10, ' ') + "\n");
