@@ -49,10 +49,28 @@ MeterSession::Opening MeterSession::open(int portNumber) {
     if (!device) {
         return {};
     }
-    const PortAccess access = m_port.open(device->devicePath);
+    return openedOn(portNumber, *device, m_port.open(device->devicePath));
+}
+
+void MeterSession::openInBackground(int portNumber, std::function<void(const Opening&)> opened) {
+    m_ports.refresh();
+    const std::optional<MappedPort> device = m_ports.port(portNumber);
+    if (!device) {
+        opened({});
+        return;
+    }
+    m_port.openInBackground(
+        device->devicePath,
+        [this, portNumber, device = *device, opened = std::move(opened)](const PortAccess& access) {
+            opened(openedOn(portNumber, device, access));
+        });
+}
+
+MeterSession::Opening MeterSession::openedOn(int portNumber, const MappedPort& device,
+                                             const PortAccess& access) {
     if (access.result == PortAccess::Result::Free) {
         m_portNumber = portNumber;
-        m_device = *device;
+        m_device = device;
         m_calaRead = false;
         m_calbRead = false;
     }

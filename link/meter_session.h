@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,9 @@ public:
     // Opens the port's device (the port list read afresh first), exclusively, at 9600 8N1; the
     // port is kept by its number and its adapter's identity, so it is found again if unplugged.
     Opening open(int portNumber);
+    // The same, the device opened on a thread of its own (see SerialLink::openInBackground) and
+    // `opened` told on this one.
+    void openInBackground(int portNumber, std::function<void(const Opening&)> opened);
 
     // One tick of the cycle: a query goes out, or the reply of the last one is read (the rest of
     // the tick follows when it is in); a lost meter is probed and an unplugged one looked for.
@@ -108,6 +112,7 @@ public:
     ParameterStoreStage storeState() const { return m_storeState; }
 
 private:
+    Opening openedOn(int portNumber, const MappedPort& device, const PortAccess& access);
     void sendNextQuery();
     void sendStore();
     void readStoreAnswerWhenDue();

@@ -42,30 +42,37 @@ bool flockHeldElsewhere(int fd) {
 } // namespace
 
 SerialLink::SerialLink() {
+    m_readDeadline.setSingleShot(true);
+    m_readDeadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_readDeadline, &QTimer::timeout, &m_readDeadline, [this] {
+        if (m_pending) {
+            finishReadWhenDone();
+        }
+    });
+    adopt(std::make_unique<QSerialPort>());
+}
+
+void SerialLink::adopt(std::unique_ptr<QSerialPort> port) {
+    m_port = std::move(port);
+    QSerialPort* const adopted = m_port.get();
     // A device can also fail while no call of ours is waiting on it, when the event loop's
     // notifier finds the line hung up.
-    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+    QObject::connect(adopted, &QSerialPort::errorOccurred, adopted,
                      [this](QSerialPort::SerialPortError error) {
                          if (deviceFailed(error) && isOpen()) {
                              close();
                          }
                      });
-    m_readDeadline.setSingleShot(true);
-    m_readDeadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_port, &QSerialPort::readyRead, &m_port, [this] {
+    QObject::connect(adopted, &QSerialPort::readyRead, adopted, [this] {
         if (m_pending) {
             takeArrivedBytes();
-            finishReadWhenDone();
-        }
-    });
-    QObject::connect(&m_readDeadline, &QTimer::timeout, &m_port, [this] {
-        if (m_pending) {
             finishReadWhenDone();
         }
     });
 }
 
 SerialLink::~SerialLink() {
+    dropBackgroundOpen();
     // Whoever waited for the reply is going away with us.
     m_pending.reset();
 }
@@ -99,33 +106,81 @@ PortAccess SerialLink::probe(const QString& devicePath) {
     return access;
 }
 
-PortAccess SerialLink::open(const QString& devicePath) {
+PortAccess SerialLink::openPort(QSerialPort& port, const QString& devicePath) {
     const PortAccess access = probe(devicePath);
     if (access.result != Result::Free) {
         return access;
     }
-    m_port.setPortName(devicePath);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        m_port.clearError();
+    port.setPortName(devicePath);
+    if (!port.open(QIODevice::ReadWrite)) {
+        port.clearError();
         return {Result::Busy};
     }
     // Held for as long as the port is open, so programs that claim ports by flock keep out too.
-    if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
-        m_port.close();
+    if (::flock(int(port.handle()), LOCK_EX | LOCK_NB) != 0) {
+        port.close();
         return {Result::Busy};
     }
     // A pty refuses the handshake-line calls; those results are not a failure to open.
-    m_port.setBaudRate(QSerialPort::Baud9600);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.clearError();
+    port.setBaudRate(QSerialPort::Baud9600);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.clearError();
     return access;
 }
 
+PortAccess SerialLink::open(const QString& devicePath) {
+    dropBackgroundOpen();
+    return openPort(*m_port, devicePath);
+}
+
+void SerialLink::openInBackground(const QString& devicePath, Opened opened) {
+    dropBackgroundOpen();
+    const int request = m_openRequest;
+    // Handed over from the opening thread once it has moved the port to this one.
+    auto port = std::make_shared<std::unique_ptr<QSerialPort>>();
+    m_openingPort = port;
+    auto access = std::make_shared<PortAccess>();
+    QThread* const home = QThread::currentThread();
+    m_opening.reset(QThread::create([devicePath, port, access, home] {
+        *port = std::make_unique<QSerialPort>();
+        *access = openPort(**port, devicePath);
+        (*port)->moveToThread(home);
+    }));
+    QObject::connect(m_opening.get(), &QThread::finished, &m_readDeadline,
+                     [this, request, port, access, opened = std::move(opened)] {
+                         if (request != m_openRequest) {
+                             return;
+                         }
+                         m_opening->wait();
+                         m_opening.reset();
+                         m_openingPort.reset();
+                         if (access->result == Result::Free) {
+                             close();
+                             adopt(std::move(*port));
+                         }
+                         opened(*access);
+                     });
+    m_opening->start();
+}
+
+void SerialLink::dropBackgroundOpen() {
+    ++m_openRequest;
+    if (m_opening) {
+        // At most the few milliseconds an open takes; a port it opened is closed at once, not
+        // when its result, still on its way, is dropped.
+        m_opening->wait();
+        m_opening.reset();
+        m_openingPort->reset();
+        m_openingPort.reset();
+    }
+}
+
 void SerialLink::close() {
-    m_port.close();
-    m_port.clearError();
+    dropBackgroundOpen();
+    m_port->close();
+    m_port->clearError();
     // A read under way ends with what it has: nothing more can come.
     if (m_pending) {
         finishRead();
@@ -133,8 +188,8 @@ void SerialLink::close() {
 }
 
 void SerialLink::closeIfDeviceFailed() {
-    const bool failed = deviceFailed(m_port.error());
-    m_port.clearError();
+    const bool failed = deviceFailed(m_port->error());
+    m_port->clearError();
     if (failed) {
         close();
     }
@@ -142,7 +197,7 @@ void SerialLink::closeIfDeviceFailed() {
 
 void SerialLink::discardInput() {
     if (isOpen()) {
-        m_port.clear(QSerialPort::Input);
+        m_port->clear(QSerialPort::Input);
         closeIfDeviceFailed();
     }
 }
@@ -151,8 +206,8 @@ void SerialLink::write(std::string_view bytes) {
     if (!isOpen() || bytes.empty()) {
         return;
     }
-    m_port.write(bytes.data(), qint64(bytes.size()));
-    m_port.waitForBytesWritten(int(lineTimeout(bytes.size()).count()));
+    m_port->write(bytes.data(), qint64(bytes.size()));
+    m_port->waitForBytesWritten(int(lineTimeout(bytes.size()).count()));
     closeIfDeviceFailed();
 }
 
@@ -173,7 +228,7 @@ void SerialLink::completePendingRead() {
     while (m_pending) {
         const qint64 waitMs = msUntilReadEnds();
         // A time-out is the normal end of a short reply.
-        if (waitMs > 0 && !m_port.waitForReadyRead(int(waitMs))) {
+        if (waitMs > 0 && !m_port->waitForReadyRead(int(waitMs))) {
             closeIfDeviceFailed();
         }
         if (m_pending) {
@@ -195,9 +250,9 @@ void SerialLink::takeArrivedBytes() {
         return;
     }
     const auto wanted = qint64(kMaxReplyBytes - m_pending->reply.size());
-    const qint64 available = std::min(wanted, m_port.bytesAvailable());
+    const qint64 available = std::min(wanted, m_port->bytesAvailable());
     if (available > 0) {
-        m_pending->reply += m_port.read(available).toStdString();
+        m_pending->reply += m_port->read(available).toStdString();
         m_pending->sinceLastByte.start();
     }
 }

@@ -7,9 +7,11 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +42,13 @@ public:
     // Opens the terminal device exclusively (lock file, TIOCEXCL and flock, as other serial
     // programs expect) and sets 9600 baud, 8 data bits, no parity, one stop bit, raw mode.
     PortAccess open(const QString& devicePath);
-    bool isOpen() const { return m_port.isOpen(); }
+    // The same open on a thread of its own, told on this one: the serial port's lock file is
+    // written through to the disk, which took up to 20 ms where /run is not in memory, a stall
+    // the event loop of a program taking a meter over must not have. Another open or a close
+    // before it is told drops it, and it is not told.
+    using Opened = std::function<void(const PortAccess& access)>;
+    void openInBackground(const QString& devicePath, Opened opened);
+    bool isOpen() const { return m_port->isOpen(); }
     // Frees the device and its lock file.
     void close();
 
@@ -76,6 +84,10 @@ private:
         ReplyHandler onReply;
     };
 
+    static PortAccess openPort(QSerialPort& port, const QString& devicePath);
+    // Reads and failures follow the open port's signals.
+    void adopt(std::unique_ptr<QSerialPort> port);
+    void dropBackgroundOpen();
     void closeIfDeviceFailed();
     void takeArrivedBytes();
     // Milliseconds until the outstanding read is over by its time-outs; 0 when it is.
@@ -83,7 +95,11 @@ private:
     void finishReadWhenDone();
     void finishRead();
 
-    QSerialPort m_port;
+    std::unique_ptr<QSerialPort> m_port;
     std::optional<PendingRead> m_pending;
     QTimer m_readDeadline;
+    std::unique_ptr<QThread> m_opening;
+    std::shared_ptr<std::unique_ptr<QSerialPort>> m_openingPort;
+    // Which background open is the latest; an earlier one's result is dropped.
+    int m_openRequest = 0;
 };

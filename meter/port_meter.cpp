@@ -111,7 +111,18 @@ void PortMeter::noHolderFound() {
         }
         return;
     }
-    const MeterSession::Opening opening = m_serial.open(m_portNumber);
+    // A program taking a meter over is in use meanwhile (a run on its chart, clients on its
+    // socket), so the port is opened beside its event loop; on OK, the operator waits for the
+    // answer anyway.
+    if (m_stage == Stage::TakingOver) {
+        m_serial.openInBackground(
+            m_portNumber, [this](const MeterSession::Opening& opening) { portTried(opening); });
+        return;
+    }
+    portTried(m_serial.open(m_portNumber));
+}
+
+void PortMeter::portTried(const MeterSession::Opening& opening) {
     if (opening.access.result == PortAccess::Result::Free) {
         serve(*m_device);
         const bool takingOver = m_stage == Stage::TakingOver;

@@ -86,6 +86,7 @@ private:
     void advance();
     void holderFound();
     void noHolderFound();
+    void portTried(const MeterSession::Opening& opening);
     void finishOpening(const MeterSession::Opening& opening);
     void serve(const MappedPort& device);
     void takeOver();

@@ -46,6 +46,12 @@ MeterSession::Opening SerialMeter::open(int portNumber) {
     return m_session.open(portNumber);
 }
 
+void SerialMeter::openInBackground(int portNumber,
+                                   std::function<void(const MeterSession::Opening&)> opened) {
+    m_startedBy = {};
+    m_session.openInBackground(portNumber, std::move(opened));
+}
+
 bool SerialMeter::tick() {
     return m_session.tick();
 }

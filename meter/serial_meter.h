@@ -8,6 +8,7 @@
 #include "meter.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ public:
 
     // Opens port `portNumber` for this program alone; see MeterSession::open.
     MeterSession::Opening open(int portNumber);
+    // The same without waiting; see MeterSession::openInBackground.
+    void openInBackground(int portNumber, std::function<void(const MeterSession::Opening&)> opened);
 
     bool tick() override;
     std::chrono::milliseconds tickInterval() const override;

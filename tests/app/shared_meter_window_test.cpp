@@ -141,9 +141,10 @@ TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesO
     ASSERT_TRUE(watch.waitForFinished(1000));
     ASSERT_TRUE(waitUntil([&] { return form->Session.joined()->holderGone(); }));
     EXPECT_NE(form->Edit3->text(), " No Connection ") << "nothing was unplugged";
-    // The window's own timer takes the port over at its next tick.
+    // The window's own timer takes the port over at its next tick, the port opened beside the
+    // event loop.
     tick();
-    ASSERT_FALSE(form->Session.isShared());
+    ASSERT_TRUE(waitUntil([&] { return !form->Session.isShared(); }));
     EXPECT_EQ(form->Edit3->text(), " Holder ended ");
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
     const std::int64_t beforeTakingOver = form->Recorder.points().count();

@@ -279,7 +279,8 @@ TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterN
     holder.close();
     ASSERT_TRUE(eventsUntil([&] { return first->joined()->holderGone(); }));
     first->tick();
-    ASSERT_FALSE(first->isShared());
+    // The port is opened beside the event loop.
+    ASSERT_TRUE(eventsUntil([&] { return !first->isShared(); }));
     EXPECT_EQ(firstHeard.lines, Strings({"unit mW", std::string("holder ") + kHolderName +
                                                         " ended; the meter is held here now"}));
     ASSERT_TRUE(eventsUntil([&] { return second->joined()->holderGone(); }));
