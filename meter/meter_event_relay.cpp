@@ -2,8 +2,8 @@
 // Each report of a meter as the event that tells it.
 #include "meter_event_relay.h"
 
-#include "serial_meter.h"
 #include "calibration_error.h"
+#include "serial_meter.h"
 
 namespace {
 

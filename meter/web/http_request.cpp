@@ -116,7 +116,8 @@ ParsedHttpHead parseHttpRequestHead(QByteArrayView received) {
         }
         const qsizetype colon = line.indexOf(':');
         const QByteArrayView name = colon < 0 ? QByteArrayView() : line.first(colon);
-        const QByteArrayView value = colon < 0 ? QByteArrayView() : trimmedSpaces(line.sliced(colon + 1));
+        const QByteArrayView value =
+            colon < 0 ? QByteArrayView() : trimmedSpaces(line.sliced(colon + 1));
         // A name followed by a space, or a line folded onto the one before, has been used to
         // smuggle a header past one reader and not another.
         if (!isToken(name) || !isFieldValue(value)) {
@@ -141,11 +142,11 @@ ParsedHttpHead parseHttpRequestHead(QByteArrayView received) {
 std::optional<QByteArray> queryParameter(QByteArrayView query, QByteArrayView name) {
     for (const QByteArray& pair : query.toByteArray().split('&')) {
         const qsizetype equals = pair.indexOf('=');
-        const QByteArrayView key = equals < 0 ? QByteArrayView(pair) : QByteArrayView(pair).first(equals);
+        const QByteArrayView key =
+            equals < 0 ? QByteArrayView(pair) : QByteArrayView(pair).first(equals);
         if (key == name) {
             return QByteArray::fromPercentEncoding(
-                (equals < 0 ? QByteArray() : pair.sliced(equals + 1))
-                    .replace('+', ' '));
+                (equals < 0 ? QByteArray() : pair.sliced(equals + 1)).replace('+', ' '));
         }
     }
     return std::nullopt;

@@ -27,8 +27,8 @@ QByteArray portLabels(const MeterFigures& meter) {
 }
 
 QByteArray meterLabels(const MeterFigures& meter) {
-    return portLabels(meter) + ",device=\"" + escapedLabelValue(meter.device) +
-           "\",identity=\"" + escapedLabelValue(meter.identity) + '"';
+    return portLabels(meter) + ",device=\"" + escapedLabelValue(meter.device) + "\",identity=\"" +
+           escapedLabelValue(meter.identity) + '"';
 }
 
 class Exposition {

@@ -31,7 +31,8 @@ QByteArray readOwnersOnlyFile(const QString& path) {
     if (statted && S_ISREG(status.st_mode) && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
         char buffer[1024];
         ssize_t got = 0;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && content.size() <= kMaxWebTokenChars) {
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0 &&
+               content.size() <= kMaxWebTokenChars) {
             content.append(buffer, got);
         }
     }

@@ -49,7 +49,8 @@ std::optional<WebAddress> parseWebAddress(std::string_view text) {
         // setAddress() takes "1" as 0.0.0.1 and the like; only the dotted and IPv6 forms count.
         const QString typed = QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size()));
         if (!parsed.address.setAddress(typed) ||
-            (parsed.address.protocol() == QAbstractSocket::IPv4Protocol && typed.count(u'.') != 3) ||
+            (parsed.address.protocol() == QAbstractSocket::IPv4Protocol &&
+             typed.count(u'.') != 3) ||
             !parsed.address.scopeId().isEmpty()) {
             return std::nullopt;
         }

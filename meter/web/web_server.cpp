@@ -19,8 +19,7 @@ const QString kDeadlineName = QStringLiteral("laserpower-request-deadline");
 // N of "/feed/N", from 1; nothing for any other path.
 std::optional<std::size_t> feedNumber(QByteArrayView path) {
     constexpr QByteArrayView kPrefix = "/feed/";
-    if (!path.startsWith(kPrefix) || path.size() == kPrefix.size() ||
-        path[kPrefix.size()] == '0') {
+    if (!path.startsWith(kPrefix) || path.size() == kPrefix.size() || path[kPrefix.size()] == '0') {
         return std::nullopt;
     }
     std::size_t number = 0;
@@ -80,9 +79,9 @@ void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token)
     // The listening socket is not counted: the bound is on clients.
     m_server.setMaxPendingConnections(kMaxConnections);
     if (!m_server.listen(where.address, where.port)) {
-        throw WebServeError(QStringLiteral("Cannot serve the web page on %1: %2")
-                                .arg(webAddressUrl(where.address, where.port),
-                                     m_server.errorString()));
+        throw WebServeError(
+            QStringLiteral("Cannot serve the web page on %1: %2")
+                .arg(webAddressUrl(where.address, where.port), m_server.errorString()));
     }
 }
 
@@ -146,8 +145,8 @@ std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequ
             .header("WWW-Authenticate", "Bearer realm=\"laserpower\"");
     }
     const std::optional<std::size_t> feed = feedNumber(request.path);
-    const bool known = request.path == "/" || request.path == "/metrics" ||
-                       (feed && *feed <= m_feeds.size());
+    const bool known =
+        request.path == "/" || request.path == "/metrics" || (feed && *feed <= m_feeds.size());
     if (!known) {
         return textResponse(404, "there is nothing at this address.");
     }
@@ -160,8 +159,8 @@ std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequ
         // The token as the browser showed it: it was checked to be the token's visible ASCII.
         return textResponse(303, "the token is kept as a cookie from here on.")
             .header("Location", request.path + (rest.isEmpty() ? QByteArray() : '?' + rest))
-            .header("Set-Cookie", QByteArray(kWebTokenCookie.data(), kWebTokenCookie.size()) +
-                                      '=' + *m_token + "; Path=/; HttpOnly; SameSite=Strict");
+            .header("Set-Cookie", QByteArray(kWebTokenCookie.data(), kWebTokenCookie.size()) + '=' +
+                                      *m_token + "; Path=/; HttpOnly; SameSite=Strict");
     }
     if (feed) {
         return openFeed(socket, request);
@@ -187,8 +186,7 @@ std::optional<HttpResponse> WebServer::openFeed(QTcpSocket* socket, const HttpRe
 
 void WebServer::takeFeedClient() {
     while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
-        const std::optional<std::size_t> feed =
-            feedNumber(socket->requestUrl().path().toUtf8());
+        const std::optional<std::size_t> feed = feedNumber(socket->requestUrl().path().toUtf8());
         if (!feed || *feed > m_feeds.size()) {
             socket->abort();
             socket->deleteLater();

@@ -9,6 +9,7 @@
 // (http_request.h) and a feed's connection handed to QWebSocketServer once it has been checked.
 #pragma once
 
+#include "exceptions.h"
 #include "http_request.h"
 #include "http_response.h"
 #include "web_address.h"
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QWebSocketServer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +42,7 @@ public:
     static constexpr std::chrono::milliseconds kRequestTime{10000};
 
     // `version` is what the scrape's build info names.
-    WebServer(std::string version, Log log,
-              std::chrono::milliseconds requestTime = kRequestTime);
+    WebServer(std::string version, Log log, std::chrono::milliseconds requestTime = kRequestTime);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;

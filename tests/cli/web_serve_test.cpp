@@ -6,6 +6,7 @@
 #include "meter_simulator.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -29,7 +31,8 @@ public:
         m_process = program.start({QStringLiteral("serve"), QStringLiteral("--port"),
                                    QStringLiteral("COM1"), QStringLiteral("--http"), http});
         m_process->setReadChannel(QProcess::StandardError);
-        static const QRegularExpression kWebPage(QStringLiteral("web page on http://[^:]+:(\\d+)/"));
+        static const QRegularExpression kWebPage(
+            QStringLiteral("web page on http://[^:]+:(\\d+)/"));
         QElapsedTimer timer;
         timer.start();
         while (m_port == 0 && timer.elapsed() < 10000) {
@@ -54,7 +57,8 @@ public:
         socket.connectToHost(QHostAddress::LocalHost, m_port);
         socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QByteArray received;
-        while (socket.state() != QAbstractSocket::UnconnectedState && socket.waitForReadyRead(5000)) {
+        while (socket.state() != QAbstractSocket::UnconnectedState &&
+               socket.waitForReadyRead(5000)) {
             received += socket.readAll();
         }
         return received + socket.readAll();
@@ -95,15 +99,18 @@ TEST(CliWebServe, RefusesToListenBeyondThisMachineWithoutAPrivateToken) {
         {kToken, 0600, {QStringLiteral("--http"), QStringLiteral("[::]:0")}, "--http-token"},
         {kToken, 0600, {QStringLiteral("--http-token"), token}, "goes with --http"},
         {kToken, 0600, {QStringLiteral("--http"), QStringLiteral("localhost:8080")}, "numeric"},
-        {kToken, 0644,
+        {kToken,
+         0644,
          {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
           token},
          "chmod 600"},
-        {kToken.left(20), 0600,
+        {kToken.left(20),
+         0600,
          {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
           token},
          "shorter than 32"},
-        {kToken, 0600,
+        {kToken,
+         0600,
          {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
           program.file(QStringLiteral("missing"))},
          "Cannot read the token file"},
@@ -141,9 +148,9 @@ TEST_F(CliWebServed, PrometheusReadsTheScrape) {
         << text(metrics);
     EXPECT_TRUE(metrics.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(metrics.contains("\r\nContent-Type: text/plain; version=0.0.4; charset=utf-8\r\n"));
-    static const QRegularExpression kPower(
-        QStringLiteral("laserpower_power_watts\\{port=\"COM1\",device=\"[^\"]+\",identity=\"[^\"]*\"\\} "
-                       "([0-9.e-]+)\n"));
+    static const QRegularExpression kPower(QStringLiteral(
+        "laserpower_power_watts\\{port=\"COM1\",device=\"[^\"]+\",identity=\"[^\"]*\"\\} "
+        "([0-9.e-]+)\n"));
     const QRegularExpressionMatch power = kPower.match(QString::fromUtf8(metrics));
     ASSERT_TRUE(power.hasMatch()) << text(metrics);
     EXPECT_NEAR(power.captured(1).toDouble(), 0.37e-3, 0.01e-3) << "the meter reads in mW";
@@ -179,13 +186,13 @@ public:
         QFile file(portFile);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         const quint16 port = static_cast<quint16>(file.readLine().trimmed().toUInt());
-        QObject::connect(&m_devTools, &QWebSocket::textMessageReceived,
-                         [this](const QString& message) {
-                             const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
-                             if (answer.contains(QLatin1String("id"))) {
-                                 m_answers[answer[QLatin1String("id")].toInt()] = answer;
-                             }
-                         });
+        QObject::connect(
+            &m_devTools, &QWebSocket::textMessageReceived, [this](const QString& message) {
+                const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
+                if (answer.contains(QLatin1String("id"))) {
+                    m_answers[answer[QLatin1String("id")].toInt()] = answer;
+                }
+            });
         m_devTools.open(QUrl(pageDebuggerUrl(port)));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return m_devTools.state() == QAbstractSocket::ConnectedState; }, 10000));
@@ -234,12 +241,13 @@ private:
 
     QJsonObject call(const QString& method, const QJsonObject& params) {
         const int id = ++m_lastId;
-        m_devTools.sendTextMessage(QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
-                                      {QStringLiteral("method"), method},
-                                      {QStringLiteral("params"), params}})
-                .toJson(QJsonDocument::Compact)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_answers.contains(id); }, 10000)) << method.toStdString();
+        m_devTools.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
+                                                        {QStringLiteral("method"), method},
+                                                        {QStringLiteral("params"), params}})
+                                  .toJson(QJsonDocument::Compact)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_answers.contains(id); }, 10000))
+            << method.toStdString();
         return m_answers.take(id);
     }
 
@@ -261,7 +269,10 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
     browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     const auto shows = [&](double power) {
         return QTest::qWaitFor(
-            [&] { return std::abs(browser.textOf(QStringLiteral("power-1")).toDouble() - power) < 1e-6; },
+            [&] {
+                return std::abs(browser.textOf(QStringLiteral("power-1")).toDouble() - power) <
+                       1e-6;
+            },
             10000);
     };
     ASSERT_TRUE(shows(0.37)) << browser.textOf(QStringLiteral("power-1")).toStdString();

@@ -13,8 +13,9 @@ namespace metrics_text_test {
 namespace {
 
 std::vector<MeterFigures> twoMeters() {
-    MeterFigures reading{"COM3", "/dev/ttyUSB0", "/dev/serial/by-id/usb-\"FTDI\"\\x\nend", true,
-                         0.0125, 42, 1'781'429'213.412};
+    MeterFigures reading{
+        "COM3", "/dev/ttyUSB0",   "/dev/serial/by-id/usb-\"FTDI\"\\x\nend", true, 0.0125,
+        42,     1'781'429'213.412};
     MeterFigures silent{"COM4", "/dev/ttyUSB1", "", false, std::nullopt, 0, std::nullopt};
     return {reading, silent};
 }

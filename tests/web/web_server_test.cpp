@@ -7,9 +7,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace web_server_test {
@@ -109,8 +111,7 @@ protected:
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         QByteArray received;
-        QObject::connect(&socket, &QTcpSocket::readyRead,
-                         [&] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
         socket.write(request);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
@@ -203,8 +204,8 @@ TEST_F(WebServed, MetricsTellTheMetersLastReadingInWatts) {
                                  "identity=\"usb-\\\"lab\\\"\"} 0.025\n"))
         << metrics.toStdString();
     EXPECT_TRUE(metrics.contains("laserpower_readings_total{port=\"COM3\"} 2\n"));
-    EXPECT_TRUE(
-        metrics.contains("laserpower_last_reading_timestamp_seconds{port=\"COM3\"} 1781429213.612"));
+    EXPECT_TRUE(metrics.contains(
+        "laserpower_last_reading_timestamp_seconds{port=\"COM3\"} 1781429213.612"));
     EXPECT_TRUE(metrics.contains("laserpower_link_up{port=\"COM3\"} 1\n"));
     EXPECT_TRUE(metrics.contains("laserpower_build_info{version=\"0.1\"} 1\n"));
     meter.lose();
@@ -251,9 +252,10 @@ TEST_F(WebServedWithToken, ABrowserShowsItOnceAndKeepsItAsACookie) {
 
 TEST_F(WebServedWithToken, TheFeedWantsTheTokenToo) {
     QWebSocket refused;
+    bool closed = false;
+    QObject::connect(&refused, &QWebSocket::disconnected, [&] { closed = true; });
     refused.open(feedUrl());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.error() != QAbstractSocket::UnknownSocketError; },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
     EXPECT_EQ(server.feedClientCount(), 0U);
 
     QNetworkRequest request(feedUrl());
@@ -297,11 +299,12 @@ TEST_F(WebServed, TheFeedIsForThisSitesOwnPage) {
         request.setRawHeader("Origin", each.origin);
         QWebSocket browser;
         bool hello = false;
+        bool closed = false;
         QObject::connect(&browser, &QWebSocket::textMessageReceived,
                          [&](const QString&) { hello = true; });
+        QObject::connect(&browser, &QWebSocket::disconnected, [&] { closed = true; });
         browser.open(request);
-        QTest::qWaitFor([&] { return hello || browser.error() != QAbstractSocket::UnknownSocketError; },
-                        5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hello || closed; }, 5000));
         EXPECT_EQ(hello, each.opens) << each.origin.toStdString();
     }
 }
@@ -315,8 +318,7 @@ TEST_F(WebServed, TheSixtyFifthConnectionIsTurnedAway) {
     }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return server.feedClientCount() ==
-                   static_cast<std::size_t>(WebServer::kMaxConnections);
+            return server.feedClientCount() == static_cast<std::size_t>(WebServer::kMaxConnections);
         },
         10000));
     EXPECT_EQ(server.connectionCount(), WebServer::kMaxConnections);
