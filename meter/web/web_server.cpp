@@ -56,14 +56,12 @@ QByteArray pageTemplate() {
 WebServer::WebServer(std::string version, Log log, std::chrono::milliseconds requestTime)
     : m_version(std::move(version)), m_log(std::move(log)), m_requestTime(requestTime),
       m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode) {
-    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
-    QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_server,
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_context, [this] { accept(); });
+    QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_context,
                      [this] { takeFeedClient(); });
 }
 
 WebServer::~WebServer() {
-    QObject::disconnect(&m_server, nullptr, &m_server, nullptr);
-    QObject::disconnect(&m_webSockets, nullptr, &m_server, nullptr);
     m_feeds.clear();
     m_server.close();
 }
@@ -106,14 +104,14 @@ void WebServer::accept() {
         }
         // Counted until the socket is gone, whether it answered a request or carried a feed.
         ++m_connections;
-        QObject::connect(socket, &QObject::destroyed, &m_server, [this] { --m_connections; });
+        QObject::connect(socket, &QObject::destroyed, &m_context, [this] { --m_connections; });
         socket->setReadBufferSize(kMaxRequestHeadBytes + 1);
         auto* deadline = new QTimer(socket);
         deadline->setObjectName(kDeadlineName);
         deadline->setSingleShot(true);
         QObject::connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
         deadline->start(m_requestTime);
-        QObject::connect(socket, &QTcpSocket::readyRead, &m_server,
+        QObject::connect(socket, &QTcpSocket::readyRead, &m_context,
                          [this, socket] { readRequest(socket); });
         readRequest(socket);
     }
@@ -177,7 +175,7 @@ std::optional<HttpResponse> WebServer::openFeed(QTcpSocket* socket, const HttpRe
     }
     // From here Qt WebSockets reads the handshake, still unread, and owns the socket; the
     // deadline goes with this server's part.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_server, nullptr);
+    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_context, nullptr);
     delete socket->findChild<QTimer*>(kDeadlineName, Qt::FindDirectChildrenOnly);
     QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     m_webSockets.handleConnection(socket);
@@ -221,7 +219,7 @@ HttpResponse WebServer::metrics() const {
 
 void WebServer::respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly) {
     // One request a connection: whatever else the client sends is not read.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_server, nullptr);
+    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_context, nullptr);
     socket->write(serializeResponse(response, headOnly));
     socket->disconnectFromHost();
 }

@@ -76,4 +76,7 @@ private:
     std::optional<QByteArray> m_token;
     QByteArray m_page;
     int m_connections = 0;
+    // The context of every signal this server takes; gone first, so that none reaches it while
+    // its sockets are torn down.
+    QObject m_context;
 };
