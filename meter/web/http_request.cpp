@@ -3,6 +3,7 @@
 // anything odd is refused rather than guessed at.
 #include "http_request.h"
 
+#include <QByteArrayList>
 #include <algorithm>
 
 namespace {

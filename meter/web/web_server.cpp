@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -63,6 +64,9 @@ WebServer::WebServer(std::string version, Log log, std::chrono::milliseconds req
 
 WebServer::~WebServer() {
     m_feeds.clear();
+    for (const Upgrade& upgrade : m_upgrades) {
+        delete upgrade.socket.data();
+    }
     m_server.close();
 }
 
@@ -94,7 +98,8 @@ std::size_t WebServer::feedClientCount() const {
 void WebServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_connections >= kMaxConnections) {
+        pruneUpgrades();
+        if (connectionCount() >= kMaxConnections) {
             socket->write(serializeResponse(
                 textResponse(503, "more than " + QByteArray::number(kMaxConnections) +
                                       " connections are open; try again later."),
@@ -102,9 +107,9 @@ void WebServer::accept() {
             socket->disconnectFromHost();
             continue;
         }
-        // Counted until the socket is gone, whether it answered a request or carried a feed.
-        ++m_connections;
-        QObject::connect(socket, &QObject::destroyed, &m_context, [this] { --m_connections; });
+        // Counted until the socket is gone or handed to Qt WebSockets.
+        ++m_requests;
+        QObject::connect(socket, &QObject::destroyed, &m_context, [this] { --m_requests; });
         socket->setReadBufferSize(kMaxRequestHeadBytes + 1);
         auto* deadline = new QTimer(socket);
         deadline->setObjectName(kDeadlineName);
@@ -175,21 +180,58 @@ std::optional<HttpResponse> WebServer::openFeed(QTcpSocket* socket, const HttpRe
     }
     // From here Qt WebSockets reads the handshake, still unread, and owns the socket; the
     // deadline goes with this server's part.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_context, nullptr);
+    QObject::disconnect(socket, nullptr, &m_context, nullptr);
+    --m_requests;
     delete socket->findChild<QTimer*>(kDeadlineName, Qt::FindDirectChildrenOnly);
     QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    m_upgrades.push_back(
+        {socket, nullptr, false,
+         QDeadlineTimer(m_webSockets.handshakeTimeoutMS() + m_requestTime.count())});
     m_webSockets.handleConnection(socket);
     return std::nullopt;
 }
 
+bool WebServer::Upgrade::ended() const {
+    return socket.isNull() || (handshaken && feed.isNull()) ||
+           (!handshaken && handshakeDeadline.hasExpired());
+}
+
+int WebServer::connectionCount() const {
+    const auto open = std::count_if(m_upgrades.begin(), m_upgrades.end(),
+                                    [](const Upgrade& upgrade) { return !upgrade.ended(); });
+    return m_requests + static_cast<int>(open);
+}
+
+void WebServer::pruneUpgrades() {
+    std::erase_if(m_upgrades, [](const Upgrade& upgrade) {
+        if (!upgrade.ended()) {
+            return false;
+        }
+        if (upgrade.socket) {
+            upgrade.socket->abort();
+            upgrade.socket->deleteLater();
+        }
+        return true;
+    });
+}
+
 void WebServer::takeFeedClient() {
     while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
+        // The upgrade it came from: the same peer's address and port.
+        const auto upgrade =
+            std::find_if(m_upgrades.begin(), m_upgrades.end(), [socket](const Upgrade& each) {
+                return !each.handshaken && each.socket &&
+                       each.socket->peerPort() == socket->peerPort() &&
+                       each.socket->peerAddress() == socket->peerAddress();
+            });
         const std::optional<std::size_t> feed = feedNumber(socket->requestUrl().path().toUtf8());
-        if (!feed || *feed > m_feeds.size()) {
+        if (upgrade == m_upgrades.end() || !feed || *feed > m_feeds.size()) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        upgrade->handshaken = true;
+        upgrade->feed = socket;
         m_feeds[*feed - 1]->follow(socket);
     }
 }

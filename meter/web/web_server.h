@@ -15,7 +15,11 @@
 #include "web_address.h"
 #include "web_meter_feed.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
 #include <QWebSocketServer>
 #include <chrono>
 #include <functional>
@@ -23,8 +27,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QTcpSocket;
 
 // The web server cannot listen where it was told.
 class WebServeError : public Exception {
@@ -53,7 +55,8 @@ public:
     void listen(const WebAddress& where, std::optional<QByteArray> token);
     quint16 port() const { return m_server.serverPort(); }
     QString url() const { return webAddressUrl(m_server.serverAddress(), port()); }
-    int connectionCount() const { return m_connections; }
+    // Requests being read or answered, handshakes and feeds: what the bound counts.
+    int connectionCount() const;
     std::size_t feedClientCount() const;
 
 private:
@@ -66,6 +69,19 @@ private:
     HttpResponse metrics() const;
     void respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly);
     void takeFeedClient();
+    // Forgets the upgrades whose connection has ended, and ends those whose handshake never did.
+    void pruneUpgrades();
+
+    // A connection handed to Qt WebSockets. Qt 6.4 takes over every signal of a socket it
+    // upgrades, so that its end is not seen from the socket: it is followed here from both ends,
+    // and a socket still there once its feed has gone is deleted here.
+    struct Upgrade {
+        QPointer<QTcpSocket> socket;
+        QPointer<QWebSocket> feed;
+        bool handshaken = false;
+        QDeadlineTimer handshakeDeadline;
+        bool ended() const;
+    };
 
     std::string m_version;
     Log m_log;
@@ -75,7 +91,9 @@ private:
     std::vector<std::unique_ptr<WebMeterFeed>> m_feeds;
     std::optional<QByteArray> m_token;
     QByteArray m_page;
-    int m_connections = 0;
+    // Connections whose request is being read or answered.
+    int m_requests = 0;
+    std::vector<Upgrade> m_upgrades;
     // The context of every signal this server takes; gone first, so that none reaches it while
     // its sockets are torn down.
     QObject m_context;

@@ -5,6 +5,7 @@
 #include "meter_protocol.h"
 #include "web_server.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
@@ -327,7 +328,8 @@ TEST_F(WebServed, TheSixtyFifthConnectionIsTurnedAway) {
     EXPECT_EQ(server.connectionCount(), WebServer::kMaxConnections);
     open.pop_back();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return server.connectionCount() < WebServer::kMaxConnections; }, 5000));
+        [&] { return server.connectionCount() < WebServer::kMaxConnections; }, 5000))
+        << server.connectionCount() << " connections, " << server.feedClientCount() << " feeds";
     EXPECT_EQ(get("/metrics").status, 200);
 }
 
@@ -356,10 +358,15 @@ TEST_F(WebServed, AStuckFeedIsDroppedAndTheOthersGoOn) {
     });
     reading.open(feedUrl());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.feedClientCount() == 2; }, 5000));
+    // The reading browser takes each batch before the next is sent, as a browser keeping up does.
     int sent = 0;
     while (server.feedClientCount() == 2 && sent < 1'000'000) {
-        meter.read(12.5 + sent, 1'781'429'213'412 + sent);
-        if (++sent % 500 == 0) {
+        for (int i = 0; i < 100; ++i, ++sent) {
+            meter.read(12.5 + sent, 1'781'429'213'412 + sent);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (readings < sent && waited.elapsed() < 5000) {
             QCoreApplication::processEvents();
         }
     }
