@@ -24,6 +24,11 @@ namespace {
 
 const QByteArray kToken = "0123456789abcdef0123456789abcdef-secret";
 
+// What the meter reads with the laser given: the simulated sensor adds its dark power.
+double readingOf(double laserPower) {
+    return laserPower + SimOptions::deterministic().darkPower;
+}
+
 // `laserpower serve --http` left running, its web address read from its log.
 class WebServe {
 public:
@@ -153,7 +158,8 @@ TEST_F(CliWebServed, PrometheusReadsTheScrape) {
         "([0-9.e-]+)\n"));
     const QRegularExpressionMatch power = kPower.match(QString::fromUtf8(metrics));
     ASSERT_TRUE(power.hasMatch()) << text(metrics);
-    EXPECT_NEAR(power.captured(1).toDouble(), 0.37e-3, 0.01e-3) << "the meter reads in mW";
+    EXPECT_NEAR(power.captured(1).toDouble(), readingOf(0.37) / 1000, 1e-9)
+        << "the meter reads in mW";
     EXPECT_TRUE(metrics.contains("laserpower_link_up{port=\"COM1\"} 1\n"));
 
     const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
@@ -193,9 +199,11 @@ public:
                     m_answers[answer[QLatin1String("id")].toInt()] = answer;
                 }
             });
-        m_devTools.open(QUrl(pageDebuggerUrl(port)));
+        const QString url = pageDebuggerUrl(port);
+        m_devTools.open(QUrl(url));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return m_devTools.state() == QAbstractSocket::ConnectedState; }, 10000));
+            [&] { return m_devTools.state() == QAbstractSocket::ConnectedState; }, 10000))
+            << url.toStdString() << ": " << m_devTools.errorString().toStdString();
     }
     ~HeadlessChromium() {
         m_devTools.abort();
@@ -223,7 +231,9 @@ private:
     QString pageDebuggerUrl(quint16 port) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
-        socket.write("GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        // Chromium names the page's address after the Host it was asked with.
+        socket.write("GET /json/list HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                     "\r\nConnection: close\r\n\r\n");
         QByteArray received;
         while (socket.waitForReadyRead(5000)) {
             received += socket.readAll();
@@ -275,9 +285,9 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
             },
             10000);
     };
-    ASSERT_TRUE(shows(0.37)) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    ASSERT_TRUE(shows(readingOf(0.37))) << browser.textOf(QStringLiteral("power-1")).toStdString();
     meter.setLaserPower(0.52);
-    EXPECT_TRUE(shows(0.52)) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(shows(readingOf(0.52))) << browser.textOf(QStringLiteral("power-1")).toStdString();
 
     serve->stop();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -287,7 +297,7 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
 
     meter.setLaserPower(0.61);
     serve = std::make_unique<WebServe>(program, QStringLiteral("127.0.0.1:%1").arg(port));
-    EXPECT_TRUE(shows(0.61)) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(shows(readingOf(0.61))) << browser.textOf(QStringLiteral("power-1")).toStdString();
     EXPECT_EQ(browser.textOf(QStringLiteral("feed-1")), QString());
 }
 
