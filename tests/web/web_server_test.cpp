@@ -3,6 +3,7 @@
 // and method answered as a read-only server should, the token asked for, the feed following the
 // meter, and a bound on what any client can hold: connections, slow requests, a stuck feed.
 #include "meter_protocol.h"
+#include "reporting_meter.h"
 #include "web_server.h"
 
 #include <QElapsedTimer>
@@ -21,37 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QByteArray kToken = "0123456789abcdef0123456789abcdef-secret";
-
-class ReportingMeter final : public Meter {
-public:
-    void read(double power, std::int64_t clockMs) {
-        report([&](Listener& listener) { listener.readingAccepted(power, clockMs); });
-    }
-    void lose() {
-        m_link = MeterLinkState::Lost;
-        report([](Listener& listener) { listener.linkStateChanged(MeterLinkState::Lost); });
-    }
-    bool tick() override { return false; }
-    std::chrono::milliseconds tickInterval() const override { return 100ms; }
-    void refreshPanel() override {}
-    void calibrateGain(double /*referencePower*/) override {}
-    void calibrateZero() override {}
-    void readParameters() override {}
-    void sendCommand(std::string_view /*command*/) override {}
-    void storeParameters() override {}
-    MeterLinkState linkState() const override { return m_link; }
-    PowerUnit unit() const override { return PowerUnit::Milliwatt; }
-    std::optional<double> gainAsRead() const override { return std::nullopt; }
-    std::optional<double> zeroOffsetAsRead() const override { return std::nullopt; }
-    std::string portName() const override { return "COM3"; }
-    std::string portDescription() const override { return "COM3 /dev/ttyUSB0"; }
-    const std::string& requesterName() const override { return m_name; }
-    void close() override {}
-
-private:
-    MeterLinkState m_link = MeterLinkState::Answering;
-    std::string m_name = "laserpower serve (process 7)";
-};
 
 HelloEvent helloOf(const Meter& meter) {
     HelloEvent hello;
