@@ -3,7 +3,6 @@
 // stops reading or talks nonsense is dropped, and the others go on as before.
 #include "meter_server.h"
 
-#include "calibration_error.h"
 #include "device_holder.h"
 #include "iso_time.h"
 
@@ -40,20 +39,6 @@ bool someoneAnswers(const QString& path) {
     const bool answered = probe.waitForConnected(kAnswerWaitMs);
     probe.abort();
     return answered;
-}
-
-FailedEvent failureOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const MeterBusyError& busy) {
-        return {FailureKind::Busy, busy.what()};
-    } catch (const CalibrationError& calibration) {
-        return {FailureKind::Calibration, calibration.what()};
-    } catch (const std::exception& other) {
-        return {FailureKind::Other, other.what()};
-    } catch (...) {
-        return {FailureKind::Other, "An unknown error."};
-    }
 }
 
 // Gives the socket the device's group and lets that group use it, so that the users who may
@@ -322,66 +307,17 @@ HelloEvent MeterServer::hello() const {
             .procedureStartedBy = procedure ? m_meter.startedBy(*procedure) : std::string()};
 }
 
-void MeterServer::unitKnown(PowerUnit unit) {
-    broadcast(UnitEvent{unit});
+void MeterServer::relay(const MeterEvent& event) {
+    broadcast(event);
 }
 
-void MeterServer::powerReplied(double power) {
-    broadcast(ReplyEvent{power});
-}
-
-void MeterServer::readingAccepted(double power, std::int64_t clockMs) {
-    broadcast(ReadingEvent{power, clockMs});
-}
-
-void MeterServer::panelGainRead(double cala) {
-    broadcast(PanelGainEvent{cala});
-}
-
-void MeterServer::panelZeroOffsetRead(double calb) {
-    broadcast(PanelZeroOffsetEvent{calb});
-}
-
-void MeterServer::gainCalibrated(const GainCalibrated& result) {
-    broadcast(GainCalibratedEvent{result.reading, result.referencePower, result.calibration.gain,
-                                  result.calibration.command, result.startedBy});
-}
-
-void MeterServer::zeroCalibrated(const ZeroCalibrated& result) {
-    broadcast(ZeroCalibratedEvent{result.reading, result.command, result.startedBy});
-}
-
-void MeterServer::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
-    broadcast(ParametersEvent{parameters, askedBy});
-}
-
-void MeterServer::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
-    broadcast(ProcedureStartedEvent{procedure, startedBy});
-}
-
-void MeterServer::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
-    broadcast(ProcedureEndedEvent{procedure, askedBy});
-}
-
-void MeterServer::parametersStored(const std::optional<std::string>& answer) {
-    broadcast(StoredEvent{answer});
-}
-
-void MeterServer::linkStateChanged(MeterLinkState state) {
-    broadcast(LinkEvent{state});
-}
-
-void MeterServer::paceChanged(std::chrono::milliseconds tickInterval) {
-    broadcast(PaceEvent{tickInterval});
-}
-
-void MeterServer::failed(std::exception_ptr error, const std::string& askedBy) {
+void MeterServer::relayFailure(const FailedEvent& failure, const std::string& askedBy) {
     // No client goes by the holder's name: the holder's own failures are its own to show.
     const auto concerned =
         std::find_if(m_clients.begin(), m_clients.end(),
                      [&](const auto& client) { return client->name == askedBy; });
     if (concerned != m_clients.end()) {
-        send(**concerned, encodeMeterEvent(failureOf(error)));
+        send(**concerned, encodeMeterEvent(failure));
         dropOverflowing();
     }
 }

@@ -3,6 +3,7 @@
 // want it: every report goes to every client, their requests come to the meter as theirs.
 #pragma once
 
+#include "meter_event_relay.h"
 #include "meter_protocol.h"
 #include "meter_socket_path.h"
 #include "serial_meter.h"
@@ -23,7 +24,7 @@ public:
     using Exception::Exception;
 };
 
-class MeterServer final : public Meter::Listener {
+class MeterServer final : public MeterEventRelay {
 public:
     // Takes one line about a client that joined, left or was dropped.
     using Log = std::function<void(const std::string& line)>;
@@ -52,22 +53,13 @@ public:
     static Log standardErrorLog(const Clock& clock, std::string program,
                                 std::function<std::string()> portName);
 
-    void unitKnown(PowerUnit unit) override;
-    void powerReplied(double power) override;
-    void readingAccepted(double power, std::int64_t clockMs) override;
-    void panelGainRead(double cala) override;
-    void panelZeroOffsetRead(double calb) override;
-    void gainCalibrated(const GainCalibrated& result) override;
-    void zeroCalibrated(const ZeroCalibrated& result) override;
-    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
-    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
-    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
-    void parametersStored(const std::optional<std::string>& answer) override;
-    void linkStateChanged(MeterLinkState state) override;
-    void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error, const std::string& askedBy) override;
+    // What a program that joins is told first: the meter's state as it is now.
+    HelloEvent hello() const;
 
 private:
+    void relay(const MeterEvent& event) override;
+    void relayFailure(const FailedEvent& failure, const std::string& askedBy) override;
+
     struct Client {
         std::uint64_t id = 0;
         QLocalSocket* socket = nullptr;
@@ -91,7 +83,6 @@ private:
     void drop(std::uint64_t id, const std::string& why);
     void tellWhy(const Client& client, const std::string& reason);
     void forget(std::uint64_t id);
-    HelloEvent hello() const;
 
     SerialMeter& m_meter;
     Log m_log;

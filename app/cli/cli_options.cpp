@@ -231,6 +231,23 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         }
         options.referencePower = *reference;
     }
+    if (const std::optional<std::string> value = given("http")) {
+        options.http = parseWebAddress(*value);
+        if (!options.http) {
+            usageError("--http takes [ADDRESS:]PORT with a numeric address (127.0.0.1:8080, "
+                       "[::1]:8080, 0.0.0.0:8080) and a port from 0 to 65535, not \"" +
+                       *value + "\"");
+        }
+    }
+    options.httpTokenFile = given("http-token");
+    if (options.httpTokenFile && !options.http) {
+        usageError("--http-token goes with --http");
+    }
+    if (options.http && !staysOnThisMachine(options.http->address) && !options.httpTokenFile) {
+        usageError("--http on " + options.http->address.toString().toStdString() +
+                   " can be reached from other machines, so it needs --http-token FILE with a "
+                   "secret of at least 32 characters that only you may read");
+    }
     if (command == CliCommand::Record) {
         readRunBounds(given("interval"), given("time"), given("points"), options);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli_subcommands.h"
+#include "web_address.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -54,6 +55,9 @@ struct CliOptions {
     std::optional<double> everySec;
     // gain: the reference power, in the meter's unit
     double referencePower = 0.0;
+    // serve: where the web page is served, and the file of the token it asks for
+    std::optional<WebAddress> http;
+    std::optional<std::string> httpTokenFile;
     // analyse: the saved run
     std::optional<std::string> file;
 };

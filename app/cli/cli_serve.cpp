@@ -1,22 +1,71 @@
 // SPDX-License-Identifier: MIT
 // serve: holds meters for the other laserpower programs and says on standard error who comes and
-// goes.
+// goes; with --http, shows them to browsers and to Prometheus too.
 #include "cli_commands.h"
 #include "cli_meter.h"
+#include "web_access.h"
+#include "web_server.h"
 
 #include <QCoreApplication>
 #include <memory>
 #include <vector>
 
+namespace {
+
+// What a browser is told of a meter first: the holder's own hello while this program holds it,
+// else the meter as joined through the program that does.
+HelloEvent webHello(PortMeter& meter) {
+    if (MeterServer* server = meter.server()) {
+        return server->hello();
+    }
+    HelloEvent hello;
+    hello.holder = meter.joined() ? meter.joined()->holderName() : std::string();
+    hello.port = meter.portName();
+    hello.unit = meter.unit();
+    hello.link = meter.linkState();
+    hello.gain = meter.gainAsRead();
+    hello.zeroOffset = meter.zeroOffsetAsRead();
+    hello.tickInterval = meter.tickInterval();
+    return hello;
+}
+
+std::optional<QByteArray> webToken(const CliOptions& options) {
+    if (!options.httpTokenFile) {
+        return std::nullopt;
+    }
+    try {
+        return readWebToken(QString::fromStdString(*options.httpTokenFile));
+    } catch (const WebTokenError& error) {
+        throw CliExit(kExitUsage, error.what());
+    }
+}
+
+} // namespace
+
 int runServe(const CliOptions& options) {
     SteadyClock clock;
+    // Read before anything is opened, so that a token refused leaves no meter held in between.
+    const std::optional<QByteArray> token = webToken(options);
     std::vector<std::optional<std::string>> named(options.ports.begin(), options.ports.end());
     if (named.empty()) {
         named.emplace_back();
     }
     std::vector<std::unique_ptr<CliMeter>> meters;
     for (const std::optional<std::string>& port : named) {
-        auto meter = std::make_unique<CliMeter>(clock, choosePort(port), "serve");
+        meters.push_back(std::make_unique<CliMeter>(clock, choosePort(port), "serve"));
+    }
+    const MeterServer::Log webLog =
+        MeterServer::standardErrorLog(clock, "laserpower serve", [] { return std::string("web"); });
+    std::unique_ptr<WebServer> web;
+    if (options.http) {
+        web = std::make_unique<WebServer>(LASERPOWER_VERSION, webLog);
+        for (const std::unique_ptr<CliMeter>& meter : meters) {
+            PortMeter* served = &meter->meter();
+            web->addMeter(*served, [served] { return webHello(*served); });
+        }
+        web->listen(*options.http, token);
+    }
+    for (const std::unique_ptr<CliMeter>& meter : meters) {
         meter->tellLinkChanges();
         meter->open();
         if (SharedMeter* joined = meter->meter().joined()) {
@@ -24,9 +73,14 @@ int runServe(const CliOptions& options) {
         } else if (MeterServer* server = meter->meter().server()) {
             meter->log("serving on " + server->socketPath().toStdString());
         }
-        meters.push_back(std::move(meter));
+    }
+    if (web) {
+        webLog("web page on " + web->url().toStdString() +
+               (token ? " (asking for the token)" : ""));
     }
     QCoreApplication::exec();
+    // The browsers are let go before the meters they follow.
+    web.reset();
     for (const std::unique_ptr<CliMeter>& meter : meters) {
         meter->close();
     }

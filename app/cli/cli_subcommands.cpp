@@ -139,15 +139,28 @@ const std::vector<Subcommand>& subcommands() {
            QStringLiteral("POWER")}}},
         {CliCommand::Serve,
          "serve",
-         "[--port PORT]...",
-         "hold meters for the other laserpower programs: [--port PORT]...",
+         "[--port PORT]... [--http [ADDRESS:]PORT [--http-token FILE]]",
+         "hold meters for the other laserpower programs: [--port PORT]...\n"
+         "           [--http [ADDRESS:]PORT [--http-token FILE]]",
          "Holds each meter named (without --port, the one free port) and shares it with\n"
          "every other laserpower program that wants it, as any laserpower holding a\n"
          "meter does, until stopped by SIGINT, SIGTERM or SIGHUP. Prints nothing but its\n"
          "log on standard error: programs joining and leaving, the meter lost and found.\n"
          "A meter another laserpower already holds is joined, and held from the moment\n"
-         "that program ends.",
-         {portOption()},
+         "that program ends. With --http it also serves, read-only, a live page of the\n"
+         "meters at /, each meter's feed as a WebSocket at /feed/N and Prometheus\n"
+         "metrics at /metrics.",
+         {portOption(),
+          {QStringLiteral("http"),
+           QStringLiteral("Serve the web page and metrics on PORT, at ADDRESS (default "
+                          "127.0.0.1; [::1] for IPv6). An address beyond this machine needs "
+                          "--http-token. Port 0 takes a free one, named in the log."),
+           QStringLiteral("[ADDRESS:]PORT")},
+          {QStringLiteral("http-token"),
+           QStringLiteral("A file only its owner may read, holding a secret of at least 32 "
+                          "characters that every web request must show: \"Authorization: "
+                          "Bearer TOKEN\", or ?token=TOKEN once in a browser's address."),
+           QStringLiteral("FILE")}},
          {},
          {},
          "port"},

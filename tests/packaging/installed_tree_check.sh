@@ -25,6 +25,8 @@ for file in \
     share/man/man1/laserpower-meter-sim.1.gz \
     "$docs/60-laserpower.rules.example" \
     "$docs/examples/laserpower-watch@.service" \
+    "$docs/examples/laserpower-serve@.service" \
+    "$docs/web-feed.md" \
     share/bash-completion/completions/laserpower \
     "$docs/copyright" \
     "$docs/changelog.gz"; do
@@ -56,6 +58,11 @@ unit_start=$(grep '^ExecStart=' "$prefix/$docs/examples/laserpower-watch@.servic
 case "$unit_start" in
     *"'\"$installed_prefix/bin/laserpower\" watch "*) ;;
     *) fail "the systemd unit does not start $installed_prefix/bin/laserpower: $unit_start" ;;
+esac
+serve_start=$(grep '^ExecStart=' "$prefix/$docs/examples/laserpower-serve@.service")
+case "$serve_start" in
+    *"\"$installed_prefix/bin/laserpower\" serve --port \"%I\" --http 127.0.0.1:"*) ;;
+    *) fail "the web unit does not serve on 127.0.0.1 with $installed_prefix/bin/laserpower: $serve_start" ;;
 esac
 # The completion offers the subcommands, and the options of the one typed.
 completed=$(bash -c ". '$prefix/share/bash-completion/completions/laserpower'

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The meters' figures in the text format Prometheus scrapes, in its base units.
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr QByteArrayView kMetricsContentType = "text/plain; version=0.0.4; charset=utf-8";
+
+// What a scrape tells of one meter.
+struct MeterFigures {
+    std::string port;
+    std::string device;
+    std::string identity;
+    bool linkUp = false;
+    // The last reading, in watts; nothing before the first.
+    std::optional<double> powerWatts;
+    std::int64_t readings = 0;
+    // When the holder took the last reading, in seconds since the epoch.
+    std::optional<double> lastReadingSeconds;
+};
+
+QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version);
+
+// A label's value as the format writes it: backslash, double quote and line feed escaped.
+QByteArray escapedLabelValue(std::string_view value);

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Passing a meter's events to the browsers that follow it. Nothing here waits for a browser: one
+// that stops reading is dropped, and the meter and the others go on as before.
+#include "web_meter_feed.h"
+
+#include <QWebSocket>
+#include <algorithm>
+#include <variant>
+
+namespace {
+
+// A browser has nothing to say on the feed; what it sends anyway is bounded and passed over.
+constexpr qint64 kMaxIncomingBytes = 4096;
+
+double inWatts(double power, PowerUnit unit) {
+    return unit == PowerUnit::Milliwatt ? power / 1000.0 : power;
+}
+
+// The socket's line without its line feed: a WebSocket message needs no separator.
+QByteArray message(const MeterEvent& event) {
+    return encodeMeterEvent(event).chopped(1);
+}
+
+} // namespace
+
+WebMeterFeed::WebMeterFeed(Meter& meter, Hello hello, Log log)
+    : m_meter(meter), m_hello(std::move(hello)), m_log(std::move(log)) {
+    m_meter.addListener(*this);
+}
+
+WebMeterFeed::~WebMeterFeed() {
+    m_meter.removeListener(*this);
+    for (QWebSocket* socket : m_clients) {
+        QObject::disconnect(socket, nullptr, &m_context, nullptr);
+        socket->abort();
+        delete socket;
+    }
+}
+
+void WebMeterFeed::follow(QWebSocket* socket) {
+    socket->setParent(nullptr);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+    QObject::connect(socket, &QWebSocket::disconnected, &m_context,
+                     [this, socket] { forget(socket); });
+    m_clients.push_back(socket);
+    send(socket, message(m_hello()));
+}
+
+MeterFigures WebMeterFeed::figures() const {
+    const HelloEvent hello = m_hello();
+    MeterFigures figures;
+    figures.port = hello.port;
+    figures.device = hello.device;
+    figures.identity = hello.identity;
+    figures.linkUp = m_meter.linkState() == MeterLinkState::Answering;
+    figures.powerWatts = m_lastWatts;
+    figures.readings = m_readings;
+    if (m_lastReadingMs) {
+        figures.lastReadingSeconds = static_cast<double>(*m_lastReadingMs) / 1000.0;
+    }
+    return figures;
+}
+
+void WebMeterFeed::relay(const MeterEvent& event) {
+    note(event);
+    if (m_clients.empty()) {
+        return;
+    }
+    // Written once; every browser's queue shares the same bytes.
+    const QByteArray text = message(event);
+    // A browser dropped while the message goes out leaves the list: the walk is on a copy.
+    const std::vector<QWebSocket*> clients = m_clients;
+    for (QWebSocket* socket : clients) {
+        send(socket, text);
+    }
+}
+
+void WebMeterFeed::note(const MeterEvent& event) {
+    if (const auto* reading = std::get_if<ReadingEvent>(&event)) {
+        m_lastWatts = inWatts(reading->power, m_meter.unit());
+        m_lastReadingMs = reading->clockMs;
+        ++m_readings;
+    }
+}
+
+void WebMeterFeed::send(QWebSocket* socket, const QByteArray& text) {
+    if (static_cast<std::size_t>(socket->bytesToWrite() + text.size()) > kClientQueueLimit) {
+        m_log("Dropped a web browser at " + socket->peerAddress().toString().toStdString() +
+              ": it left more than " + std::to_string(kClientQueueLimit) + " bytes unread.");
+        forget(socket);
+        return;
+    }
+    socket->sendTextMessage(QString::fromUtf8(text));
+}
+
+void WebMeterFeed::forget(QWebSocket* socket) {
+    const auto it = std::find(m_clients.begin(), m_clients.end(), socket);
+    if (it == m_clients.end()) {
+        return;
+    }
+    m_clients.erase(it);
+    QObject::disconnect(socket, nullptr, &m_context, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// One meter as the web server shows it: the browsers that follow its feed, each sent every event
+// as the meter's socket sends it, and the figures a scrape reads.
+#pragma once
+
+#include "meter_event_relay.h"
+#include "metrics_text.h"
+
+#include <QObject>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWebSocket;
+
+class WebMeterFeed final : public MeterEventRelay {
+public:
+    // What a browser that joins the feed is sent first: the meter's state as it is now.
+    using Hello = std::function<HelloEvent()>;
+    using Log = std::function<void(const std::string& line)>;
+
+    // The most a browser may leave unread before it is dropped.
+    static constexpr std::size_t kClientQueueLimit = 1 << 20;
+
+    WebMeterFeed(Meter& meter, Hello hello, Log log);
+    ~WebMeterFeed() override;
+    WebMeterFeed(const WebMeterFeed&) = delete;
+    WebMeterFeed& operator=(const WebMeterFeed&) = delete;
+
+    // Takes the browser on from here: the hello first, then every event.
+    void follow(QWebSocket* socket);
+    std::size_t clientCount() const { return m_clients.size(); }
+    MeterFigures figures() const;
+
+private:
+    void relay(const MeterEvent& event) override;
+    // Nobody asks the meter for anything through the web.
+    void relayFailure(const FailedEvent& /*failure*/, const std::string& /*askedBy*/) override {}
+    // Queues the message, or drops the browser when it would pass its bound.
+    void send(QWebSocket* socket, const QByteArray& message);
+    void forget(QWebSocket* socket);
+    void note(const MeterEvent& event);
+
+    Meter& m_meter;
+    Hello m_hello;
+    Log m_log;
+    // The context of the browsers' signals: gone with the feed, so none reaches it after.
+    QObject m_context;
+    std::vector<QWebSocket*> m_clients;
+    std::optional<double> m_lastWatts;
+    std::optional<std::int64_t> m_lastReadingMs;
+    std::int64_t m_readings = 0;
+};

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// Answering browsers and scrapers. Nothing here waits for a client: every answer is written whole
+// and its connection closed, a client slower than kRequestTime is cut off, and a feed that stops
+// reading is dropped by its meter's feed.
+#include "web_server.h"
+
+#include "web_access.h"
+
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+const QString kDeadlineName = QStringLiteral("laserpower-request-deadline");
+
+// N of "/feed/N", from 1; nothing for any other path.
+std::optional<std::size_t> feedNumber(QByteArrayView path) {
+    constexpr QByteArrayView kPrefix = "/feed/";
+    if (!path.startsWith(kPrefix) || path.size() == kPrefix.size() || path[kPrefix.size()] == '0') {
+        return std::nullopt;
+    }
+    std::size_t number = 0;
+    const char* begin = path.data() + kPrefix.size();
+    const char* end = path.data() + path.size();
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (error != std::errc{} || stop != end) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool asksForWebSocket(const HttpRequest& request) {
+    return request.header("upgrade").value_or(QByteArray()).toLower() == "websocket";
+}
+
+// A page from another site may open a WebSocket to this one with the user's cookie; a browser
+// names the page's site as Origin, and only this site's own page is let in.
+bool fromOwnPage(const HttpRequest& request) {
+    const std::optional<QByteArray> origin = request.header("origin");
+    return !origin || *origin == "http://" + request.header("host").value_or(QByteArray());
+}
+
+QByteArray pageTemplate() {
+    QFile file(QStringLiteral(":/laserpower/web/page.html"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw WebServeError(QStringLiteral("The web page is missing from the program."));
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+WebServer::WebServer(std::string version, Log log, std::chrono::milliseconds requestTime)
+    : m_version(std::move(version)), m_log(std::move(log)), m_requestTime(requestTime),
+      m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode) {
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_context, [this] { accept(); });
+    QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_context,
+                     [this] { takeFeedClient(); });
+}
+
+WebServer::~WebServer() {
+    m_feeds.clear();
+    for (const Upgrade& upgrade : m_upgrades) {
+        delete upgrade.socket.data();
+    }
+    m_server.close();
+}
+
+void WebServer::addMeter(Meter& meter, WebMeterFeed::Hello hello) {
+    m_feeds.push_back(std::make_unique<WebMeterFeed>(meter, std::move(hello), m_log));
+}
+
+void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token) {
+    m_page = pageTemplate().replace("data-meters=\"1\"",
+                                    "data-meters=\"" + QByteArray::number(m_feeds.size()) + '"');
+    m_token = std::move(token);
+    // The listening socket is not counted: the bound is on clients.
+    m_server.setMaxPendingConnections(kMaxConnections);
+    if (!m_server.listen(where.address, where.port)) {
+        throw WebServeError(
+            QStringLiteral("Cannot serve the web page on %1: %2")
+                .arg(webAddressUrl(where.address, where.port), m_server.errorString()));
+    }
+}
+
+std::size_t WebServer::feedClientCount() const {
+    std::size_t count = 0;
+    for (const std::unique_ptr<WebMeterFeed>& feed : m_feeds) {
+        count += feed->clientCount();
+    }
+    return count;
+}
+
+void WebServer::accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        pruneUpgrades();
+        if (connectionCount() >= kMaxConnections) {
+            socket->write(serializeResponse(
+                textResponse(503, "more than " + QByteArray::number(kMaxConnections) +
+                                      " connections are open; try again later."),
+                false));
+            socket->disconnectFromHost();
+            continue;
+        }
+        // Counted until the socket is gone or handed to Qt WebSockets.
+        ++m_requests;
+        QObject::connect(socket, &QObject::destroyed, &m_context, [this] { --m_requests; });
+        socket->setReadBufferSize(kMaxRequestHeadBytes + 1);
+        auto* deadline = new QTimer(socket);
+        deadline->setObjectName(kDeadlineName);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+        deadline->start(m_requestTime);
+        QObject::connect(socket, &QTcpSocket::readyRead, &m_context,
+                         [this, socket] { readRequest(socket); });
+        readRequest(socket);
+    }
+}
+
+void WebServer::readRequest(QTcpSocket* socket) {
+    const ParsedHttpHead head = parseHttpRequestHead(socket->peek(kMaxRequestHeadBytes + 1));
+    switch (head.status) {
+    case HttpHeadStatus::Incomplete:
+        return;
+    case HttpHeadStatus::Malformed:
+        respond(socket, textResponse(400, QByteArray::fromStdString(head.problem)), false);
+        return;
+    case HttpHeadStatus::TooLarge:
+        respond(socket, textResponse(431, QByteArray::fromStdString(head.problem)), false);
+        return;
+    case HttpHeadStatus::Complete:
+        break;
+    }
+    if (const std::optional<HttpResponse> response = answer(socket, head.request)) {
+        respond(socket, *response, head.request.method == "HEAD");
+    }
+}
+
+std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequest& request) {
+    const WebAccessVerdict access = webAccess(request, m_token);
+    if (access == WebAccessVerdict::Refused) {
+        return textResponse(401, "this page needs its token.")
+            .header("WWW-Authenticate", "Bearer realm=\"laserpower\"");
+    }
+    const std::optional<std::size_t> feed = feedNumber(request.path);
+    const bool known =
+        request.path == "/" || request.path == "/metrics" || (feed && *feed <= m_feeds.size());
+    if (!known) {
+        return textResponse(404, "there is nothing at this address.");
+    }
+    if (request.method != "GET" && request.method != "HEAD") {
+        return textResponse(405, "this server is read-only: it answers GET and HEAD alone.")
+            .header("Allow", "GET, HEAD");
+    }
+    if (access == WebAccessVerdict::AllowedFromAddress) {
+        const QByteArray rest = queryWithout(request.query, "token");
+        // The token as the browser showed it: it was checked to be the token's visible ASCII.
+        return textResponse(303, "the token is kept as a cookie from here on.")
+            .header("Location", request.path + (rest.isEmpty() ? QByteArray() : '?' + rest))
+            .header("Set-Cookie", QByteArray(kWebTokenCookie.data(), kWebTokenCookie.size()) + '=' +
+                                      *m_token + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    if (feed) {
+        return openFeed(socket, request);
+    }
+    return request.path == "/" ? page() : metrics();
+}
+
+std::optional<HttpResponse> WebServer::openFeed(QTcpSocket* socket, const HttpRequest& request) {
+    if (request.method != "GET" || !asksForWebSocket(request)) {
+        return textResponse(426, "the feed is a WebSocket.").header("Upgrade", "websocket");
+    }
+    if (!fromOwnPage(request)) {
+        return textResponse(403, "the feed is for this site's own page.");
+    }
+    // From here Qt WebSockets reads the handshake, still unread, and owns the socket; the
+    // deadline goes with this server's part.
+    QObject::disconnect(socket, nullptr, &m_context, nullptr);
+    --m_requests;
+    delete socket->findChild<QTimer*>(kDeadlineName, Qt::FindDirectChildrenOnly);
+    QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    m_upgrades.push_back(
+        {socket, nullptr, false,
+         QDeadlineTimer(m_webSockets.handshakeTimeoutMS() + m_requestTime.count())});
+    m_webSockets.handleConnection(socket);
+    return std::nullopt;
+}
+
+bool WebServer::Upgrade::ended() const {
+    return socket.isNull() || (handshaken && feed.isNull()) ||
+           (!handshaken && handshakeDeadline.hasExpired());
+}
+
+int WebServer::connectionCount() const {
+    const auto open = std::count_if(m_upgrades.begin(), m_upgrades.end(),
+                                    [](const Upgrade& upgrade) { return !upgrade.ended(); });
+    return m_requests + static_cast<int>(open);
+}
+
+void WebServer::pruneUpgrades() {
+    std::erase_if(m_upgrades, [](const Upgrade& upgrade) {
+        if (!upgrade.ended()) {
+            return false;
+        }
+        if (upgrade.socket) {
+            upgrade.socket->abort();
+            upgrade.socket->deleteLater();
+        }
+        return true;
+    });
+}
+
+void WebServer::takeFeedClient() {
+    while (QWebSocket* socket = m_webSockets.nextPendingConnection()) {
+        // The upgrade it came from: the same peer's address and port.
+        const auto upgrade =
+            std::find_if(m_upgrades.begin(), m_upgrades.end(), [socket](const Upgrade& each) {
+                return !each.handshaken && each.socket &&
+                       each.socket->peerPort() == socket->peerPort() &&
+                       each.socket->peerAddress() == socket->peerAddress();
+            });
+        const std::optional<std::size_t> feed = feedNumber(socket->requestUrl().path().toUtf8());
+        if (upgrade == m_upgrades.end() || !feed || *feed > m_feeds.size()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        upgrade->handshaken = true;
+        upgrade->feed = socket;
+        m_feeds[*feed - 1]->follow(socket);
+    }
+}
+
+HttpResponse WebServer::page() const {
+    HttpResponse response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = m_page;
+    // Everything the page needs is in it; the feed is the one thing it fetches, from here.
+    response.header("Content-Security-Policy",
+                    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                    "connect-src 'self'; img-src data:; base-uri 'none'; form-action 'none'; "
+                    "frame-ancestors 'none'");
+    return response;
+}
+
+HttpResponse WebServer::metrics() const {
+    std::vector<MeterFigures> figures;
+    for (const std::unique_ptr<WebMeterFeed>& feed : m_feeds) {
+        figures.push_back(feed->figures());
+    }
+    HttpResponse response;
+    response.contentType = kMetricsContentType.toByteArray();
+    response.body = metricsText(figures, m_version);
+    return response;
+}
+
+void WebServer::respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly) {
+    // One request a connection: whatever else the client sends is not read.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, &m_context, nullptr);
+    socket->write(serializeResponse(response, headOnly));
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The meters this program holds, shown to browsers and scraped by Prometheus over HTTP: a page at
+// "/", each meter's live feed as a WebSocket at "/feed/N" (N from 1, in the order the meters
+// were added) and the figures at "/metrics". Read-only: nothing reaches a meter from here.
+//
+// Built on QTcpServer and Qt WebSockets rather than Qt 6.4's QHttpServer, a technical preview
+// that can neither bound the connections it keeps, nor the size or number of a request's
+// headers, nor drop a client that stops reading; the request's head is read here
+// (http_request.h) and a feed's connection handed to QWebSocketServer once it has been checked.
+#pragma once
+
+#include "exceptions.h"
+#include "http_request.h"
+#include "http_response.h"
+#include "web_address.h"
+#include "web_meter_feed.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The web server cannot listen where it was told.
+class WebServeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class WebServer {
+public:
+    using Log = std::function<void(const std::string& line)>;
+
+    // Browsers, feeds and scrapes together; the next is answered 503 and closed.
+    static constexpr int kMaxConnections = 64;
+    // A request's head must have come within this time, and its answer been taken.
+    static constexpr std::chrono::milliseconds kRequestTime{10000};
+
+    // `version` is what the scrape's build info names.
+    WebServer(std::string version, Log log, std::chrono::milliseconds requestTime = kRequestTime);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Shows the meter from now on; added before listen(), it is on the page.
+    void addMeter(Meter& meter, WebMeterFeed::Hello hello);
+    // Listens on the address; with a token, every request must show it (see web_access.h).
+    void listen(const WebAddress& where, std::optional<QByteArray> token);
+    quint16 port() const { return m_server.serverPort(); }
+    QString url() const { return webAddressUrl(m_server.serverAddress(), port()); }
+    // Requests being read or answered, handshakes and feeds: what the bound counts.
+    int connectionCount() const;
+    std::size_t feedClientCount() const;
+
+private:
+    void accept();
+    void readRequest(QTcpSocket* socket);
+    // The answer to a complete request, or nothing when the socket went to a feed.
+    std::optional<HttpResponse> answer(QTcpSocket* socket, const HttpRequest& request);
+    std::optional<HttpResponse> openFeed(QTcpSocket* socket, const HttpRequest& request);
+    HttpResponse page() const;
+    HttpResponse metrics() const;
+    void respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly);
+    void takeFeedClient();
+    // Forgets the upgrades whose connection has ended, and ends those whose handshake never did.
+    void pruneUpgrades();
+
+    // A connection handed to Qt WebSockets. Qt 6.4 takes over every signal of a socket it
+    // upgrades, so that its end is not seen from the socket: it is followed here from both ends,
+    // and a socket still there once its feed has gone is deleted here.
+    struct Upgrade {
+        QPointer<QTcpSocket> socket;
+        QPointer<QWebSocket> feed;
+        bool handshaken = false;
+        QDeadlineTimer handshakeDeadline;
+        bool ended() const;
+    };
+
+    std::string m_version;
+    Log m_log;
+    std::chrono::milliseconds m_requestTime;
+    QTcpServer m_server;
+    QWebSocketServer m_webSockets;
+    std::vector<std::unique_ptr<WebMeterFeed>> m_feeds;
+    std::optional<QByteArray> m_token;
+    QByteArray m_page;
+    // Connections whose request is being read or answered.
+    int m_requests = 0;
+    std::vector<Upgrade> m_upgrades;
+    // The context of every signal this server takes; gone first, so that none reaches it while
+    // its sockets are torn down.
+    QObject m_context;
+};

@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+// The web server on a real socket, in front of a meter whose reports the test makes: each path
+// and method answered as a read-only server should, the token asked for, the feed following the
+// meter, and a bound on what any client can hold: connections, slow requests, a stuck feed.
+#include "meter_protocol.h"
+#include "reporting_meter.h"
+#include "web_server.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace web_server_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kToken = "0123456789abcdef0123456789abcdef-secret";
+
+HelloEvent helloOf(const Meter& meter) {
+    HelloEvent hello;
+    hello.holder = meter.requesterName();
+    hello.port = meter.portName();
+    hello.device = "/dev/ttyUSB0";
+    hello.identity = "usb-\"lab\"";
+    hello.unit = meter.unit();
+    hello.link = meter.linkState();
+    hello.tickInterval = meter.tickInterval();
+    return hello;
+}
+
+struct Answer {
+    int status = 0;
+    QList<QByteArray> headers;
+    QByteArray body;
+    bool has(const QByteArray& header) const {
+        return std::any_of(headers.begin(), headers.end(), [&](const QByteArray& line) {
+            return line.toLower() == header.toLower();
+        });
+    }
+    QByteArray value(const QByteArray& name) const {
+        for (const QByteArray& line : headers) {
+            if (line.toLower().startsWith(name.toLower() + ": ")) {
+                return line.sliced(name.size() + 2);
+            }
+        }
+        return {};
+    }
+};
+
+Answer parsedAnswer(const QByteArray& bytes) {
+    Answer answer;
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0) {
+        return answer;
+    }
+    QList<QByteArray> lines = bytes.left(end).split('\n');
+    for (QByteArray& line : lines) {
+        line = line.trimmed();
+    }
+    answer.status = lines.front().split(' ').value(1).toInt();
+    answer.headers = lines.mid(1);
+    answer.body = bytes.sliced(end + 4);
+    return answer;
+}
+
+class WebServed : public testing::Test {
+protected:
+    explicit WebServed(std::optional<QByteArray> token = std::nullopt) {
+        server.addMeter(meter, [this] { return helloOf(meter); });
+        server.listen(WebAddress{QHostAddress(QHostAddress::LocalHost), 0}, std::move(token));
+    }
+
+    // The bytes sent, and what came back until the server closed the connection.
+    Answer exchange(const QByteArray& request) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        QByteArray received;
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+        socket.write(request);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000))
+            << request.left(60).toStdString();
+        received += socket.readAll();
+        return parsedAnswer(received);
+    }
+
+    Answer get(const QByteArray& target, const QByteArray& headers = {}) {
+        return exchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
+    }
+
+    QUrl feedUrl(int number = 1) const {
+        return QUrl(QStringLiteral("ws://127.0.0.1:%1/feed/%2").arg(server.port()).arg(number));
+    }
+
+    std::vector<std::string> log;
+    ReportingMeter meter;
+    WebServer server{"0.1", [this](const std::string& line) { log.push_back(line); }, 300ms};
+};
+
+class WebServedWithToken : public WebServed {
+protected:
+    WebServedWithToken() : WebServed(kToken) {}
+};
+
+TEST_F(WebServed, AnswersItsFewPathsAndRefusesEverythingElse) {
+    const struct {
+        QByteArray request;
+        int status;
+        QByteArray header;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n\r\n", 200, "Content-Type: text/html; charset=utf-8"},
+        {"GET /metrics HTTP/1.1\r\n\r\n", 200,
+         "Content-Type: text/plain; version=0.0.4; charset=utf-8"},
+        {"HEAD /metrics HTTP/1.0\r\n\r\n", 200, "Connection: close"},
+        {"POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", 405, "Allow: GET, HEAD"},
+        {"PUT /metrics HTTP/1.1\r\n\r\n", 405, "Allow: GET, HEAD"},
+        {"DELETE /feed/1 HTTP/1.1\r\n\r\n", 405, "Allow: GET, HEAD"},
+        {"OPTIONS / HTTP/1.1\r\n\r\n", 405, "Allow: GET, HEAD"},
+        {"GET /index.html HTTP/1.1\r\n\r\n", 404, "Cache-Control: no-store"},
+        {"GET /../../etc/passwd HTTP/1.1\r\n\r\n", 404, "Connection: close"},
+        {"GET /metrics/ HTTP/1.1\r\n\r\n", 404, "Connection: close"},
+        {"GET /feed/2 HTTP/1.1\r\n\r\n", 404, "Connection: close"},
+        {"GET /feed/0 HTTP/1.1\r\n\r\n", 404, "Connection: close"},
+        {"GET /feed/01 HTTP/1.1\r\n\r\n", 404, "Connection: close"},
+        {"GET /feed/1 HTTP/1.1\r\n\r\n", 426, "Upgrade: websocket"},
+        {"GET /feed/1 HTTP/1.1\r\nUpgrade: websocket\r\nOrigin: http://evil.example\r\n"
+         "Host: 127.0.0.1\r\n\r\n",
+         403, "Connection: close"},
+        {"nonsense\r\n\r\n", 400, "Connection: close"},
+        {"GET / HTTP/1.1\r\nHost: a\r\n folded\r\n\r\n", 400, "Connection: close"},
+        {"GET /" + QByteArray(kMaxRequestHeadBytes, 'a') + " HTTP/1.1\r\n\r\n", 431,
+         "Connection: close"},
+    };
+    for (const auto& each : cases) {
+        const Answer answer = exchange(each.request);
+        EXPECT_EQ(answer.status, each.status) << each.request.left(60).toStdString();
+        EXPECT_TRUE(answer.has(each.header))
+            << each.request.left(60).toStdString() << " lacks " << each.header.toStdString();
+    }
+}
+
+TEST_F(WebServed, HeadGetsTheHeadersOfGetWithoutTheBody) {
+    const Answer got = get("/");
+    const Answer head = exchange("HEAD / HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(head.status, 200);
+    EXPECT_TRUE(head.body.isEmpty());
+    EXPECT_EQ(head.headers, got.headers);
+    EXPECT_EQ(got.value("Content-Length").toInt(), got.body.size());
+}
+
+TEST_F(WebServed, ThePageIsSelfContainedAndKnowsHowManyMeters) {
+    const Answer page = get("/");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("data-meters=\"1\""));
+    EXPECT_TRUE(page.value("Content-Security-Policy").contains("default-src 'none'"));
+    // Nothing is fetched from another host: no link or source leaves the page.
+    EXPECT_FALSE(page.body.contains("src=")) << "the page loads something";
+    EXPECT_FALSE(page.body.contains("href=")) << "the page links something";
+    EXPECT_FALSE(page.body.contains("@import"));
+}
+
+TEST_F(WebServed, MetricsTellTheMetersLastReadingInWatts) {
+    EXPECT_FALSE(get("/metrics").body.contains("laserpower_power_watts{"));
+    meter.read(12.5, 1'781'429'213'412);
+    meter.read(25.0, 1'781'429'213'612);
+    const QByteArray metrics = get("/metrics").body;
+    EXPECT_TRUE(metrics.contains("laserpower_power_watts{port=\"COM3\",device=\"/dev/ttyUSB0\","
+                                 "identity=\"usb-\\\"lab\\\"\"} 0.025\n"))
+        << metrics.toStdString();
+    EXPECT_TRUE(metrics.contains("laserpower_readings_total{port=\"COM3\"} 2\n"));
+    EXPECT_TRUE(metrics.contains(
+        "laserpower_last_reading_timestamp_seconds{port=\"COM3\"} 1781429213.612"));
+    EXPECT_TRUE(metrics.contains("laserpower_link_up{port=\"COM3\"} 1\n"));
+    EXPECT_TRUE(metrics.contains("laserpower_build_info{version=\"0.1\"} 1\n"));
+    meter.lose();
+    EXPECT_TRUE(get("/metrics").body.contains("laserpower_link_up{port=\"COM3\"} 0\n"));
+}
+
+TEST_F(WebServedWithToken, AsksForTheTokenAndNeverShowsIt) {
+    const struct {
+        QByteArray target;
+        QByteArray headers;
+        int status;
+    } cases[] = {
+        {"/metrics", "", 401},
+        {"/", "", 401},
+        {"/nothing-here", "", 401},
+        {"/metrics", "Authorization: Bearer wrong\r\n", 401},
+        {"/metrics", "Authorization: Bearer " + kToken + "\r\n", 200},
+        {"/", "Cookie: laserpower_token=" + kToken + "\r\n", 200},
+        {"/metrics?token=" + kToken.left(10), "", 401},
+        {"/nothing-here", "Authorization: Bearer " + kToken + "\r\n", 404},
+    };
+    for (const auto& each : cases) {
+        const Answer answer = get(each.target, each.headers);
+        EXPECT_EQ(answer.status, each.status)
+            << each.target.toStdString() << ' ' << each.headers.toStdString();
+        EXPECT_FALSE(answer.body.contains(kToken)) << each.target.toStdString();
+        if (each.status == 401) {
+            EXPECT_EQ(answer.value("WWW-Authenticate"), "Bearer realm=\"laserpower\"");
+        }
+    }
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find(kToken.toStdString()), std::string::npos) << line;
+    }
+}
+
+TEST_F(WebServedWithToken, ABrowserShowsItOnceAndKeepsItAsACookie) {
+    const Answer answer = get("/?view=phone&token=" + kToken);
+    EXPECT_EQ(answer.status, 303);
+    EXPECT_EQ(answer.value("Location"), "/?view=phone");
+    EXPECT_EQ(answer.value("Set-Cookie"),
+              "laserpower_token=" + kToken + "; Path=/; HttpOnly; SameSite=Strict");
+    EXPECT_EQ(get("/metrics?token=" + kToken).value("Location"), "/metrics");
+}
+
+TEST_F(WebServedWithToken, TheFeedWantsTheTokenToo) {
+    QWebSocket refused;
+    bool closed = false;
+    QObject::connect(&refused, &QWebSocket::disconnected, [&] { closed = true; });
+    refused.open(feedUrl());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 5000));
+    EXPECT_EQ(server.feedClientCount(), 0U);
+
+    QNetworkRequest request(feedUrl());
+    request.setRawHeader("Authorization", "Bearer " + kToken);
+    QWebSocket shown;
+    QList<QString> messages;
+    QObject::connect(&shown, &QWebSocket::textMessageReceived,
+                     [&](const QString& message) { messages.append(message); });
+    shown.open(request);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+}
+
+TEST_F(WebServed, TheFeedSendsTheHelloThenEveryEventAsTheSocketDoes) {
+    QWebSocket browser;
+    QList<QString> messages;
+    QObject::connect(&browser, &QWebSocket::textMessageReceived,
+                     [&](const QString& message) { messages.append(message); });
+    browser.open(feedUrl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 5000));
+    EXPECT_EQ(messages[0].toUtf8(), encodeMeterEvent(helloOf(meter)).chopped(1));
+    meter.read(12.5, 1'781'429'213'412);
+    meter.lose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 3; }, 5000));
+    EXPECT_EQ(messages[1].toUtf8(),
+              encodeMeterEvent(ReadingEvent{12.5, 1'781'429'213'412}).chopped(1));
+    EXPECT_EQ(messages[2].toUtf8(), encodeMeterEvent(LinkEvent{MeterLinkState::Lost}).chopped(1));
+}
+
+TEST_F(WebServed, TheFeedIsForThisSitesOwnPage) {
+    const struct {
+        QByteArray origin;
+        bool opens;
+    } cases[] = {
+        {"http://127.0.0.1:" + QByteArray::number(server.port()), true},
+        {"http://evil.example", false},
+        {"http://127.0.0.1:1", false},
+        {"null", false},
+    };
+    for (const auto& each : cases) {
+        QNetworkRequest request(feedUrl());
+        request.setRawHeader("Origin", each.origin);
+        QWebSocket browser;
+        bool hello = false;
+        bool closed = false;
+        QObject::connect(&browser, &QWebSocket::textMessageReceived,
+                         [&](const QString&) { hello = true; });
+        QObject::connect(&browser, &QWebSocket::disconnected, [&] { closed = true; });
+        browser.open(request);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hello || closed; }, 5000));
+        EXPECT_EQ(hello, each.opens) << each.origin.toStdString();
+    }
+}
+
+TEST_F(WebServed, TheSixtyFifthConnectionIsTurnedAway) {
+    // Browsers following the feed, which no deadline ends.
+    std::vector<std::unique_ptr<QWebSocket>> open;
+    for (int i = 0; i < WebServer::kMaxConnections; ++i) {
+        open.push_back(std::make_unique<QWebSocket>());
+        open.back()->open(feedUrl());
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return server.feedClientCount() == static_cast<std::size_t>(WebServer::kMaxConnections);
+        },
+        10000));
+    EXPECT_EQ(server.connectionCount(), WebServer::kMaxConnections);
+    const Answer turnedAway = get("/metrics");
+    EXPECT_EQ(turnedAway.status, 503);
+    EXPECT_EQ(server.connectionCount(), WebServer::kMaxConnections);
+    open.pop_back();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.connectionCount() < WebServer::kMaxConnections; }, 5000))
+        << server.connectionCount() << " connections, " << server.feedClientCount() << " feeds";
+    EXPECT_EQ(get("/metrics").status, 200);
+}
+
+TEST_F(WebServed, AClientThatNeverEndsItsRequestIsCutOff) {
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, server.port());
+    slow.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 1; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return slow.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 5000));
+}
+
+TEST_F(WebServed, AStuckFeedIsDroppedAndTheOthersGoOn) {
+    // A browser that completes the handshake and then reads nothing more.
+    QTcpSocket stuck;
+    stuck.setReadBufferSize(1);
+    stuck.connectToHost(QHostAddress::LocalHost, server.port());
+    stuck.write("GET /feed/1 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                "Sec-WebSocket-Version: 13\r\n\r\n");
+    QWebSocket reading;
+    int readings = 0;
+    QObject::connect(&reading, &QWebSocket::textMessageReceived, [&](const QString& message) {
+        readings += message.contains(QLatin1String("\"reading\"")) ? 1 : 0;
+    });
+    reading.open(feedUrl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.feedClientCount() == 2; }, 5000));
+    // The reading browser takes each batch before the next is sent, as a browser keeping up does.
+    int sent = 0;
+    while (server.feedClientCount() == 2 && sent < 1'000'000) {
+        for (int i = 0; i < 100; ++i, ++sent) {
+            meter.read(12.5 + sent, 1'781'429'213'412 + sent);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (readings < sent && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(server.feedClientCount(), 1U) << "after " << sent << " readings";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readings == sent; }, 10000))
+        << readings << " of " << sent;
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("left more than") != std::string::npos;
+    }));
+}
+
+} // namespace
+} // namespace web_server_test
