@@ -6,7 +6,7 @@
 option(LASERPOWER_QUICK_BUILD "Compile each of the program's libraries in one piece" OFF)
 if(LASERPOWER_QUICK_BUILD)
     set_target_properties(lp_platform_core lp_platform_widgets lp_link lp_acquisition
-        lp_calibration lp_export lp_meter lp_app_shared lp_cli lp_form laserpower lp_sim
-        laserpower-meter-sim icon_render
+        lp_calibration lp_export lp_meter lp_meter_web lp_app_shared lp_cli lp_form laserpower
+        lp_sim laserpower-meter-sim icon_render
         PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0 AUTOGEN_ORIGIN_DEPENDS OFF)
 endif()
