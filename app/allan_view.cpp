@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <qcustomplot.h>
+#include "custom_plot.h"
 
 namespace {
 

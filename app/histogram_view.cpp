@@ -7,7 +7,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "custom_plot.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Program entry: the application object, the one window, and the message loop.
+#include "application.h"
 #include "cli_main.h"
+#include "clock.h"
 #include "command_line.h"
 #include "desktop_identity.h"
-#include "form1.h"
+#include "main_window.h"
 #include "qt_dialogs.h"
+#include "settings_store.h"
 #include "termination_signals.h"
 
 int main(int argc, char** argv) {
@@ -26,12 +29,6 @@ int main(int argc, char** argv) {
     SettingsStore settings(
         SettingsStore::userFile(QStringLiteral("laserpower"), QStringLiteral("laserpower")));
 
-    application.dispatch([&] {
-        TForm1 Form1(application, clock, PortMap::fromEnvironment(), &settings);
-        dialogs.setOwner(&Form1);
-        Form1.FormCreate(&Form1);
-        Form1.show();
-        QApplication::exec();
-    });
+    application.dispatch([&] { runMainWindow(application, dialogs, clock, settings); });
     return 0;
 }

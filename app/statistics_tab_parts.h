@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QLabel>
-#include <qcustomplot.h>
+#include "custom_plot.h"
 
 inline QLabel* statisticsNote(QWidget* parent, const QString& name) {
     auto* note = new QLabel(parent);

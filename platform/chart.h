@@ -4,7 +4,7 @@
 // zoom, pan and read point by point.
 #pragma once
 
-#include <qcustomplot.h>
+#include "custom_plot.h"
 
 #include <functional>
 #include <optional>

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cmath>
-#include <qcustomplot.h>
+#include "custom_plot.h"
 
 namespace statistics_window_test {
 namespace {
