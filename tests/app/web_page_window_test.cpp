@@ -27,7 +27,8 @@ QByteArray fetch(quint16 port, const QByteArray& target, const QByteArray& heade
     socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                  "\r\n" + headers + "\r\n");
     QByteArray answer;
-    QTest::qWaitFor(
+    // An answer cut short by the wait's end fails the caller's check on it.
+    (void)QTest::qWaitFor(
         [&] {
             answer += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;
@@ -40,6 +41,8 @@ class WebPageView : public RunForm {
 protected:
     void SetUp() override {
         RunForm::SetUp();
+        // The cycle is driven by its tick: the event loop the server needs must not tick it too.
+        form->Reading_Timer->setEnabled(false);
         form->show();
         form->WebPage1->Click();
         ASSERT_NE(window(), nullptr);
@@ -69,7 +72,6 @@ protected:
 };
 
 TEST_F(WebPageView, ServesTheMeterAsServeDoesWhileTheWindowRuns) {
-    readAfter(400ms, 12.5);
     EXPECT_EQ(window()->windowTitle(), "Web page");
     EXPECT_FALSE(serveBox()->isChecked());
     EXPECT_EQ(field<QLineEdit>("address")->text(), "127.0.0.1") << "this machine unless told";
@@ -80,6 +82,7 @@ TEST_F(WebPageView, ServesTheMeterAsServeDoesWhileTheWindowRuns) {
     ASSERT_TRUE(serveBox()->isChecked()) << state().toStdString();
     const quint16 port = servedPort();
     EXPECT_TRUE(field<QLabel>("url")->openExternalLinks()) << "the address opens in a browser";
+    readAfter(400ms, 12.5);
 
     const QByteArray metrics = fetch(port, "/metrics");
     EXPECT_TRUE(metrics.startsWith("HTTP/1.1 200")) << metrics.toStdString();
