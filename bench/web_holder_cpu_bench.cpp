@@ -4,27 +4,22 @@
 // meter, its CPU share over the same time with no web client and then with them, side by side.
 // Exits 1 when the difference passes its target, so that scripts/bench ends on it.
 // Usage: web_holder_cpu_bench [SECONDS]   (default 10, for each of the two measurements)
-#include "laserpower_environment.h"
+#include "event_loop_waits.h"
+#include "laserpower_process.h"
 #include "meter_sim_process.h"
 #include "private_state_folder.h"
 #include "process_figures.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -33,43 +28,15 @@ constexpr double kExtraCpuTargetPct = 1.0;
 constexpr int kBrowsers = 50;
 constexpr int kScrapeEveryMs = 1000;
 
-// Runs the event loop until `done`, at most `limitMs`; whether it was done.
-bool runUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() >= limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // `laserpower serve --http` on a port of the system's choosing, holding COM1.
 class Holder {
 public:
-    explicit Holder(const QString& portsDir) {
-        m_process.setProcessEnvironment(laserpowerEnvironment(portsDir));
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                         [this] { m_log += m_process.readAllStandardError(); });
-        m_process.start(
-            QStringLiteral(LASERPOWER_PROGRAM),
-            {QStringLiteral("serve"), QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")});
+    explicit Holder(const QString& portsDir)
+        : m_serve(portsDir, {QStringLiteral("serve"), QStringLiteral("--http"),
+                             QStringLiteral("127.0.0.1:0")}) {
+        QObject::connect(&m_serve.process(), &QProcess::readyReadStandardError,
+                         [this] { m_log += m_serve.process().readAllStandardError(); });
     }
-    ~Holder() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
 
     // Waits until it holds the meter and serves the page; the page's port, or 0.
     quint16 waitUntilServing() {
@@ -84,11 +51,11 @@ public:
             10'000);
         return found.hasMatch() ? quint16(found.captured(1).toUInt()) : 0;
     }
-    long pid() const { return long(m_process.processId()); }
+    long pid() const { return long(m_serve.process().processId()); }
     const QByteArray& log() const { return m_log; }
 
 private:
-    QProcess m_process;
+    LaserpowerProcess m_serve;
     QByteArray m_log;
 };
 
@@ -189,7 +156,7 @@ int main(int argc, char** argv) {
     const double extra = followed - alone;
     std::printf("laserpower serve --http holding the simulated meter, its CPU over %d s each:\n",
                 seconds);
-    std::printf("  no web client:                        %.2f %% of one core\n", alone);
+    std::printf("  no web client:                       %.2f %% of one core\n", alone);
     std::printf("  %d feed clients, /metrics every %d s: %.2f %% of one core (%ld messages to "
                 "the browsers, %d scrapes answered)\n",
                 kBrowsers, kScrapeEveryMs / 1000, followed, browsers.messages() - messagesBefore,
