@@ -38,7 +38,7 @@ WebPageWindow::WebPageWindow(QWidget* owner, Dialogs& dialogs)
     m_tokenFile = new QLineEdit(this);
     m_tokenFile->setObjectName(QStringLiteral("tokenFile"));
     m_tokenFile->setPlaceholderText(QStringLiteral("none: this machine alone"));
-    m_chooseToken = new QPushButton(QStringLiteral("&Choose..."), this);
+    m_chooseToken = new QPushButton(QStringLiteral("&Choose…"), this);
     m_chooseToken->setObjectName(QStringLiteral("chooseToken"));
     connect(m_chooseToken, &QPushButton::clicked, this, &WebPageWindow::chooseTokenFile);
 

@@ -72,6 +72,7 @@ protected:
 };
 
 TEST_F(WebPageView, ServesTheMeterAsServeDoesWhileTheWindowRuns) {
+    EXPECT_EQ(form->WebPage1->Caption(), "&Web page…");
     EXPECT_EQ(window()->windowTitle(), "Web page");
     EXPECT_FALSE(serveBox()->isChecked());
     EXPECT_EQ(field<QLineEdit>("address")->text(), "127.0.0.1") << "this machine unless told";
