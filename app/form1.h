@@ -34,12 +34,15 @@
 
 class AlignmentWindow;
 class StatisticsWindow;
+class WebPageWindow;
+class WebServer;
 
 class TForm1 : public TForm, private Meter::Listener, private RunRecorder::Listener {
 public:
     // Without a settings store the window keeps nothing between runs of the program.
     TForm1(TApplication& application, Clock& clock, PortMap ports,
            SettingsStore* settings = nullptr);
+    ~TForm1() override;
 
     // --- Components ------------------------------------------------------------------------
     TMainMenu* MainMenu1;
@@ -56,6 +59,7 @@ public:
     TMenuItem* View1;
     TMenuItem* Statistics1;
     TMenuItem* Alignment1;
+    TMenuItem* WebPage1;
 
     TChart* Chart1;
     std::unique_ptr<TLineSeries> Series1;
@@ -120,6 +124,7 @@ public:
     void Stop1Click(TObject* Sender);
     void Statistics1Click(TObject* Sender);
     void Alignment1Click(TObject* Sender);
+    void WebPage1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -147,6 +152,14 @@ public:
     // The meter on the chosen port; the window shows what it reports and passes the operator's
     // procedures on.
     PortMeter Session;
+
+    // --- The web page (form_web_page.cpp) ---------------------------------------------------
+    // Serves the meter's page as chosen, in place of any served before; false, the window saying
+    // why, when the choice cannot be served.
+    bool serveWebPage(const WebPageChoice& choice);
+    void stopWebPage();
+    // The address the page is served at, while it is.
+    std::optional<QString> webPageUrl() const;
 
     // --- Acquisition state -----------------------------------------------------------------
     std::uint16_t IntervalSec = 60;
@@ -217,6 +230,10 @@ private:
     void showAlignmentReading(double power);
     void showAlignmentLink();
     AlignmentWindow* m_alignmentWindow = nullptr;
+    WebPageWindow& webPageWindow();
+    WebPageWindow* m_webPageWindow = nullptr;
+    // After the meter it shows, so that it is let go first.
+    std::unique_ptr<WebServer> m_webServer;
     void followRunSchedule();
     void finishRun();
     void pointRecorded() override;

@@ -69,6 +69,7 @@ void TForm1::bindEvents() {
     Stop1->OnClick = handler(&TForm1::Stop1Click);
     Statistics1->OnClick = handler(&TForm1::Statistics1Click);
     Alignment1->OnClick = handler(&TForm1::Alignment1Click);
+    WebPage1->OnClick = handler(&TForm1::WebPage1Click);
     Calibration1->OnClick = handler(&TForm1::Calibration1Click);
     Button1->OnClick = handler(&TForm1::Button1Click);
     Button2->OnClick = handler(&TForm1::Button2Click);

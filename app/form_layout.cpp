@@ -236,6 +236,7 @@ void TForm1::buildMenu() {
     View1 = MainMenu1->addItem(QStringLiteral("&View"));
     Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
     Alignment1 = View1->addItem(QStringLiteral("&Alignment"));
+    WebPage1 = View1->addItem(QStringLiteral("&Web page…"));
     setMenu(MainMenu1);
 }
 

@@ -87,6 +87,10 @@ void TForm1::restoreKeptWindows() {
     if (m_kept.alignmentOpen) {
         Alignment1Click(this);
     }
+    // Served again as it was left; a page that cannot be any more shows why in its window.
+    if (m_kept.webServing && m_kept.webPage && !serveWebPage(*m_kept.webPage)) {
+        WebPage1Click(this);
+    }
 }
 
 void TForm1::keepSettings() {

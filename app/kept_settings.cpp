@@ -25,6 +25,10 @@ const QString kSaveFilter = QStringLiteral("save/filter");
 const QString kStatisticsOpen = QStringLiteral("view/statistics");
 const QString kAlignmentOpen = QStringLiteral("view/alignment");
 const QString kSmoothing = QStringLiteral("alignment/smoothing");
+const QString kWebAddress = QStringLiteral("web/address");
+const QString kWebPort = QStringLiteral("web/port");
+const QString kWebTokenFile = QStringLiteral("web/token_file");
+const QString kWebServing = QStringLiteral("web/serving");
 
 // The unit list's entries, by index.
 const std::array<QString, 3> kTimeUnits = {QStringLiteral("Snd"), QStringLiteral("Min"),
@@ -168,6 +172,24 @@ std::optional<int> smoothingFrom(GroupReader reader) {
     return reader.complete() ? std::optional<int>(int(*smoothing)) : std::nullopt;
 }
 
+// A page the window could have served: its address numeric, its token file named in full.
+void webPageFrom(GroupReader reader, KeptSettings& settings) {
+    const std::optional<QString> address = reader.text(kWebAddress);
+    const auto port = reader.number(kWebPort, 0, 65535);
+    const std::optional<QString> tokenFile = reader.text(kWebTokenFile);
+    const auto serving = reader.flag(kWebServing);
+    if (address && port) {
+        reader.accept(webAddressOf(*address, quint16(*port)).has_value(), true);
+    }
+    if (tokenFile) {
+        reader.accept(tokenFile->isEmpty() || QDir::isAbsolutePath(*tokenFile), true);
+    }
+    if (reader.complete()) {
+        settings.webPage = WebPageChoice{*address, quint16(*port), *tokenFile};
+        settings.webServing = *serving;
+    }
+}
+
 QString flagText(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -184,6 +206,7 @@ KeptSettingsRead keptSettingsFrom(const SettingsValues& values) {
     saveFrom({values, QStringLiteral("save"), damaged}, settings);
     viewFrom({values, QStringLiteral("view"), damaged}, settings);
     settings.alignmentSmoothing = smoothingFrom({values, QStringLiteral("alignment"), damaged});
+    webPageFrom({values, QStringLiteral("web"), damaged}, settings);
     return read;
 }
 
@@ -213,6 +236,12 @@ SettingsValues settingsValuesOf(const KeptSettings& settings) {
     values[kAlignmentOpen] = flagText(settings.alignmentOpen);
     if (settings.alignmentSmoothing) {
         values[kSmoothing] = QString::number(*settings.alignmentSmoothing);
+    }
+    if (const std::optional<WebPageChoice>& page = settings.webPage) {
+        values[kWebAddress] = page->address;
+        values[kWebPort] = QString::number(page->port);
+        values[kWebTokenFile] = page->tokenFile;
+        values[kWebServing] = flagText(settings.webServing);
     }
     return values;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "settings_store.h"
+#include "web_page_choice.h"
 
 #include <QPoint>
 #include <QSize>
@@ -37,6 +38,9 @@ struct KeptSettings {
     bool statisticsOpen = false;
     bool alignmentOpen = false;
     std::optional<int> alignmentSmoothing;
+    // The web page last served, and whether it was still served when the window closed.
+    std::optional<WebPageChoice> webPage;
+    bool webServing = false;
 };
 
 struct KeptSettingsRead {

@@ -3,10 +3,12 @@
 // longest single event dispatch over SECONDS (default 30) of polling a simulated meter, with a
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
 // reads each reply with the blocking read, and the window on a meter another laserpower holds:
-// naming and joining it, joined, and taking it over. Timing the dispatches rather than a timer's
-// lateness keeps other programs on a busy machine out of the figure. Usage: event_loop_stall_bench
-// [SECONDS]
+// naming and joining it, joined, and taking it over; and the window serving its web page to 50
+// browsers and a scrape a second, the clients in processes of their own. Timing the dispatches
+// rather than a timer's lateness keeps other programs on a busy machine out of the figure. Usage:
+// event_loop_stall_bench [SECONDS]
 #include "connected_window.h"
+#include "forked_web_clients.h"
 #include "laserpower_environment.h"
 #include "meter_commands.h"
 #include "meter_simulator.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -104,6 +107,33 @@ SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) 
     return stalls;
 }
 
+// The window's polling cycle with its web page served (View > Web page) to kBrowsers browsers
+// following the feed and a scrape of /metrics a second.
+constexpr int kBrowsers = 50;
+
+double webPageStallMs(TimedApplication& application, int seconds) {
+    QTemporaryDir portsDir;
+    MeterSimulator meter(SimOptions::deterministic());
+    meter.linkAs(portsDir.path().toStdString(), 1);
+    ConnectedWindow window(portsDir.path());
+    if (!window.form().serveWebPage(WebPageChoice{QStringLiteral("127.0.0.1"), 0, QString()})) {
+        std::fprintf(stderr, "the window did not serve its web page\n");
+        std::exit(1);
+    }
+    ForkedWebClients clients(quint16(QUrl(*window.form().webPageUrl()).port()));
+    for (int i = 0; i < kBrowsers; ++i) {
+        clients.startBrowser();
+    }
+    clients.startScraper();
+    // Their joining is not part of the steady cost, and it is then seen that none was refused.
+    application.longestDispatchMs(2);
+    if (!clients.allRunning()) {
+        std::fprintf(stderr, "a browser was refused the feed or lost it\n");
+        std::exit(1);
+    }
+    return application.longestDispatchMs(seconds);
+}
+
 // One query and its reply every 400 ms, the reply read with the blocking read on the GUI thread.
 double blockingReadStallMs(TimedApplication& application, SimFault fault, int seconds) {
     MeterSimulator meter(SimOptions::deterministic());
@@ -145,5 +175,8 @@ int main(int argc, char** argv) {
                 "port list names it and OK joins it (layout switch included) %.1f ms, joined "
                 "%d s %.1f ms, taking it over once it is killed %.1f ms (target <= 5 ms)\n",
                 shared.joiningMs, seconds, shared.readingMs, shared.takingOverMs);
+    std::printf("the window serving its web page to %d browsers and a scrape a second, %d s: "
+                "longest time away from the event loop %.1f ms (target <= 5 ms)\n",
+                kBrowsers, seconds, webPageStallMs(application, seconds));
     return 0;
 }

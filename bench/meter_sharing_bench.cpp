@@ -6,7 +6,8 @@
 // Usage: meter_sharing_bench [SECONDS] [READINGS]
 //   SECONDS (default 20) for each CPU measurement and for the never-reading client's run;
 //   READINGS (default 100, one every 0.4 s) for the times to a client.
-#include "laserpower_environment.h"
+#include "event_loop_waits.h"
+#include "laserpower_process.h"
 #include "meter_server.h"
 #include "meter_sim_process.h"
 #include "private_state_folder.h"
@@ -148,26 +149,6 @@ private:
     QTimer m_ticks;
 };
 
-// Runs the event loop until `done`, at most `limitMs`; whether it was done.
-bool runUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() >= limitMs) {
-            return false;
-        }
-        // The holder's tick wakes the loop at least every 200 ms.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // For each reading a client had, the milliseconds since the holder accepted it. Readings reach a
 // client in the holder's order, so each is matched to the next accepted one of the same value;
 // those accepted before the client joined are passed over.
@@ -204,29 +185,22 @@ void printLatencies(const char* client, std::vector<double> ms) {
 // line reaches this process.
 class Watch {
 public:
-    explicit Watch(const QString& portsDir) {
-        m_process.setProcessEnvironment(laserpowerEnvironment(portsDir));
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { take(); });
-        m_process.start(
-            QStringLiteral(LASERPOWER_PROGRAM),
-            {QStringLiteral("watch"), QStringLiteral("--format"), QStringLiteral("jsonl")});
+    explicit Watch(const QString& portsDir)
+        : m_watch(portsDir,
+                  {QStringLiteral("watch"), QStringLiteral("--format"), QStringLiteral("jsonl")},
+                  QProcess::ForwardedErrorChannel) {
+        QObject::connect(&m_watch.process(), &QProcess::readyReadStandardOutput,
+                         [this] { take(); });
     }
-    ~Watch() {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
 
     const std::vector<Stamp>& stamps() const { return m_stamps; }
 
 private:
     void take() {
         const SteadyTime at = std::chrono::steady_clock::now();
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine();
+        QProcess& process = m_watch.process();
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine();
             static constexpr std::string_view kPower = "\"power\":";
             const qsizetype position = line.indexOf(kPower.data());
             double power = 0.0;
@@ -239,7 +213,7 @@ private:
         }
     }
 
-    QProcess m_process;
+    LaserpowerProcess m_watch;
     std::vector<Stamp> m_stamps;
 };
 

@@ -3,6 +3,7 @@
 // goes; with --http, shows them to browsers and to Prometheus too.
 #include "cli_commands.h"
 #include "cli_meter.h"
+#include "port_meter_hello.h"
 #include "web_access.h"
 #include "web_server.h"
 
@@ -11,23 +12,6 @@
 #include <vector>
 
 namespace {
-
-// What a browser is told of a meter first: the holder's own hello while this program holds it,
-// else the meter as joined through the program that does.
-HelloEvent webHello(PortMeter& meter) {
-    if (MeterServer* server = meter.server()) {
-        return server->hello();
-    }
-    HelloEvent hello;
-    hello.holder = meter.joined() ? meter.joined()->holderName() : std::string();
-    hello.port = meter.portName();
-    hello.unit = meter.unit();
-    hello.link = meter.linkState();
-    hello.gain = meter.gainAsRead();
-    hello.zeroOffset = meter.zeroOffsetAsRead();
-    hello.tickInterval = meter.tickInterval();
-    return hello;
-}
 
 std::optional<QByteArray> webToken(const CliOptions& options) {
     if (!options.httpTokenFile) {
@@ -61,7 +45,7 @@ int runServe(const CliOptions& options) {
         web = std::make_unique<WebServer>(LASERPOWER_VERSION, webLog);
         for (const std::unique_ptr<CliMeter>& meter : meters) {
             PortMeter* served = &meter->meter();
-            web->addMeter(*served, [served] { return webHello(*served); });
+            web->addMeter(*served, [served] { return portMeterHello(*served); });
         }
         web->listen(*options.http, token);
     }

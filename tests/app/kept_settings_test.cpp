@@ -21,6 +21,8 @@ KeptSettings everythingKept() {
     kept.statisticsOpen = true;
     kept.alignmentOpen = false;
     kept.alignmentSmoothing = 25;
+    kept.webPage = WebPageChoice{QStringLiteral("::"), 9100, QStringLiteral("/etc/lp/token")};
+    kept.webServing = true;
     return kept;
 }
 
@@ -63,6 +65,8 @@ TEST(KeptSettings, ComeBackAsKept) {
     EXPECT_TRUE(back.statisticsOpen);
     EXPECT_FALSE(back.alignmentOpen);
     EXPECT_EQ(back.alignmentSmoothing, 25);
+    EXPECT_EQ(back.webPage, everythingKept().webPage);
+    EXPECT_TRUE(back.webServing);
 }
 
 TEST(KeptSettings, NothingKeptIsNothingDamaged) {
@@ -72,6 +76,8 @@ TEST(KeptSettings, NothingKeptIsNothingDamaged) {
     EXPECT_FALSE(read.settings.run);
     EXPECT_FALSE(read.settings.window);
     EXPECT_FALSE(read.settings.saveFilterIndex);
+    EXPECT_FALSE(read.settings.webPage);
+    EXPECT_FALSE(read.settings.webServing);
 }
 
 TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
@@ -95,6 +101,10 @@ TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
         {"a filter beyond the list", with(good, "save/filter", "12"), "save"},
         {"a window flag that is neither", with(good, "view/alignment", "1"), "view"},
         {"smoothing beyond the most", with(good, "alignment/smoothing", "101"), "alignment"},
+        {"a web address that is a name", with(good, "web/address", "lab-pc"), "web"},
+        {"a web port beyond 16 bits", with(good, "web/port", "65536"), "web"},
+        {"a relative token file", with(good, "web/token_file", "token"), "web"},
+        {"a serving flag that is neither", with(good, "web/serving", "on"), "web"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -107,6 +117,7 @@ TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
         EXPECT_EQ(kept.saveFilterIndex.has_value(), damage.group != "save");
         EXPECT_EQ(kept.statisticsOpen, damage.group != "view");
         EXPECT_EQ(kept.alignmentSmoothing.has_value(), damage.group != "alignment");
+        EXPECT_EQ(kept.webPage.has_value(), damage.group != "web");
     }
 }
 
