@@ -3,6 +3,7 @@
 
 #include "allan_deviation.h"
 #include "c_format.h"
+#include "custom_plot.h"
 #include "statistics_tab_parts.h"
 
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include "custom_plot.h"
 
 namespace {
 

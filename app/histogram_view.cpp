@@ -2,12 +2,12 @@
 #include "histogram_view.h"
 
 #include "c_format.h"
+#include "custom_plot.h"
 #include "statistics_tab_parts.h"
 #include "value_histogram.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-#include "custom_plot.h"
 
 namespace {
 

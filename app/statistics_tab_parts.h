@@ -3,8 +3,9 @@
 // the size its figures read well at.
 #pragma once
 
-#include <QLabel>
 #include "custom_plot.h"
+
+#include <QLabel>
 
 inline QLabel* statisticsNote(QWidget* parent, const QString& name) {
     auto* note = new QLabel(parent);

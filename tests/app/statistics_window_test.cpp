@@ -2,6 +2,7 @@
 // View > Statistics: a window beside the main one whose figures follow the run point by point, in
 // the meter's unit, and "n/a" where a figure has no meaning yet; and the run's Allan deviation and
 // histogram, worked out when their tab is opened.
+#include "custom_plot.h"
 #include "run_form.h"
 
 #include "statistics_window.h"
@@ -11,7 +12,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cmath>
-#include "custom_plot.h"
 
 namespace statistics_window_test {
 namespace {
