@@ -4,6 +4,7 @@
 
 #include "colors.h"
 #include "fonts.h"
+#include "web_server.h"
 
 #include <QDir>
 
