@@ -188,21 +188,15 @@ public:
 
 private:
     // --- Meter link (form_polling.cpp, form_port_selection.cpp) ---
-    void unitKnown(PowerUnit unit) override;
-    void powerReplied(double power) override;
-    void readingAccepted(double power, std::int64_t clockMs) override;
-    void panelGainRead(double cala) override;
-    void panelZeroOffsetRead(double calb) override;
-    void gainCalibrated(const GainCalibrated& result) override;
-    void zeroCalibrated(const ZeroCalibrated& result) override;
-    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
-    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
-    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
-    void parametersStored(const std::optional<std::string>& answer) override;
-    void linkStateChanged(MeterLinkState state) override;
-    void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error, const std::string& askedBy) override;
-    void holderChanged(const HolderChange& change) override;
+    void heard(const MeterReport& report) override;
+    void readingAccepted(const ReadingEvent& reading);
+    void gainCalibrated(const GainCalibratedEvent& result);
+    void zeroCalibrated(const ZeroCalibratedEvent& result);
+    void procedureEnded(const ProcedureEndedEvent& ended);
+    void parametersStored(const StoredEvent& stored);
+    void linkStateChanged(MeterLinkState state);
+    void holderChanged(const HolderEvent& change);
+    void failed(const FailedEvent& failure);
     void refusePort(const MappedPort& device, const PortAccess& access);
     void portOpened(const MeterSession::Opening& opening);
     void nameHolder(const UnofferedPort& port);

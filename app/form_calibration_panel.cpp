@@ -56,13 +56,14 @@ void TForm1::Button5Click(TObject* /*Sender*/) {
 }
 
 // The box opens once the tick that read the answer is over, so no tick waits on it.
-void TForm1::parametersStored(const std::optional<std::string>& answer) {
+void TForm1::parametersStored(const StoredEvent& stored) {
     if (!std::exchange(m_storeAsked, false)) {
         return;
     }
-    const QString text = answer ? latin1Text(*answer)
-                                : QStringLiteral("No answer from the meter: the calibration data "
-                                                 "may not have been saved.");
+    const QString text = stored.answer
+                             ? latin1Text(*stored.answer)
+                             : QStringLiteral("No answer from the meter: the calibration data "
+                                              "may not have been saved.");
     QMetaObject::invokeMethod(
         this, [this, text] { application().dialogs().showMessage(application().Title(), text); },
         Qt::QueuedConnection);

@@ -17,7 +17,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsS
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
-    Session.addListener(*this);
+    Session.subscribe(*this);
 
     buildPortSelection();
     buildChart();

@@ -5,6 +5,7 @@
 
 #include "c_format.h"
 #include "conversions.h"
+#include "overloaded.h"
 
 void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
     if (Session.tick()) {
@@ -12,27 +13,37 @@ void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
     }
 }
 
-void TForm1::unitKnown(PowerUnit /*unit*/) {
-    showRunUnit();
+void TForm1::heard(const MeterReport& report) {
+    std::visit(Overloaded{
+                   [this](const UnitEvent& /*unit*/) { showRunUnit(); },
+                   // The operator reads this figure, so it follows the desktop's decimal
+                   // separator.
+                   [this](const ReplyEvent& reply) { Edit1->setText(FloatToStr(reply.power)); },
+                   [this](const ReadingEvent& reading) { readingAccepted(reading); },
+                   [this](const PanelGainEvent& panel) { ShowCala(panel.cala); },
+                   [this](const PanelZeroOffsetEvent& panel) { ShowCalb(panel.calb); },
+                   [this](const GainCalibratedEvent& result) { gainCalibrated(result); },
+                   [this](const ZeroCalibratedEvent& result) { zeroCalibrated(result); },
+                   [this](const ProcedureEndedEvent& ended) { procedureEnded(ended); },
+                   [this](const StoredEvent& stored) { parametersStored(stored); },
+                   [this](const LinkEvent& link) { linkStateChanged(link.state); },
+                   [this](const HolderEvent& change) { holderChanged(change); },
+                   [this](const PaceEvent& pace) {
+                       Reading_Timer->setInterval(int(pace.tickInterval.count()));
+                   },
+                   [this](const FailedEvent& failure) { failed(failure); },
+                   // The holder refuses what another program asks meanwhile; the window's own
+                   // buttons say enough.
+                   [](const auto& /*not shown*/) {},
+               },
+               report.event);
 }
 
-void TForm1::powerReplied(double power) {
-    // The operator reads this figure, so it follows the desktop's decimal separator.
-    Edit1->setText(FloatToStr(power));
-}
-
-void TForm1::readingAccepted(double power, std::int64_t clockMs) {
-    Edit3->setText(QString::fromStdString(cFormat(" P=%g%s", power, unitSymbol(Session.unit()))));
-    showAlignmentReading(power);
-    CountReading(power, clockMs);
-}
-
-void TForm1::panelGainRead(double cala) {
-    ShowCala(cala);
-}
-
-void TForm1::panelZeroOffsetRead(double calb) {
-    ShowCalb(calb);
+void TForm1::readingAccepted(const ReadingEvent& reading) {
+    Edit3->setText(
+        QString::fromStdString(cFormat(" P=%g%s", reading.power, unitSymbol(Session.unit()))));
+    showAlignmentReading(reading.power);
+    CountReading(reading.power, reading.clockMs);
 }
 
 void TForm1::linkStateChanged(MeterLinkState state) {
@@ -45,21 +56,15 @@ void TForm1::linkStateChanged(MeterLinkState state) {
 
 // The meter never went away: readings go on through the new holder, or from here. The field has
 // room for the news; who ended and who holds the meter now is in its tool tip.
-void TForm1::holderChanged(const HolderChange& change) {
+void TForm1::holderChanged(const HolderEvent& change) {
     Edit3->setText(QStringLiteral(" Holder ended "));
     Edit3->setToolTip(QString::fromStdString(holderChangeText(change)));
 }
 
-void TForm1::paceChanged(std::chrono::milliseconds tickInterval) {
-    Reading_Timer->setInterval(int(tickInterval.count()));
-}
-
 // Only what this window asked for is its to show; another program's refusal is that program's.
-void TForm1::failed(std::exception_ptr error, const std::string& askedBy) {
-    if (askedBy == Session.requesterName()) {
-        reportAfterThisEvent(error);
+void TForm1::failed(const FailedEvent& failure) {
+    if (failure.askedBy == Session.requesterName()) {
+        reportAfterThisEvent(
+            std::make_exception_ptr(Exception(QString::fromStdString(failure.message))));
     }
-}
-
-void TForm1::parametersRead(const MeterParameters& /*parameters*/, const std::string& /*askedBy*/) {
 }

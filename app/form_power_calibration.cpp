@@ -20,7 +20,7 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
     }
 }
 
-void TForm1::gainCalibrated(const GainCalibrated& result) {
+void TForm1::gainCalibrated(const GainCalibratedEvent& result) {
     // Every program on the meter sees its new gain.
-    Edit5->setText(QString::fromStdString(result.calibration.command));
+    Edit5->setText(QString::fromStdString(result.command));
 }

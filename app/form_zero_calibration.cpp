@@ -8,18 +8,16 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
     Session.calibrateZero();
 }
 
-void TForm1::zeroCalibrated(const ZeroCalibrated& result) {
+void TForm1::zeroCalibrated(const ZeroCalibratedEvent& result) {
     Edit9->setText(QString::fromStdString(result.command));
 }
 
-// The holder refuses what another program asks meanwhile; the window's own buttons say enough.
-void TForm1::procedureStarted(MeterProcedure /*procedure*/, const std::string& /*startedBy*/) {}
-
 // A procedure this window asked for is over, done or refused: its button is free again.
-void TForm1::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
-    if (askedBy != Session.requesterName()) {
+void TForm1::procedureEnded(const ProcedureEndedEvent& ended) {
+    if (ended.askedBy != Session.requesterName()) {
         return;
     }
+    const MeterProcedure procedure = ended.procedure;
     if (procedure == MeterProcedure::ZeroCalibration) {
         Button2->setEnabled(true);
     } else if (procedure == MeterProcedure::GainCalibration) {

@@ -60,37 +60,24 @@ struct Stamp {
 // Notes when each accepted reading reached a meter's listeners.
 class ReadingStamps final : public Meter::Listener {
 public:
-    explicit ReadingStamps(Meter& meter) : m_meter(&meter) { meter.addListener(*this); }
+    explicit ReadingStamps(Meter& meter) : m_meter(&meter) { meter.subscribe(*this); }
     ~ReadingStamps() override { stop(); }
     ReadingStamps(const ReadingStamps&) = delete;
     ReadingStamps& operator=(const ReadingStamps&) = delete;
 
     void stop() {
         if (m_meter) {
-            m_meter->removeListener(*this);
+            m_meter->unsubscribe(*this);
             m_meter = nullptr;
         }
     }
     const std::vector<Stamp>& stamps() const { return m_stamps; }
 
-    void readingAccepted(double power, std::int64_t /*clockMs*/) override {
-        m_stamps.push_back({power, std::chrono::steady_clock::now()});
+    void heard(const MeterReport& report) override {
+        if (const auto* reading = std::get_if<ReadingEvent>(&report.event)) {
+            m_stamps.push_back({reading->power, std::chrono::steady_clock::now()});
+        }
     }
-    void unitKnown(PowerUnit /*unit*/) override {}
-    void powerReplied(double /*power*/) override {}
-    void panelGainRead(double /*cala*/) override {}
-    void panelZeroOffsetRead(double /*calb*/) override {}
-    void gainCalibrated(const GainCalibrated& /*result*/) override {}
-    void parametersRead(const MeterParameters& /*parameters*/,
-                        const std::string& /*askedBy*/) override {}
-    void zeroCalibrated(const ZeroCalibrated& /*result*/) override {}
-    void procedureStarted(MeterProcedure /*procedure*/, const std::string& /*startedBy*/) override {
-    }
-    void procedureEnded(MeterProcedure /*procedure*/, const std::string& /*askedBy*/) override {}
-    void parametersStored(const std::optional<std::string>& /*answer*/) override {}
-    void linkStateChanged(MeterLinkState /*state*/) override {}
-    void paceChanged(std::chrono::milliseconds /*tickInterval*/) override {}
-    void failed(std::exception_ptr /*error*/, const std::string& /*askedBy*/) override {}
 
 private:
     Meter* m_meter = nullptr;
@@ -341,7 +328,7 @@ void measureStuckClient(Holder& holder, int seconds) {
     QTimer extraReadings;
     QObject::connect(&extraReadings, &QTimer::timeout, [&] {
         for (int i = 0; i < kExtraReadingsEvery10Ms; ++i) {
-            holder.server().readingAccepted(200.0 + i * 0.001, holder.wallTimeMs());
+            holder.server().heard({"COM1", ReadingEvent{200.0 + i * 0.001, holder.wallTimeMs()}});
         }
     });
     extraReadings.start(10);

@@ -5,12 +5,28 @@
 #include <algorithm>
 #include <unistd.h>
 
-void Meter::addListener(Listener& listener) {
-    m_listeners.push_back(&listener);
+void Meter::subscribe(Listener& listener) {
+    m_listeners->push_back(&listener);
 }
 
-void Meter::removeListener(Listener& listener) {
-    std::erase(m_listeners, &listener);
+void Meter::unsubscribe(Listener& listener) {
+    std::erase(*m_listeners, &listener);
+}
+
+void Meter::report(MeterEvent event) {
+    pass(MeterReport{portName(), std::move(event)});
+}
+
+// The walk is on a copy, so that a listener added meanwhile waits for the next report; each is
+// looked for in the list as it is now, so that one that left is not told.
+void Meter::pass(const MeterReport& report) {
+    const std::shared_ptr<const std::vector<Listener*>> listening = m_listeners;
+    const std::vector<Listener*> listeners = *listening;
+    for (Listener* listener : listeners) {
+        if (std::ranges::find(*listening, listener) != listening->end()) {
+            listener->heard(report);
+        }
+    }
 }
 
 std::string portDescriptionText(int portNumber, const MappedPort& device) {
@@ -28,7 +44,7 @@ std::string requesterNameFor(const std::string& program) {
     return program + " (process " + std::to_string(::getpid()) + ")";
 }
 
-std::string holderChangeText(const HolderChange& change) {
+std::string holderChangeText(const HolderEvent& change) {
     const std::string ended =
         change.ended.empty() ? "the program that held the meter" : change.ended;
     return ended + " ended; the meter is " +

@@ -274,6 +274,10 @@ std::optional<MeterEvent> parseEvent(const std::string& name, Members& m) {
         const auto kind = m.named<FailureKind>(kFailureKindNames, "kind");
         return FailedEvent{kind, m.text("message")};
     }
+    if (name == "holder") {
+        const std::string ended = m.text("ended");
+        return HolderEvent{ended, m.text("holder")};
+    }
     return std::nullopt;
 }
 
@@ -358,6 +362,12 @@ QByteArray encodeMeterEvent(const MeterEvent& event) {
                 return JsonLine("event", "failed")
                     .text("kind", failureKindName(e.kind))
                     .text("message", e.message)
+                    .line();
+            },
+            [](const HolderEvent& e) {
+                return JsonLine("event", "holder")
+                    .text("ended", e.ended)
+                    .text("holder", e.holdsNow)
                     .line();
             },
         },

@@ -3,20 +3,17 @@
 // exchange: one JSON object a line, events from the holder and requests to it.
 #pragma once
 
-#include "meter.h"
+#include "meter_events.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 inline constexpr std::string_view kMeterProtocolName = "laserpower-meter";
-inline constexpr int kMeterProtocolVersion = 1;
 // A request line longer than this, its newline not counted, is no request.
 inline constexpr std::size_t kMaxRequestLineBytes = 4096;
 // The longest command a client may have sent to the meter, in bytes.
@@ -25,103 +22,8 @@ inline constexpr std::size_t kMaxSentCommandBytes = 64;
 inline constexpr std::size_t kMaxClientNameBytes = 200;
 
 // Texts are UTF-8. Commands and the meter's answers are the meter's bytes, each written as the
-// character of the same number (Latin-1), so that any byte survives the trip through JSON.
-struct HelloEvent {
-    int version = kMeterProtocolVersion;
-    std::string holder;
-    std::string port;
-    std::string device;
-    std::string identity;
-    PowerUnit unit = PowerUnit::Milliwatt;
-    MeterLinkState link = MeterLinkState::Answering;
-    std::optional<double> gain;
-    std::optional<double> zeroOffset;
-    std::chrono::milliseconds tickInterval{0};
-    // The procedure under way as the program joins, and who started it.
-    std::optional<MeterProcedure> procedure;
-    std::string procedureStartedBy;
-    bool operator==(const HelloEvent&) const = default;
-};
-struct ReadingEvent {
-    double power = 0.0;
-    std::int64_t clockMs = 0;
-    bool operator==(const ReadingEvent&) const = default;
-};
-struct ReplyEvent {
-    double power = 0.0;
-    bool operator==(const ReplyEvent&) const = default;
-};
-struct UnitEvent {
-    PowerUnit unit = PowerUnit::Milliwatt;
-    bool operator==(const UnitEvent&) const = default;
-};
-struct LinkEvent {
-    MeterLinkState state = MeterLinkState::Answering;
-    bool operator==(const LinkEvent&) const = default;
-};
-struct PanelGainEvent {
-    double cala = 0.0;
-    bool operator==(const PanelGainEvent&) const = default;
-};
-struct PanelZeroOffsetEvent {
-    double calb = 0.0;
-    bool operator==(const PanelZeroOffsetEvent&) const = default;
-};
-struct GainCalibratedEvent {
-    double reading = 0.0;
-    double reference = 0.0;
-    double gain = 0.0;
-    std::string command;
-    std::string startedBy;
-    bool operator==(const GainCalibratedEvent&) const = default;
-};
-struct ZeroCalibratedEvent {
-    double reading = 0.0;
-    std::string command;
-    std::string startedBy;
-    bool operator==(const ZeroCalibratedEvent&) const = default;
-};
-struct ParametersEvent {
-    MeterParameters parameters;
-    std::string askedBy;
-    bool operator==(const ParametersEvent& other) const {
-        return parameters.gain == other.parameters.gain &&
-               parameters.zeroOffset == other.parameters.zeroOffset &&
-               parameters.offset == other.parameters.offset && askedBy == other.askedBy;
-    }
-};
-struct ProcedureStartedEvent {
-    MeterProcedure procedure = MeterProcedure::PanelRefresh;
-    std::string startedBy;
-    bool operator==(const ProcedureStartedEvent&) const = default;
-};
-struct ProcedureEndedEvent {
-    MeterProcedure procedure = MeterProcedure::PanelRefresh;
-    std::string askedBy;
-    bool operator==(const ProcedureEndedEvent&) const = default;
-};
-struct StoredEvent {
-    std::optional<std::string> answer;
-    bool operator==(const StoredEvent&) const = default;
-};
-struct PaceEvent {
-    std::chrono::milliseconds tickInterval{0};
-    bool operator==(const PaceEvent&) const = default;
-};
-// What kind of failure, so that the joined program can tell a refusal from a calibration that
-// could not be had, as it could with the meter in its own hands; `Protocol` is the reason a
-// client is dropped, told just before.
-enum class FailureKind : std::uint8_t { Busy, Calibration, Other, Protocol };
-struct FailedEvent {
-    FailureKind kind = FailureKind::Other;
-    std::string message;
-    bool operator==(const FailedEvent&) const = default;
-};
-
-using MeterEvent =
-    std::variant<HelloEvent, ReadingEvent, ReplyEvent, UnitEvent, LinkEvent, PanelGainEvent,
-                 PanelZeroOffsetEvent, GainCalibratedEvent, ZeroCalibratedEvent, ParametersEvent,
-                 ProcedureStartedEvent, ProcedureEndedEvent, StoredEvent, PaceEvent, FailedEvent>;
+// character of the same number (Latin-1), so that any byte survives the trip through JSON. A
+// failure's `askedBy` is not written: the holder sends the failure to that program alone.
 
 // The event's line, its newline included. A number that is not finite is written as null.
 QByteArray encodeMeterEvent(const MeterEvent& event);

@@ -57,12 +57,12 @@ void shareWithDeviceGroup(const QString& socketPath, const QString& devicePath) 
 } // namespace
 
 MeterServer::MeterServer(SerialMeter& meter, Log log) : m_meter(meter), m_log(std::move(log)) {
-    m_meter.addListener(*this);
+    m_meter.subscribe(*this);
     QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { accept(); });
 }
 
 MeterServer::~MeterServer() {
-    m_meter.removeListener(*this);
+    m_meter.unsubscribe(*this);
     for (const std::unique_ptr<Client>& client : m_clients) {
         QObject::disconnect(client->socket, nullptr, &m_server, nullptr);
         client->socket->abort();
@@ -273,7 +273,7 @@ void MeterServer::tellWhy(const Client& client, const std::string& reason) {
     QLocalSocket& socket = *client.socket;
     socket.flush();
     if (socket.bytesToWrite() == 0) {
-        socket.write(encodeMeterEvent(FailedEvent{FailureKind::Protocol, reason}));
+        socket.write(encodeMeterEvent(FailedEvent{FailureKind::Protocol, reason, client.name}));
         socket.flush();
     }
 }
@@ -307,17 +307,19 @@ HelloEvent MeterServer::hello() const {
             .procedureStartedBy = procedure ? m_meter.startedBy(*procedure) : std::string()};
 }
 
-void MeterServer::relay(const MeterEvent& event) {
-    broadcast(event);
-}
-
-void MeterServer::relayFailure(const FailedEvent& failure, const std::string& askedBy) {
-    // No client goes by the holder's name: the holder's own failures are its own to show.
+// A failure concerns only the program that asked; no client goes by the holder's name, whose own
+// failures are its own to show.
+void MeterServer::heard(const MeterReport& report) {
+    const auto* failure = std::get_if<FailedEvent>(&report.event);
+    if (!failure) {
+        broadcast(report.event);
+        return;
+    }
     const auto concerned =
         std::find_if(m_clients.begin(), m_clients.end(),
-                     [&](const auto& client) { return client->name == askedBy; });
+                     [&](const auto& client) { return client->name == failure->askedBy; });
     if (concerned != m_clients.end()) {
-        send(**concerned, encodeMeterEvent(failure));
+        send(**concerned, encodeMeterEvent(*failure));
         dropOverflowing();
     }
 }

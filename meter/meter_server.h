@@ -3,7 +3,6 @@
 // want it: every report goes to every client, their requests come to the meter as theirs.
 #pragma once
 
-#include "meter_event_relay.h"
 #include "meter_protocol.h"
 #include "meter_socket_path.h"
 #include "serial_meter.h"
@@ -24,7 +23,7 @@ public:
     using Exception::Exception;
 };
 
-class MeterServer final : public MeterEventRelay {
+class MeterServer final : public Meter::Listener {
 public:
     // Takes one line about a client that joined, left or was dropped.
     using Log = std::function<void(const std::string& line)>;
@@ -56,10 +55,11 @@ public:
     // What a program that joins is told first: the meter's state as it is now.
     HelloEvent hello() const;
 
-private:
-    void relay(const MeterEvent& event) override;
-    void relayFailure(const FailedEvent& failure, const std::string& askedBy) override;
+    // Every event goes to every client as it is, but a failure: that goes to the program that
+    // asked alone.
+    void heard(const MeterReport& report) override;
 
+private:
     struct Client {
         std::uint64_t id = 0;
         QLocalSocket* socket = nullptr;

@@ -20,14 +20,14 @@ PortMeter::PortMeter(Clock& clock, PortMap ports, std::string requesterName, Met
                      QString systemFolder)
     : m_log(std::move(log)), m_systemFolder(std::move(systemFolder)),
       m_serial(clock, std::move(ports), std::move(requesterName)) {
-    m_serial.addListener(*this);
+    m_serial.subscribe(*this);
     m_nextStage.setSingleShot(true);
     QObject::connect(&m_nextStage, &QTimer::timeout, [this] { advance(); });
 }
 
 PortMeter::~PortMeter() {
     m_server.reset();
-    m_serial.removeListener(*this);
+    m_serial.unsubscribe(*this);
 }
 
 void PortMeter::startOpening(int portNumber, Opened opened) {
@@ -83,17 +83,17 @@ void PortMeter::holderFound() {
     const Stage stage = m_stage;
     const std::string ended = m_shared ? m_shared->holderName() : std::string();
     if (m_shared) {
-        m_shared->removeListener(*this);
+        m_shared->unsubscribe(*this);
     }
     m_shared = m_search->take();
     m_search.reset();
-    m_shared->addListener(*this);
+    m_shared->subscribe(*this);
     m_stage = Stage::Joined;
     // The holder's unit is in its hello; the window titles its chart by it as by a status reply.
-    unitKnown(m_shared->unit());
+    report(UnitEvent{m_shared->unit()});
     // A procedure the hello told of, before this program listened.
     if (const std::optional<ProcedureStartedEvent>& underWay = m_shared->procedureUnderWay()) {
-        procedureStarted(underWay->procedure, underWay->startedBy);
+        report(*underWay);
     }
     if (stage == Stage::TakingOver) {
         tookOver({ended, m_shared->holderName()});
@@ -129,7 +129,7 @@ void PortMeter::portTried(const MeterSession::Opening& opening) {
         m_stage = Stage::Held;
         if (takingOver) {
             const std::string ended = m_shared->holderName();
-            m_shared->removeListener(*this);
+            m_shared->unsubscribe(*this);
             m_shared.reset();
             tookOver({ended, std::string()});
             // Its first queries go out at the next tick; a meter that does not answer them is
@@ -193,9 +193,7 @@ void PortMeter::takeOver() {
     m_device = ports().port(m_portNumber);
     if (!m_device) {
         if (!std::exchange(m_toldUnplugged, true)) {
-            report([](Meter::Listener& listener) {
-                listener.linkStateChanged(MeterLinkState::Unplugged);
-            });
+            report(LinkEvent{MeterLinkState::Unplugged});
         }
         return;
     }
@@ -203,12 +201,10 @@ void PortMeter::takeOver() {
     searchHolder();
 }
 
-void PortMeter::tookOver(const HolderChange& change) {
-    report([&](Meter::Listener& listener) { listener.holderChanged(change); });
+void PortMeter::tookOver(HolderEvent change) {
+    report(std::move(change));
     if (std::exchange(m_toldUnplugged, false)) {
-        report([](Meter::Listener& listener) {
-            listener.linkStateChanged(MeterLinkState::Answering);
-        });
+        report(LinkEvent{MeterLinkState::Answering});
     }
 }
 
@@ -223,58 +219,6 @@ void PortMeter::close() {
     m_serial.close();
 }
 
-void PortMeter::unitKnown(PowerUnit unit) {
-    report([&](Meter::Listener& listener) { listener.unitKnown(unit); });
-}
-
-void PortMeter::powerReplied(double power) {
-    report([&](Meter::Listener& listener) { listener.powerReplied(power); });
-}
-
-void PortMeter::readingAccepted(double power, std::int64_t clockMs) {
-    report([&](Meter::Listener& listener) { listener.readingAccepted(power, clockMs); });
-}
-
-void PortMeter::panelGainRead(double cala) {
-    report([&](Meter::Listener& listener) { listener.panelGainRead(cala); });
-}
-
-void PortMeter::panelZeroOffsetRead(double calb) {
-    report([&](Meter::Listener& listener) { listener.panelZeroOffsetRead(calb); });
-}
-
-void PortMeter::gainCalibrated(const GainCalibrated& result) {
-    report([&](Meter::Listener& listener) { listener.gainCalibrated(result); });
-}
-
-void PortMeter::zeroCalibrated(const ZeroCalibrated& result) {
-    report([&](Meter::Listener& listener) { listener.zeroCalibrated(result); });
-}
-
-void PortMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
-    report([&](Meter::Listener& listener) { listener.parametersRead(parameters, askedBy); });
-}
-
-void PortMeter::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
-    report([&](Meter::Listener& listener) { listener.procedureStarted(procedure, startedBy); });
-}
-
-void PortMeter::procedureEnded(MeterProcedure procedure, const std::string& askedBy) {
-    report([&](Meter::Listener& listener) { listener.procedureEnded(procedure, askedBy); });
-}
-
-void PortMeter::parametersStored(const std::optional<std::string>& answer) {
-    report([&](Meter::Listener& listener) { listener.parametersStored(answer); });
-}
-
-void PortMeter::linkStateChanged(MeterLinkState state) {
-    report([&](Meter::Listener& listener) { listener.linkStateChanged(state); });
-}
-
-void PortMeter::paceChanged(std::chrono::milliseconds tickInterval) {
-    report([&](Meter::Listener& listener) { listener.paceChanged(tickInterval); });
-}
-
-void PortMeter::failed(std::exception_ptr error, const std::string& askedBy) {
-    report([&](Meter::Listener& listener) { listener.failed(error, askedBy); });
+void PortMeter::heard(const MeterReport& report) {
+    pass(report);
 }

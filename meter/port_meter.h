@@ -46,7 +46,7 @@ public:
 
     // Held: the serial dialogue's tick. Joined: the holder's readings come by themselves, and a
     // holder that has gone is replaced, this program holding the port or joining whichever
-    // program took it first; holderChanged() tells which.
+    // program took it first; a HolderEvent tells which.
     bool tick() override;
     std::chrono::milliseconds tickInterval() const override { return active().tickInterval(); }
     void refreshPanel() override { active().refreshPanel(); }
@@ -90,22 +90,10 @@ private:
     void finishOpening(const MeterSession::Opening& opening);
     void serve(const MappedPort& device);
     void takeOver();
-    void tookOver(const HolderChange& change);
+    void tookOver(HolderEvent change);
 
-    void unitKnown(PowerUnit unit) override;
-    void powerReplied(double power) override;
-    void readingAccepted(double power, std::int64_t clockMs) override;
-    void panelGainRead(double cala) override;
-    void panelZeroOffsetRead(double calb) override;
-    void gainCalibrated(const GainCalibrated& result) override;
-    void zeroCalibrated(const ZeroCalibrated& result) override;
-    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
-    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
-    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
-    void parametersStored(const std::optional<std::string>& answer) override;
-    void linkStateChanged(MeterLinkState state) override;
-    void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error, const std::string& askedBy) override;
+    // What the meter in use says is this meter's to say.
+    void heard(const MeterReport& report) override;
 
     MeterServer::Log m_log;
     QString m_systemFolder;

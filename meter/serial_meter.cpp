@@ -3,6 +3,7 @@
 #include "serial_meter.h"
 
 #include "calibration_commands.h"
+#include "calibration_error.h"
 
 #include <QString>
 #include <utility>
@@ -11,6 +12,21 @@ namespace {
 
 std::size_t indexOf(MeterProcedure procedure) {
     return static_cast<std::size_t>(procedure);
+}
+
+// What went wrong as a program that joined the meter is told it, the kind kept.
+FailedEvent failureOf(std::exception_ptr error, const std::string& askedBy) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MeterBusyError& busy) {
+        return {FailureKind::Busy, busy.what(), askedBy};
+    } catch (const CalibrationError& calibration) {
+        return {FailureKind::Calibration, calibration.what(), askedBy};
+    } catch (const std::exception& other) {
+        return {FailureKind::Other, other.what(), askedBy};
+    } catch (...) {
+        return {FailureKind::Other, "An unknown error.", askedBy};
+    }
 }
 
 } // namespace
@@ -62,9 +78,7 @@ std::chrono::milliseconds SerialMeter::tickInterval() const {
 
 void SerialMeter::sendCommandFor(std::string_view command, const std::string& requester) {
     if (const std::optional<MeterProcedure> busyWith = busyFor(requester)) {
-        const std::exception_ptr refusal =
-            std::make_exception_ptr(meterBusyError(*busyWith, startedBy(*busyWith)));
-        report([&](Meter::Listener& listener) { listener.failed(refusal, requester); });
+        report(busyRefusal(*busyWith, requester));
         return;
     }
     m_session.sendCommand(command);
@@ -125,7 +139,7 @@ bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) 
         return false;
     }
     m_startedBy[indexOf(procedure)] = requester;
-    report([&](Meter::Listener& listener) { listener.procedureStarted(procedure, requester); });
+    report(ProcedureStartedEvent{procedure, requester});
     return true;
 }
 
@@ -133,15 +147,15 @@ bool SerialMeter::admit(MeterProcedure procedure, const std::string& requester) 
 // still to come.
 void SerialMeter::refuse(MeterProcedure procedure, const std::string& requester) {
     const MeterProcedure busyWith = busyFor(requester).value_or(procedure);
-    const std::exception_ptr refusal =
-        std::make_exception_ptr(meterBusyError(busyWith, startedBy(busyWith)));
     const bool ownUnderWay = startedBy(procedure) == requester;
-    report([&](Meter::Listener& listener) {
-        listener.failed(refusal, requester);
-        if (!ownUnderWay) {
-            listener.procedureEnded(procedure, requester);
-        }
-    });
+    report(busyRefusal(busyWith, requester));
+    if (!ownUnderWay) {
+        report(ProcedureEndedEvent{procedure, requester});
+    }
+}
+
+FailedEvent SerialMeter::busyRefusal(MeterProcedure busyWith, const std::string& requester) const {
+    return {FailureKind::Busy, meterBusyError(busyWith, startedBy(busyWith)).what(), requester};
 }
 
 // The procedure is free again before its result is told, so that a program that starts it again
@@ -161,7 +175,7 @@ template <class TellResult>
 void SerialMeter::finish(MeterProcedure procedure, TellResult&& tellResult) {
     const std::string requester = std::exchange(m_startedBy[indexOf(procedure)], {});
     tellResult(requester);
-    report([&](Meter::Listener& listener) { listener.procedureEnded(procedure, requester); });
+    report(ProcedureEndedEvent{procedure, requester});
 }
 
 std::optional<MeterProcedure> SerialMeter::procedureUnderWay() const {
@@ -190,26 +204,24 @@ void SerialMeter::close() {
 }
 
 void SerialMeter::unitKnown(PowerUnit unit) {
-    report([&](Meter::Listener& listener) { listener.unitKnown(unit); });
+    report(UnitEvent{unit});
 }
 
 void SerialMeter::powerReplied(double power) {
-    report([&](Meter::Listener& listener) { listener.powerReplied(power); });
+    report(ReplyEvent{power});
 }
 
 void SerialMeter::readingAccepted(double power) {
-    const std::int64_t clockMs = m_clock.wallTimeMs();
-    report([&](Meter::Listener& listener) { listener.readingAccepted(power, clockMs); });
+    report(ReadingEvent{power, m_clock.wallTimeMs()});
 }
 
 void SerialMeter::panelGainRead(double cala) {
-    report([&](Meter::Listener& listener) { listener.panelGainRead(cala); });
+    report(PanelGainEvent{cala});
 }
 
 void SerialMeter::panelZeroOffsetRead(double calb) {
-    finish(MeterProcedure::PanelRefresh, [&](const std::string& /*requester*/) {
-        report([&](Meter::Listener& listener) { listener.panelZeroOffsetRead(calb); });
-    });
+    finish(MeterProcedure::PanelRefresh,
+           [&](const std::string& /*requester*/) { report(PanelZeroOffsetEvent{calb}); });
 }
 
 // Runs inside the session's tick: a refusal thrown here reaches failed() once the tick is over,
@@ -219,8 +231,7 @@ void SerialMeter::gainCalibrationReading(double power) {
         const MeterParameters parameters{
             .gain = m_session.cala(), .zeroOffset = m_session.calb(), .offset = m_session.offset()};
         finish(MeterProcedure::ParameterReading, [&](const std::string& requester) {
-            report(
-                [&](Meter::Listener& listener) { listener.parametersRead(parameters, requester); });
+            report(ParametersEvent{parameters, requester});
         });
         if (startedBy(MeterProcedure::GainCalibration).empty()) {
             return;
@@ -231,11 +242,11 @@ void SerialMeter::gainCalibrationReading(double power) {
     });
     m_session.sendCommand(calibration.command);
     finish(MeterProcedure::GainCalibration, [&](const std::string& requester) {
-        const GainCalibrated result{.reading = power,
-                                    .referencePower = m_referencePower,
-                                    .calibration = calibration,
-                                    .startedBy = requester};
-        report([&](Meter::Listener& listener) { listener.gainCalibrated(result); });
+        report(GainCalibratedEvent{.reading = power,
+                                   .reference = m_referencePower,
+                                   .gain = calibration.gain,
+                                   .command = calibration.command,
+                                   .startedBy = requester});
     });
 }
 
@@ -245,33 +256,30 @@ void SerialMeter::zeroCalibrationReading(double power) {
     });
     m_session.sendCommand(command);
     finish(MeterProcedure::ZeroCalibration, [&](const std::string& requester) {
-        const ZeroCalibrated result{.reading = power, .command = command, .startedBy = requester};
-        report([&](Meter::Listener& listener) { listener.zeroCalibrated(result); });
+        report(ZeroCalibratedEvent{.reading = power, .command = command, .startedBy = requester});
     });
 }
 
 void SerialMeter::parametersStored(const std::optional<std::string>& answer) {
-    finish(MeterProcedure::ParameterStore, [&](const std::string& /*requester*/) {
-        report([&](Meter::Listener& listener) { listener.parametersStored(answer); });
-    });
+    finish(MeterProcedure::ParameterStore,
+           [&](const std::string& /*requester*/) { report(StoredEvent{answer}); });
 }
 
 void SerialMeter::linkStateChanged(MeterSession::LinkState state) {
-    report([&](Meter::Listener& listener) { listener.linkStateChanged(state); });
+    report(LinkEvent{state});
 }
 
 void SerialMeter::paceChanged(std::chrono::milliseconds tickInterval) {
-    report([&](Meter::Listener& listener) { listener.paceChanged(tickInterval); });
+    report(PaceEvent{tickInterval});
 }
 
 void SerialMeter::failed(std::exception_ptr error) {
     const std::vector<MeterProcedure> failing = std::exchange(m_failing, {});
     if (failing.empty()) {
-        report([&](Meter::Listener& listener) { listener.failed(error, m_requesterName); });
+        report(failureOf(error, m_requesterName));
     }
     for (const MeterProcedure procedure : failing) {
-        finish(procedure, [&](const std::string& requester) {
-            report([&](Meter::Listener& listener) { listener.failed(error, requester); });
-        });
+        finish(procedure,
+               [&](const std::string& requester) { report(failureOf(error, requester)); });
     }
 }

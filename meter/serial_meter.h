@@ -42,15 +42,15 @@ public:
     }
     void storeParameters() override { storeParametersFor(m_requesterName); }
 
-    // The same procedures asked for by the program `requester`: refused through failed() and
-    // procedureEnded() while a procedure another program started is under way. One the same
+    // The same procedures asked for by the program `requester`: refused with a FailedEvent and a
+    // ProcedureEndedEvent while a procedure another program started is under way. One the same
     // program asks for again starts over, except a store, which is refused while one is under way.
     void refreshPanelFor(const std::string& requester);
     void calibrateGainFor(double referencePower, const std::string& requester);
     void calibrateZeroFor(const std::string& requester);
     void readParametersFor(const std::string& requester);
     void storeParametersFor(const std::string& requester);
-    // Refused through failed() alone while another program's procedure is under way, so that no
+    // Refused with a FailedEvent alone while another program's procedure is under way, so that no
     // command of another program's reaches the meter in the middle of it.
     void sendCommandFor(std::string_view command, const std::string& requester);
 
@@ -81,6 +81,8 @@ private:
     // Whether `requester` may start `procedure` now; a refusal is reported.
     bool admit(MeterProcedure procedure, const std::string& requester);
     void refuse(MeterProcedure procedure, const std::string& requester);
+    // The refusal `requester` is told while `busyWith`, another program's, is under way.
+    FailedEvent busyRefusal(MeterProcedure busyWith, const std::string& requester) const;
     // Ends the procedure: `tellResult(requester)` reports its result, then its end is reported.
     template <class TellResult> void finish(MeterProcedure procedure, TellResult&& tellResult);
     // `compute()`'s result; when it throws, the procedure ends once its failure is told.

@@ -3,9 +3,7 @@
 // it are taken as they come, and a holder that leaves or talks nonsense is gone, never a crash.
 #include "shared_meter.h"
 
-#include "calibration_error.h"
 #include "overloaded.h"
-#include "serial_meter.h"
 
 #include <utility>
 
@@ -13,20 +11,6 @@ namespace {
 
 // Far more than any event; a holder that sends more without a line end is not well.
 constexpr qsizetype kMaxEventLineBytes = 64 * 1024;
-
-std::exception_ptr failureError(const FailedEvent& failure) {
-    const QString message = QString::fromStdString(failure.message);
-    switch (failure.kind) {
-    case FailureKind::Busy:
-        return std::make_exception_ptr(MeterBusyError(message));
-    case FailureKind::Calibration:
-        return std::make_exception_ptr(CalibrationError(message));
-    case FailureKind::Other:
-    case FailureKind::Protocol:
-        break;
-    }
-    return std::make_exception_ptr(Exception(message));
-}
 
 MeterRequest requestOf(MeterRequestKind kind) {
     MeterRequest request;
@@ -96,11 +80,10 @@ void SharedMeter::sendCommand(std::string_view command) {
         return;
     }
     if (command.size() > kMaxSentCommandBytes) {
-        const std::exception_ptr refusal = std::make_exception_ptr(
-            Exception(QStringLiteral("A command for a meter another program holds has at most "
-                                     "%1 bytes.")
-                          .arg(kMaxSentCommandBytes)));
-        report([&](Meter::Listener& listener) { listener.failed(refusal, m_requesterName); });
+        report(FailedEvent{FailureKind::Other,
+                           "A command for a meter another program holds has at most " +
+                               std::to_string(kMaxSentCommandBytes) + " bytes.",
+                           m_requesterName});
         return;
     }
     MeterRequest send = requestOf(MeterRequestKind::Send);
@@ -163,7 +146,7 @@ void SharedMeter::readLines() {
 }
 
 bool SharedMeter::take(const QByteArray& line) {
-    const ParsedEvent parsed = parseMeterEvent(line);
+    ParsedEvent parsed = parseMeterEvent(line);
     if (parsed.ignorable) {
         return true;
     }
@@ -188,92 +171,57 @@ bool SharedMeter::take(const QByteArray& line) {
             return false;
         }
     }
-    takeEvent(*parsed.event);
+    takeEvent(std::move(*parsed.event));
     return true;
 }
 
-void SharedMeter::takeEvent(const MeterEvent& event) {
-    std::visit(
-        Overloaded{
-            [this](const HelloEvent& e) {
-                // Said once; a second is passed over.
-                if (!m_hello) {
-                    m_hello = e;
-                    m_tickInterval = e.tickInterval;
-                    m_link = e.link;
-                    m_unit = e.unit;
-                    m_gain = e.gain;
-                    m_zeroOffset = e.zeroOffset;
-                    if (e.procedure) {
-                        m_procedure = ProcedureStartedEvent{*e.procedure, e.procedureStartedBy};
-                        report([&](Listener& l) {
-                            l.procedureStarted(*e.procedure, e.procedureStartedBy);
-                        });
-                    }
-                    settleJoining();
-                }
-            },
-            [this](const ReadingEvent& e) {
-                report([&](Listener& l) { l.readingAccepted(e.power, e.clockMs); });
-            },
-            [this](const ReplyEvent& e) { report([&](Listener& l) { l.powerReplied(e.power); }); },
-            [this](const UnitEvent& e) {
-                m_unit = e.unit;
-                report([&](Listener& l) { l.unitKnown(e.unit); });
-            },
-            [this](const LinkEvent& e) {
-                m_link = e.state;
-                report([&](Listener& l) { l.linkStateChanged(e.state); });
-            },
-            [this](const PanelGainEvent& e) {
-                m_gain = e.cala;
-                report([&](Listener& l) { l.panelGainRead(e.cala); });
-            },
-            [this](const PanelZeroOffsetEvent& e) {
-                m_zeroOffset = e.calb;
-                report([&](Listener& l) { l.panelZeroOffsetRead(e.calb); });
-            },
-            [this](const GainCalibratedEvent& e) {
-                const GainCalibrated result{.reading = e.reading,
-                                            .referencePower = e.reference,
-                                            .calibration = {e.gain, e.command},
-                                            .startedBy = e.startedBy};
-                report([&](Listener& l) { l.gainCalibrated(result); });
-            },
-            [this](const ZeroCalibratedEvent& e) {
-                const ZeroCalibrated result{
-                    .reading = e.reading, .command = e.command, .startedBy = e.startedBy};
-                report([&](Listener& l) { l.zeroCalibrated(result); });
-            },
-            [this](const ParametersEvent& e) {
-                m_gain = e.parameters.gain;
-                m_zeroOffset = e.parameters.zeroOffset;
-                report([&](Listener& l) { l.parametersRead(e.parameters, e.askedBy); });
-            },
-            [this](const ProcedureStartedEvent& e) {
-                m_procedure = e;
-                report([&](Listener& l) { l.procedureStarted(e.procedure, e.startedBy); });
-            },
-            [this](const ProcedureEndedEvent& e) {
-                if (m_procedure && m_procedure->procedure == e.procedure &&
-                    m_procedure->startedBy == e.askedBy) {
-                    m_procedure.reset();
-                }
-                report([&](Listener& l) { l.procedureEnded(e.procedure, e.askedBy); });
-            },
-            [this](const StoredEvent& e) {
-                report([&](Listener& l) { l.parametersStored(e.answer); });
-            },
-            [this](const PaceEvent& e) {
-                m_tickInterval = e.tickInterval;
-                report([&](Listener& l) { l.paceChanged(e.tickInterval); });
-            },
-            [this](const FailedEvent& e) {
-                const std::exception_ptr error = failureError(e);
-                report([&](Listener& l) { l.failed(error, m_requesterName); });
-            },
-        },
-        event);
+// What the meter's state keeps is noted before the event is told on.
+void SharedMeter::takeEvent(MeterEvent event) {
+    std::visit(Overloaded{
+                   [this](const HelloEvent& e) { takeHello(e); },
+                   [this](const UnitEvent& e) { m_unit = e.unit; },
+                   [this](const LinkEvent& e) { m_link = e.state; },
+                   [this](const PanelGainEvent& e) { m_gain = e.cala; },
+                   [this](const PanelZeroOffsetEvent& e) { m_zeroOffset = e.calb; },
+                   [this](const ParametersEvent& e) {
+                       m_gain = e.parameters.gain;
+                       m_zeroOffset = e.parameters.zeroOffset;
+                   },
+                   [this](const ProcedureStartedEvent& e) { m_procedure = e; },
+                   [this](const ProcedureEndedEvent& e) {
+                       if (m_procedure && m_procedure->procedure == e.procedure &&
+                           m_procedure->startedBy == e.askedBy) {
+                           m_procedure.reset();
+                       }
+                   },
+                   [this](const PaceEvent& e) { m_tickInterval = e.tickInterval; },
+                   // Sent to this program alone, so it is about what this program asked.
+                   [this](FailedEvent& e) { e.askedBy = m_requesterName; },
+                   [](const auto& /*told as it is*/) {},
+               },
+               event);
+    // The hello is this meter's state, not news.
+    if (!std::holds_alternative<HelloEvent>(event)) {
+        report(std::move(event));
+    }
+}
+
+// Said once; a second is passed over.
+void SharedMeter::takeHello(const HelloEvent& hello) {
+    if (m_hello) {
+        return;
+    }
+    m_hello = hello;
+    m_tickInterval = hello.tickInterval;
+    m_link = hello.link;
+    m_unit = hello.unit;
+    m_gain = hello.gain;
+    m_zeroOffset = hello.zeroOffset;
+    if (hello.procedure) {
+        m_procedure = ProcedureStartedEvent{*hello.procedure, hello.procedureStartedBy};
+        report(*m_procedure);
+    }
+    settleJoining();
 }
 
 void SharedMeter::holderLeft(const QString& why) {

@@ -52,7 +52,8 @@ public:
     void calibrateGain(double referencePower) override;
     void calibrateZero() override;
     void readParameters() override;
-    // A command longer than the holder takes is refused through failed(); an empty one is nothing.
+    // A command longer than the holder takes is refused with a FailedEvent; an empty one is
+    // nothing.
     void sendCommand(std::string_view command) override;
     void storeParameters() override;
 
@@ -70,7 +71,8 @@ private:
     void readLines();
     // False when the line was no event and the holder is taken for gone.
     bool take(const QByteArray& line);
-    void takeEvent(const MeterEvent& event);
+    void takeEvent(MeterEvent event);
+    void takeHello(const HelloEvent& hello);
     void holderLeft(const QString& why);
     void request(const MeterRequest& request);
     void settleJoining();

@@ -53,8 +53,8 @@ public:
         m_meter.onParametersRead = [this](const MeterParameters& parameters) {
             check(parameters.*m_parameter.held);
         };
-        m_meter.onFailure = [this](std::exception_ptr error) {
-            std::fprintf(stderr, "laserpower: %s\n", errorText(error).c_str());
+        m_meter.onFailure = [this](const std::string& message) {
+            std::fprintf(stderr, "laserpower: %s\n", message.c_str());
             finish(kExitNotDone);
         };
         // Refused at once, as the holder would refuse it once asked: waiting for a reading would
@@ -62,8 +62,7 @@ public:
         m_meter.onOthersProcedure = [&](MeterProcedure procedure, const std::string& startedBy) {
             if (!begun) {
                 begun = true; // nothing of this program's starts now
-                const std::exception_ptr refusal =
-                    std::make_exception_ptr(meterBusyError(procedure, startedBy));
+                const std::string refusal = meterBusyError(procedure, startedBy).what();
                 // It may be heard while the meter is being joined, before the event loop runs.
                 QTimer::singleShot(0, [this, refusal] { m_meter.onFailure(refusal); });
             }
@@ -117,7 +116,7 @@ int runZero(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port), "zero");
     CalibrationRun calibration(meter, kZeroOffset);
-    meter.onZeroCalibrated = [&](const ZeroCalibrated& result) {
+    meter.onZeroCalibrated = [&](const ZeroCalibratedEvent& result) {
         std::printf("zero reading %s %s; sent %s\n", shortestNumber(result.reading).c_str(),
                     unitSymbol(meter.meter().unit()), result.command.c_str());
         std::fflush(stdout);
@@ -130,15 +129,14 @@ int runGain(const CliOptions& options) {
     SteadyClock clock;
     CliMeter meter(clock, choosePort(options.port), "gain");
     CalibrationRun calibration(meter, kGain);
-    meter.onGainCalibrated = [&](const GainCalibrated& result) {
+    meter.onGainCalibrated = [&](const GainCalibratedEvent& result) {
         const char* unit = unitSymbol(meter.meter().unit());
         std::printf("reading %s %s, reference %s %s; gain %s, sent %s\n",
                     shortestNumber(result.reading).c_str(), unit,
-                    shortestNumber(result.referencePower).c_str(), unit,
-                    gainText(result.calibration.gain).value_or("?").c_str(),
-                    result.calibration.command.c_str());
+                    shortestNumber(result.reference).c_str(), unit,
+                    gainText(result.gain).value_or("?").c_str(), result.command.c_str());
         std::fflush(stdout);
-        calibration.sent(result.calibration.command);
+        calibration.sent(result.command);
     };
     return calibration.run([&] { meter.meter().calibrateGain(options.referencePower); });
 }

@@ -4,6 +4,7 @@
 
 #include "cli_options.h"
 #include "iso_time.h"
+#include "overloaded.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,12 +15,12 @@ CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcomman
                                           [name = m_portName] { return name; })),
       m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand), m_log),
       m_portNumber(choice.number) {
-    m_meter.addListener(*this);
+    m_meter.subscribe(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
 }
 
 CliMeter::~CliMeter() {
-    m_meter.removeListener(*this);
+    m_meter.unsubscribe(*this);
 }
 
 void CliMeter::open() {
@@ -48,47 +49,49 @@ void CliMeter::tick() {
     }
 }
 
-void CliMeter::unitKnown(PowerUnit /*unit*/) {}
-
-void CliMeter::powerReplied(double /*power*/) {}
-
-void CliMeter::readingAccepted(double power, std::int64_t clockMs) {
-    if (onReading) {
-        onReading(power, clockMs);
-    }
+void CliMeter::heard(const MeterReport& report) {
+    std::visit(Overloaded{
+                   [this](const ReadingEvent& e) {
+                       if (onReading) {
+                           onReading(e.power, e.clockMs);
+                       }
+                   },
+                   [this](const GainCalibratedEvent& e) {
+                       if (mine(e.startedBy) && onGainCalibrated) {
+                           onGainCalibrated(e);
+                       }
+                   },
+                   [this](const ZeroCalibratedEvent& e) {
+                       if (mine(e.startedBy) && onZeroCalibrated) {
+                           onZeroCalibrated(e);
+                       }
+                   },
+                   [this](const ParametersEvent& e) {
+                       if (mine(e.askedBy) && onParametersRead) {
+                           onParametersRead(e.parameters);
+                       }
+                   },
+                   [this](const ProcedureStartedEvent& e) {
+                       if (!mine(e.startedBy) && onOthersProcedure) {
+                           onOthersProcedure(e.procedure, e.startedBy);
+                       }
+                   },
+                   [this](const FailedEvent& e) {
+                       if (mine(e.askedBy) && onFailure) {
+                           onFailure(e.message);
+                       }
+                   },
+                   [this](const LinkEvent& e) { linkStateChanged(e.state); },
+                   [this](const HolderEvent& e) {
+                       if (m_tellLinkChanges) {
+                           tell(holderChangeText(e));
+                       }
+                   },
+                   [this](const PaceEvent& e) { m_timer.setInterval(int(e.tickInterval.count())); },
+                   [](const auto& /*not a subcommand's*/) {},
+               },
+               report.event);
 }
-
-void CliMeter::panelGainRead(double /*cala*/) {}
-
-void CliMeter::panelZeroOffsetRead(double /*calb*/) {}
-
-void CliMeter::gainCalibrated(const GainCalibrated& result) {
-    if (mine(result.startedBy) && onGainCalibrated) {
-        onGainCalibrated(result);
-    }
-}
-
-void CliMeter::zeroCalibrated(const ZeroCalibrated& result) {
-    if (mine(result.startedBy) && onZeroCalibrated) {
-        onZeroCalibrated(result);
-    }
-}
-
-void CliMeter::parametersRead(const MeterParameters& parameters, const std::string& askedBy) {
-    if (mine(askedBy) && onParametersRead) {
-        onParametersRead(parameters);
-    }
-}
-
-void CliMeter::procedureStarted(MeterProcedure procedure, const std::string& startedBy) {
-    if (!mine(startedBy) && onOthersProcedure) {
-        onOthersProcedure(procedure, startedBy);
-    }
-}
-
-void CliMeter::procedureEnded(MeterProcedure /*procedure*/, const std::string& /*askedBy*/) {}
-
-void CliMeter::parametersStored(const std::optional<std::string>& /*answer*/) {}
 
 void CliMeter::linkStateChanged(MeterLinkState state) {
     const MeterLinkState before = m_linkState;
@@ -107,36 +110,10 @@ void CliMeter::linkStateChanged(MeterLinkState state) {
     }
 }
 
-void CliMeter::holderChanged(const HolderChange& change) {
-    if (m_tellLinkChanges) {
-        tell(holderChangeText(change));
-    }
-}
-
 void CliMeter::tell(const std::string& what) const {
     std::fprintf(stderr, "%s laserpower: %s: %s\n", isoTimeWithOffset(m_clock.wallTime()).c_str(),
                  m_portName.c_str(), what.c_str());
     std::fflush(stderr);
-}
-
-void CliMeter::paceChanged(std::chrono::milliseconds tickInterval) {
-    m_timer.setInterval(int(tickInterval.count()));
-}
-
-void CliMeter::failed(std::exception_ptr error, const std::string& askedBy) {
-    if (mine(askedBy) && onFailure) {
-        onFailure(error);
-    }
-}
-
-std::string errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 AnswerDeadline::AnswerDeadline(int& result) {

@@ -38,32 +38,19 @@ public:
     // Each reading with the clock time its meter took it at, in milliseconds since the epoch.
     std::function<void(double power, std::int64_t clockMs)> onReading;
     std::function<void()> afterTick;
-    std::function<void(const GainCalibrated& result)> onGainCalibrated;
-    std::function<void(const ZeroCalibrated& result)> onZeroCalibrated;
+    std::function<void(const GainCalibratedEvent& result)> onGainCalibrated;
+    std::function<void(const ZeroCalibratedEvent& result)> onZeroCalibrated;
     std::function<void(const MeterParameters& parameters)> onParametersRead;
     std::function<void(MeterLinkState state)> onLinkState;
-    std::function<void(std::exception_ptr error)> onFailure;
+    std::function<void(const std::string& message)> onFailure;
     // Another program's procedure began, or was under way when this program joined.
     std::function<void(MeterProcedure procedure, const std::string& startedBy)> onOthersProcedure;
 
 private:
     void tick();
     bool mine(const std::string& askedBy) const { return askedBy == m_meter.requesterName(); }
-    void unitKnown(PowerUnit unit) override;
-    void powerReplied(double power) override;
-    void readingAccepted(double power, std::int64_t clockMs) override;
-    void panelGainRead(double cala) override;
-    void panelZeroOffsetRead(double calb) override;
-    void gainCalibrated(const GainCalibrated& result) override;
-    void parametersRead(const MeterParameters& parameters, const std::string& askedBy) override;
-    void zeroCalibrated(const ZeroCalibrated& result) override;
-    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override;
-    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override;
-    void parametersStored(const std::optional<std::string>& answer) override;
-    void linkStateChanged(MeterLinkState state) override;
-    void paceChanged(std::chrono::milliseconds tickInterval) override;
-    void failed(std::exception_ptr error, const std::string& askedBy) override;
-    void holderChanged(const HolderChange& change) override;
+    void heard(const MeterReport& report) override;
+    void linkStateChanged(MeterLinkState state);
     void tell(const std::string& what) const;
 
     Clock& m_clock;
@@ -91,6 +78,3 @@ private:
 // Opens the meter, starts the deadline, runs the event loop until the subcommand or the deadline
 // ends it, and frees the port.
 void runWithDeadline(CliMeter& meter, AnswerDeadline& deadline);
-
-// The text of what went wrong, for standard error.
-std::string errorText(std::exception_ptr error);

@@ -3,6 +3,8 @@
 // that stops reading is dropped, and the meter and the others go on as before.
 #include "web_meter_feed.h"
 
+#include "overloaded.h"
+
 #include <QWebSocket>
 #include <algorithm>
 #include <variant>
@@ -25,11 +27,11 @@ QByteArray message(const MeterEvent& event) {
 
 WebMeterFeed::WebMeterFeed(Meter& meter, Hello hello, Log log)
     : m_meter(meter), m_hello(std::move(hello)), m_log(std::move(log)) {
-    m_meter.addListener(*this);
+    m_meter.subscribe(*this);
 }
 
 WebMeterFeed::~WebMeterFeed() {
-    m_meter.removeListener(*this);
+    m_meter.unsubscribe(*this);
     for (QWebSocket* socket : m_clients) {
         QObject::disconnect(socket, nullptr, &m_context, nullptr);
         socket->abort();
@@ -62,8 +64,24 @@ MeterFigures WebMeterFeed::figures() const {
     return figures;
 }
 
-void WebMeterFeed::relay(const MeterEvent& event) {
-    note(event);
+void WebMeterFeed::heard(const MeterReport& report) {
+    std::visit(Overloaded{
+                   [this](const ReadingEvent& reading) { note(reading); },
+                   // Nobody asks the meter for anything through the web.
+                   [](const FailedEvent& /*failure*/) {},
+                   [this](const auto& event) { sendToAll(event); },
+               },
+               report.event);
+}
+
+void WebMeterFeed::note(const ReadingEvent& reading) {
+    m_lastWatts = inWatts(reading.power, m_meter.unit());
+    m_lastReadingMs = reading.clockMs;
+    ++m_readings;
+    sendToAll(reading);
+}
+
+void WebMeterFeed::sendToAll(const MeterEvent& event) {
     if (m_clients.empty()) {
         return;
     }
@@ -73,14 +91,6 @@ void WebMeterFeed::relay(const MeterEvent& event) {
     const std::vector<QWebSocket*> clients = m_clients;
     for (QWebSocket* socket : clients) {
         send(socket, text);
-    }
-}
-
-void WebMeterFeed::note(const MeterEvent& event) {
-    if (const auto* reading = std::get_if<ReadingEvent>(&event)) {
-        m_lastWatts = inWatts(reading->power, m_meter.unit());
-        m_lastReadingMs = reading->clockMs;
-        ++m_readings;
     }
 }
 

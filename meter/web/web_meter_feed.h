@@ -3,7 +3,8 @@
 // as the meter's socket sends it, and the figures a scrape reads.
 #pragma once
 
-#include "meter_event_relay.h"
+#include "meter.h"
+#include "meter_protocol.h"
 #include "metrics_text.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@
 
 class QWebSocket;
 
-class WebMeterFeed final : public MeterEventRelay {
+class WebMeterFeed final : private Meter::Listener {
 public:
     // What a browser that joins the feed is sent first: the meter's state as it is now.
     using Hello = std::function<HelloEvent()>;
@@ -36,13 +37,13 @@ public:
     MeterFigures figures() const;
 
 private:
-    void relay(const MeterEvent& event) override;
-    // Nobody asks the meter for anything through the web.
-    void relayFailure(const FailedEvent& /*failure*/, const std::string& /*askedBy*/) override {}
+    void heard(const MeterReport& report) override;
+    // A reading counted in the figures, then sent on.
+    void note(const ReadingEvent& reading);
+    void sendToAll(const MeterEvent& event);
     // Queues the message, or drops the browser when it would pass its bound.
     void send(QWebSocket* socket, const QByteArray& message);
     void forget(QWebSocket* socket);
-    void note(const MeterEvent& event);
 
     Meter& m_meter;
     Hello m_hello;

@@ -85,11 +85,11 @@ protected:
     HeldMeter() {
         meter.linkAs(portsDir.path().toStdString(), 1);
         EXPECT_EQ(holder.open(1).access.result, PortAccess::Result::Free);
-        holder.addListener(heard);
+        holder.subscribe(heard);
         server.emplace(holder, [this](const std::string& line) { logged.push_back(line); });
         server->listen(holderSocketAddress(holder.device().devicePath));
     }
-    ~HeldMeter() override { holder.removeListener(heard); }
+    ~HeldMeter() override { holder.unsubscribe(heard); }
 
     // One tick as the program's timer gives it, the reply it reads taken in.
     void tick(int count = 1) {
@@ -102,7 +102,7 @@ protected:
 
     std::unique_ptr<SharedMeter> join(const std::string& name, MeterReports& reports) {
         auto joined = std::make_unique<SharedMeter>(server->socketPath(), 1, name);
-        joined->addListener(reports);
+        joined->subscribe(reports);
         EXPECT_TRUE(eventsUntil([&] { return joined->joined(); })) << name << " got no hello";
         // The holder knows the name once the hello request is in.
         EXPECT_TRUE(eventsUntil([&] {

@@ -111,6 +111,21 @@ TEST(MeterProtocol, LinesFromAHolderThatAreNoEventAreToldFromOnesOfALaterVersion
     EXPECT_EQ(std::get<HelloEvent>(*later.event).version, 2);
 }
 
+// A holder's own meter never changes holder; a meter joined through one, as the web feed may send
+// it, does. A failure's asker stays in the process: the holder sends it to that program alone.
+TEST(MeterProtocol, AHolderChangeReadsBackAndAFailureLeavesItsAskerOut) {
+    const HolderEvent change{"laserpower watch (process 4242)", ""};
+    const QByteArray line = encodeMeterEvent(change);
+    EXPECT_EQ(line, "{\"event\":\"holder\",\"ended\":\"laserpower watch (process 4242)\","
+                    "\"holder\":\"\"}\n");
+    const ParsedEvent parsed = parseMeterEvent(line.chopped(1));
+    ASSERT_TRUE(parsed.event.has_value());
+    EXPECT_EQ(std::get<HolderEvent>(*parsed.event), change);
+
+    EXPECT_EQ(encodeMeterEvent(FailedEvent{FailureKind::Busy, "Busy.", "laserpower (process 7)"}),
+              "{\"event\":\"failed\",\"kind\":\"busy\",\"message\":\"Busy.\"}\n");
+}
+
 TEST(MeterProtocol, EveryRequestReadsBackAsItWasWritten) {
     const MeterRequest requests[] = {
         {MeterRequestKind::Hello, "laserpower zero (process 4242)", 0.0, {}},

@@ -5,6 +5,7 @@
 
 #include "meter.h"
 #include "meter_protocol.h"
+#include "overloaded.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -18,6 +19,8 @@
 class MeterReports final : public Meter::Listener {
 public:
     std::vector<std::string> lines;
+    // The meter each report named, line for line.
+    std::vector<std::string> meters;
 
     bool has(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -28,53 +31,46 @@ public:
                           [&](const std::string& l) { return l.starts_with(prefix); }));
     }
 
-    void unitKnown(PowerUnit unit) override {
-        lines.push_back(std::string("unit ") + unitSymbol(unit));
-    }
-    void powerReplied(double power) override { lines.push_back("reply " + number(power)); }
-    void readingAccepted(double power, std::int64_t clockMs) override {
-        lines.push_back("reading " + number(power) + " at " + std::to_string(clockMs));
-    }
-    void panelGainRead(double cala) override { lines.push_back("panel gain " + number(cala)); }
-    void panelZeroOffsetRead(double calb) override {
-        lines.push_back("panel zero offset " + number(calb));
-    }
-    void gainCalibrated(const GainCalibrated& r) override {
-        lines.push_back("gain calibrated " + number(r.reading) + " to " + number(r.referencePower) +
-                        ": " + r.calibration.command + " by " + r.startedBy);
-    }
-    void zeroCalibrated(const ZeroCalibrated& r) override {
-        lines.push_back("zero calibrated " + number(r.reading) + ": " + r.command + " by " +
-                        r.startedBy);
-    }
-    void parametersRead(const MeterParameters& p, const std::string& askedBy) override {
-        lines.push_back("parameters " + number(p.gain) + " " + number(p.zeroOffset) + " " +
-                        number(p.offset) + " for " + askedBy);
-    }
-    void procedureStarted(MeterProcedure procedure, const std::string& startedBy) override {
-        lines.push_back("started " + std::string(procedureName(procedure)) + " by " + startedBy);
-    }
-    void procedureEnded(MeterProcedure procedure, const std::string& askedBy) override {
-        lines.push_back("ended " + std::string(procedureName(procedure)) + " asked by " + askedBy);
-    }
-    void parametersStored(const std::optional<std::string>& answer) override {
-        lines.push_back("stored " + answer.value_or("nothing"));
-    }
-    void linkStateChanged(MeterLinkState state) override {
-        lines.push_back("link " + std::string(linkStateName(state)));
-    }
-    void holderChanged(const HolderChange& change) override {
-        lines.push_back("holder " + holderChangeText(change));
-    }
-    void paceChanged(std::chrono::milliseconds tickInterval) override {
-        lines.push_back("pace " + std::to_string(tickInterval.count()));
-    }
-    void failed(std::exception_ptr error, const std::string& askedBy) override {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            lines.push_back(std::string("failed ") + e.what() + " for " + askedBy);
-        }
+    void heard(const MeterReport& report) override {
+        meters.push_back(report.meter);
+        lines.push_back(std::visit(
+            Overloaded{
+                [](const HelloEvent& e) { return "hello from " + e.holder; },
+                [](const UnitEvent& e) { return std::string("unit ") + unitSymbol(e.unit); },
+                [](const ReplyEvent& e) { return "reply " + number(e.power); },
+                [](const ReadingEvent& e) {
+                    return "reading " + number(e.power) + " at " + std::to_string(e.clockMs);
+                },
+                [](const PanelGainEvent& e) { return "panel gain " + number(e.cala); },
+                [](const PanelZeroOffsetEvent& e) { return "panel zero offset " + number(e.calb); },
+                [](const GainCalibratedEvent& e) {
+                    return "gain calibrated " + number(e.reading) + " to " + number(e.reference) +
+                           ": " + e.command + " by " + e.startedBy;
+                },
+                [](const ZeroCalibratedEvent& e) {
+                    return "zero calibrated " + number(e.reading) + ": " + e.command + " by " +
+                           e.startedBy;
+                },
+                [](const ParametersEvent& e) {
+                    return "parameters " + number(e.parameters.gain) + " " +
+                           number(e.parameters.zeroOffset) + " " + number(e.parameters.offset) +
+                           " for " + e.askedBy;
+                },
+                [](const ProcedureStartedEvent& e) {
+                    return "started " + std::string(procedureName(e.procedure)) + " by " +
+                           e.startedBy;
+                },
+                [](const ProcedureEndedEvent& e) {
+                    return "ended " + std::string(procedureName(e.procedure)) + " asked by " +
+                           e.askedBy;
+                },
+                [](const StoredEvent& e) { return "stored " + e.answer.value_or("nothing"); },
+                [](const LinkEvent& e) { return "link " + std::string(linkStateName(e.state)); },
+                [](const HolderEvent& e) { return "holder " + holderChangeText(e); },
+                [](const PaceEvent& e) { return "pace " + std::to_string(e.tickInterval.count()); },
+                [](const FailedEvent& e) { return "failed " + e.message + " for " + e.askedBy; },
+            },
+            report.event));
     }
 
     static std::string number(double value) {

@@ -188,7 +188,7 @@ TEST_F(HeldMeter, AProgramThatStopsReadingIsDroppedPastItsBoundWhileTheOthersRec
     while (server->clientCount() == 2 && sent < 100'000) {
         for (int i = 0; i < 1000; ++i, ++sent) {
             const ReadingEvent reading{100.0 + static_cast<double>(sent) / 1024, 1'700'000'000'000};
-            served.readingAccepted(reading.power, reading.clockMs);
+            served.heard({"COM1", reading});
             sentBytes += static_cast<std::size_t>(encodeMeterEvent(reading).size());
         }
         ASSERT_TRUE(eventsUntil([&] { return windowHeard.lines.size() == sent; }));
@@ -260,7 +260,7 @@ TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterN
     const auto openJoined = [&](const char* name, MeterReports& reports) {
         auto program =
             std::make_unique<PortMeter>(clock, PortMap::fromDirectory(portsDir.path()), name);
-        program->addListener(reports);
+        program->subscribe(reports);
         bool opened = false;
         program->startOpening(1, [&](const MeterSession::Opening& opening) {
             EXPECT_EQ(opening.access.result, PortAccess::Result::Free);
@@ -292,6 +292,9 @@ TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterN
                                           std::string("holder ") + kHolderName +
                                               " ended; the meter is held by " + kFirst + " now"}));
     EXPECT_FALSE(secondHeard.has("link unplugged"));
+    // Whichever meter is in use, the program's meter names what it says by the program's port.
+    EXPECT_EQ(firstHeard.meters, Strings(firstHeard.lines.size(), "COM1"));
+    EXPECT_EQ(secondHeard.meters, Strings(secondHeard.lines.size(), "COM1"));
 }
 
 } // namespace

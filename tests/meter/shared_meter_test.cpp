@@ -84,7 +84,7 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
     holder.sayOnJoin(kHello);
     SharedMeter meter(path, 2, "laserpower (process 5)");
     MeterReports heard;
-    meter.addListener(heard);
+    meter.subscribe(heard);
     ASSERT_TRUE(eventsUntil([&] { return meter.joined(); }));
     EXPECT_EQ(meter.unit(), PowerUnit::Watt);
     EXPECT_EQ(meter.linkState(), MeterLinkState::Lost);
@@ -104,6 +104,27 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
     eventsUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(heard.lines, std::vector<std::string>({"reading 2.5 at 1"}));
     meter.calibrateZero();
+}
+
+// Two programs may number the same adapter differently: the holder's COM2 is this program's COM5.
+// A failure comes to the program that asked alone, so it is about what this program asked.
+TEST(SharedMeter, ReportsNameThePortAsThisProgramNumbersItAndFailuresWhoAsked) {
+    const QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/meter");
+    FakeHolder holder(path);
+    holder.sayOnJoin(kHello);
+    SharedMeter meter(path, 5, "laserpower (process 5)");
+    MeterReports heard;
+    meter.subscribe(heard);
+    ASSERT_TRUE(eventsUntil([&] { return meter.joined(); }));
+    holder.client()->write(R"({"event":"reading","power":2.5,"time_ms":1})"
+                           "\n"
+                           R"({"event":"failed","kind":"busy","message":"Busy."})"
+                           "\n");
+    ASSERT_TRUE(eventsUntil([&] { return heard.lines.size() == 2; }));
+    EXPECT_EQ(heard.lines, std::vector<std::string>(
+                               {"reading 2.5 at 1", "failed Busy. for laserpower (process 5)"}));
+    EXPECT_EQ(heard.meters, std::vector<std::string>({"COM5", "COM5"}));
 }
 
 } // namespace

@@ -9,12 +9,10 @@
 
 class ReportingMeter final : public Meter {
 public:
-    void read(double power, std::int64_t clockMs) {
-        report([&](Listener& listener) { listener.readingAccepted(power, clockMs); });
-    }
+    void read(double power, std::int64_t clockMs) { report(ReadingEvent{power, clockMs}); }
     void lose() {
         m_link = MeterLinkState::Lost;
-        report([](Listener& listener) { listener.linkStateChanged(MeterLinkState::Lost); });
+        report(LinkEvent{MeterLinkState::Lost});
     }
     bool tick() override { return false; }
     std::chrono::milliseconds tickInterval() const override {
