@@ -77,14 +77,28 @@ TEST(SharedMeter, JoiningWhatIsNoHolderOfThisVersionFailsWithTheReason) {
     }
 }
 
-TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
+// A meter joined to a FakeHolder that said kHello, numbering its port `portNumber`; what it
+// reports is heard.
+class JoinedMeter {
+public:
+    // The holder hears the meter with the event loop, so it is told what to say in time.
+    explicit JoinedMeter(int portNumber) : meter(path, portNumber, "laserpower (process 5)") {
+        holder.sayOnJoin(kHello);
+        meter.subscribe(heard);
+    }
+
     const QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/meter");
-    FakeHolder holder(path);
-    holder.sayOnJoin(kHello);
-    SharedMeter meter(path, 2, "laserpower (process 5)");
+    FakeHolder holder{path};
+    SharedMeter meter;
     MeterReports heard;
-    meter.subscribe(heard);
+};
+
+TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
+    JoinedMeter joined(2);
+    SharedMeter& meter = joined.meter;
+    FakeHolder& holder = joined.holder;
+    const MeterReports& heard = joined.heard;
     ASSERT_TRUE(eventsUntil([&] { return meter.joined(); }));
     EXPECT_EQ(meter.unit(), PowerUnit::Watt);
     EXPECT_EQ(meter.linkState(), MeterLinkState::Lost);
@@ -109,18 +123,13 @@ TEST(SharedMeter, AHolderThatTalksNonsenseAfterItsHelloIsGoneOnce) {
 // Two programs may number the same adapter differently: the holder's COM2 is this program's COM5.
 // A failure comes to the program that asked alone, so it is about what this program asked.
 TEST(SharedMeter, ReportsNameThePortAsThisProgramNumbersItAndFailuresWhoAsked) {
-    const QTemporaryDir folder;
-    const QString path = folder.path() + QStringLiteral("/meter");
-    FakeHolder holder(path);
-    holder.sayOnJoin(kHello);
-    SharedMeter meter(path, 5, "laserpower (process 5)");
-    MeterReports heard;
-    meter.subscribe(heard);
-    ASSERT_TRUE(eventsUntil([&] { return meter.joined(); }));
-    holder.client()->write(R"({"event":"reading","power":2.5,"time_ms":1})"
-                           "\n"
-                           R"({"event":"failed","kind":"busy","message":"Busy."})"
-                           "\n");
+    JoinedMeter joined(5);
+    const MeterReports& heard = joined.heard;
+    ASSERT_TRUE(eventsUntil([&] { return joined.meter.joined(); }));
+    joined.holder.client()->write(R"({"event":"reading","power":2.5,"time_ms":1})"
+                                  "\n"
+                                  R"({"event":"failed","kind":"busy","message":"Busy."})"
+                                  "\n");
     ASSERT_TRUE(eventsUntil([&] { return heard.lines.size() == 2; }));
     EXPECT_EQ(heard.lines, std::vector<std::string>(
                                {"reading 2.5 at 1", "failed Busy. for laserpower (process 5)"}));
