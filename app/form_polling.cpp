@@ -32,7 +32,8 @@ void TForm1::heard(const MeterReport& report) {
                        Reading_Timer->setInterval(int(pace.tickInterval.count()));
                    },
                    [this](const FailedEvent& failure) { failed(failure); },
-                   // The holder refuses what another program asks meanwhile; the window's own
+                   // Procedures starting and parameters read for another program are not shown:
+                   // the holder refuses what another program asks meanwhile, and the window's own
                    // buttons say enough.
                    [](const auto& /*not shown*/) {},
                },

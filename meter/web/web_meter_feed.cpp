@@ -3,8 +3,6 @@
 // that stops reading is dropped, and the meter and the others go on as before.
 #include "web_meter_feed.h"
 
-#include "overloaded.h"
-
 #include <QWebSocket>
 #include <algorithm>
 #include <variant>
@@ -64,21 +62,22 @@ MeterFigures WebMeterFeed::figures() const {
     return figures;
 }
 
+// Every event as the socket sends it; nobody asks the meter for anything through the web, so no
+// failure is a browser's.
 void WebMeterFeed::heard(const MeterReport& report) {
-    std::visit(Overloaded{
-                   [this](const ReadingEvent& reading) { note(reading); },
-                   // Nobody asks the meter for anything through the web.
-                   [](const FailedEvent& /*failure*/) {},
-                   [this](const auto& event) { sendToAll(event); },
-               },
-               report.event);
+    if (std::holds_alternative<FailedEvent>(report.event)) {
+        return;
+    }
+    if (const auto* reading = std::get_if<ReadingEvent>(&report.event)) {
+        note(*reading);
+    }
+    sendToAll(report.event);
 }
 
 void WebMeterFeed::note(const ReadingEvent& reading) {
     m_lastWatts = inWatts(reading.power, m_meter.unit());
     m_lastReadingMs = reading.clockMs;
     ++m_readings;
-    sendToAll(reading);
 }
 
 void WebMeterFeed::sendToAll(const MeterEvent& event) {

@@ -38,7 +38,7 @@ public:
 
 private:
     void heard(const MeterReport& report) override;
-    // A reading counted in the figures, then sent on.
+    // A reading counted in the figures.
     void note(const ReadingEvent& reading);
     void sendToAll(const MeterEvent& event);
     // Queues the message, or drops the browser when it would pass its bound.
