@@ -6,10 +6,13 @@
 #include "meter.h"
 
 #include <chrono>
+#include <utility>
 
 class ReportingMeter final : public Meter {
 public:
     void read(double power, std::int64_t clockMs) { report(ReadingEvent{power, clockMs}); }
+    // Any other report, as the meter would make it.
+    void tell(MeterEvent event) { report(std::move(event)); }
     void lose() {
         m_link = MeterLinkState::Lost;
         report(LinkEvent{MeterLinkState::Lost});

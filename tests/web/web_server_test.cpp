@@ -255,6 +255,25 @@ TEST_F(WebServed, TheFeedSendsTheHelloThenEveryEventAsTheSocketDoes) {
     EXPECT_EQ(messages[2].toUtf8(), encodeMeterEvent(LinkEvent{MeterLinkState::Lost}).chopped(1));
 }
 
+// A meter joined through another laserpower changes holder when that one ends; a failure is the
+// asking program's alone, and nobody asks through the web.
+TEST_F(WebServed, TheFeedSendsAHolderChangeButNoFailure) {
+    QWebSocket browser;
+    QList<QString> messages;
+    QObject::connect(&browser, &QWebSocket::textMessageReceived,
+                     [&](const QString& message) { messages.append(message); });
+    browser.open(feedUrl());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 5000));
+    const HolderEvent change{"laserpower watch (process 4242)", ""};
+    meter.tell(FailedEvent{FailureKind::Busy, "Busy.", meter.requesterName()});
+    meter.tell(change);
+    meter.read(12.5, 1'781'429'213'412);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 3; }, 5000));
+    EXPECT_EQ(messages[1].toUtf8(), encodeMeterEvent(change).chopped(1));
+    EXPECT_EQ(messages[2].toUtf8(),
+              encodeMeterEvent(ReadingEvent{12.5, 1'781'429'213'412}).chopped(1));
+}
+
 TEST_F(WebServed, TheFeedIsForThisSitesOwnPage) {
     const struct {
         QByteArray origin;
