@@ -104,6 +104,25 @@ protected:
     WebServer server{"0.1", [this](const std::string& line) { log.push_back(line); }, 300ms};
 };
 
+// A browser following a feed, every message it is sent kept.
+class FeedBrowser {
+public:
+    explicit FeedBrowser(const QUrl& feed) {
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
+                         [this](const QString& message) { messages.append(message); });
+        m_socket.open(feed);
+    }
+    // Whether `count` messages came, the event loop let run meanwhile.
+    bool hasHeard(qsizetype count) {
+        return QTest::qWaitFor([&] { return messages.size() == count; }, 5000);
+    }
+
+    QList<QString> messages;
+
+private:
+    QWebSocket m_socket;
+};
+
 class WebServedWithToken : public WebServed {
 protected:
     WebServedWithToken() : WebServed(kToken) {}
@@ -240,16 +259,13 @@ TEST_F(WebServedWithToken, TheFeedWantsTheTokenToo) {
 }
 
 TEST_F(WebServed, TheFeedSendsTheHelloThenEveryEventAsTheSocketDoes) {
-    QWebSocket browser;
-    QList<QString> messages;
-    QObject::connect(&browser, &QWebSocket::textMessageReceived,
-                     [&](const QString& message) { messages.append(message); });
-    browser.open(feedUrl());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 5000));
+    FeedBrowser browser(feedUrl());
+    const QList<QString>& messages = browser.messages;
+    ASSERT_TRUE(browser.hasHeard(1));
     EXPECT_EQ(messages[0].toUtf8(), encodeMeterEvent(helloOf(meter)).chopped(1));
     meter.read(12.5, 1'781'429'213'412);
     meter.lose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 3; }, 5000));
+    ASSERT_TRUE(browser.hasHeard(3));
     EXPECT_EQ(messages[1].toUtf8(),
               encodeMeterEvent(ReadingEvent{12.5, 1'781'429'213'412}).chopped(1));
     EXPECT_EQ(messages[2].toUtf8(), encodeMeterEvent(LinkEvent{MeterLinkState::Lost}).chopped(1));
@@ -258,17 +274,14 @@ TEST_F(WebServed, TheFeedSendsTheHelloThenEveryEventAsTheSocketDoes) {
 // A meter joined through another laserpower changes holder when that one ends; a failure is the
 // asking program's alone, and nobody asks through the web.
 TEST_F(WebServed, TheFeedSendsAHolderChangeButNoFailure) {
-    QWebSocket browser;
-    QList<QString> messages;
-    QObject::connect(&browser, &QWebSocket::textMessageReceived,
-                     [&](const QString& message) { messages.append(message); });
-    browser.open(feedUrl());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 1; }, 5000));
+    FeedBrowser browser(feedUrl());
+    const QList<QString>& messages = browser.messages;
+    ASSERT_TRUE(browser.hasHeard(1));
     const HolderEvent change{"laserpower watch (process 4242)", ""};
     meter.tell(FailedEvent{FailureKind::Busy, "Busy.", meter.requesterName()});
     meter.tell(change);
     meter.read(12.5, 1'781'429'213'412);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.size() == 3; }, 5000));
+    ASSERT_TRUE(browser.hasHeard(3));
     EXPECT_EQ(messages[1].toUtf8(), encodeMeterEvent(change).chopped(1));
     EXPECT_EQ(messages[2].toUtf8(),
               encodeMeterEvent(ReadingEvent{12.5, 1'781'429'213'412}).chopped(1));
