@@ -16,14 +16,18 @@ set(laserpower_widget_headers ${laserpower_core_headers} <qcustomplot.h>)
 function(laserpower_precompile headers)
     foreach(target IN LISTS ARGN)
         target_precompile_headers(${target} PRIVATE ${${headers}})
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
     endforeach()
 endfunction()
 
-# The window's library precompiles the header that brings in all of the window; the programs of a
-# source or two that use the window take that one as it is rather than make their own.
+# Making a precompiled header costs about what compiling four of our files does, so libraries of a
+# layer above take the one of the layer below as it is rather than make their own, as the programs
+# of a source or two that use the window take the window's library's, which brings in all of the
+# window. A header a file cannot use is a warning (-Winvalid-pch), not a silent parse of everything.
 function(laserpower_reuse_precompiled donor)
     foreach(target IN LISTS ARGN)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        target_compile_options(${target} PRIVATE -Winvalid-pch)
     endforeach()
 endfunction()
 
@@ -34,8 +38,10 @@ if(LASERPOWER_QUICK_BUILD)
 else()
     laserpower_precompile(laserpower_core_headers lp_platform_core)
     laserpower_precompile(laserpower_standard_headers lp_sim)
-    laserpower_precompile(laserpower_serial_headers lp_link lp_acquisition lp_export)
-    laserpower_precompile(laserpower_network_headers lp_meter lp_app_shared lp_cli)
+    laserpower_precompile(laserpower_serial_headers lp_link)
+    laserpower_reuse_precompiled(lp_link lp_acquisition lp_calibration lp_export)
+    laserpower_precompile(laserpower_network_headers lp_meter)
+    laserpower_reuse_precompiled(lp_meter lp_meter_web lp_app_shared lp_cli)
     laserpower_precompile(laserpower_widget_headers lp_platform_widgets)
     laserpower_reuse_precompiled(lp_form laserpower laserpower-screenshots)
 endif()
