@@ -31,10 +31,18 @@ function(laserpower_reuse_precompiled donor)
     endforeach()
 endfunction()
 
-# A library compiled in one piece parses those headers once anyway, and a precompiled header of
-# the whole window (350 MB) costs three times what that one piece does.
+# A library compiled in one piece parses the headers of its own Qt modules once anyway, and a
+# precompiled header of the whole window (350 MB) costs three times what that one piece does; but
+# the standard library's and Qt Core's headers, two seconds of each piece, are precompiled once for
+# all of them. The programs are left out: they are compiled position-independent for an executable,
+# which a library's precompiled header does not fit.
 if(LASERPOWER_QUICK_BUILD)
-    set_target_properties(lp_form PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    add_library(lp_shared_headers OBJECT cmake/no_code.cpp)
+    target_link_libraries(lp_shared_headers PRIVATE Qt6::Core)
+    laserpower_precompile(laserpower_core_headers lp_shared_headers)
+    set_property(TARGET lp_form PROPERTY PRECOMPILE_HEADERS)
+    laserpower_reuse_precompiled(lp_shared_headers lp_platform_core lp_platform_widgets lp_link
+        lp_acquisition lp_calibration lp_export lp_meter lp_meter_web lp_app_shared lp_cli lp_form)
 else()
     laserpower_precompile(laserpower_core_headers lp_platform_core)
     laserpower_precompile(laserpower_standard_headers lp_sim)
