@@ -8,6 +8,7 @@
 import base64
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,21 @@ def devtools_port(profile):
         return lines.readline().strip()
 
 
+def end_process_group(chromium):
+    # Chromium's helper processes outlive the browser's own for a moment and keep writing to its
+    # profile: all of them end before the profile is removed.
+    os.killpg(chromium.pid, signal.SIGTERM)
+    chromium.wait()
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            os.killpg(chromium.pid, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.05)
+    os.killpg(chromium.pid, signal.SIGKILL)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: web_page_screenshots.py URL DIR")
@@ -45,7 +61,7 @@ def main():
             ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--hide-scrollbars", "--remote-debugging-port=0", "--user-data-dir=" + profile,
              "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             port = devtools_port(profile)
             with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as answer:
@@ -73,8 +89,7 @@ def main():
                     file.write(base64.b64decode(shot["data"]))
             devtools.close()
         finally:
-            chromium.terminate()
-            chromium.wait()
+            end_process_group(chromium)
 
 
 main()
