@@ -156,3 +156,6 @@ void AlignmentWindow::showFigures() {
     m_bar->setValue(percent ? static_cast<int>(std::lround(*percent * PeakBar::kSteps / 100.0))
                             : 0);
 }
+
+// Qt's meta-object code for this class, generated from its header.
+#include "moc_alignment_window.cpp"

@@ -103,3 +103,6 @@ void StatisticsWindow::showOnDemandTab() {
 void StatisticsWindow::openBeside(const QWidget& owner) {
     ::openBeside(*this, owner, BesideEnd::Top);
 }
+
+// Qt's meta-object code for this class, generated from its header.
+#include "moc_statistics_window.cpp"

@@ -115,3 +115,6 @@ void WebPageWindow::enableChoice(bool enabled) {
         field->setEnabled(enabled);
     }
 }
+
+// Qt's meta-object code for this class, generated from its header.
+#include "moc_web_page_window.cpp"
