@@ -18,6 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace web_serve_test {
 namespace {
@@ -180,6 +181,12 @@ TEST_F(CliWebServed, PrometheusReadsTheScrape) {
 class HeadlessChromium {
 public:
     explicit HeadlessChromium(const QString& executable) {
+        // Chromium's helpers in a process group of their own, so that all of them end with it, and
+        // its temporary files in its profile, which goes with the test.
+        m_process.setChildProcessModifier([] { ::setsid(); });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_profile.path());
+        m_process.setProcessEnvironment(environment);
         m_process.start(executable,
                         {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
                          QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
@@ -207,8 +214,17 @@ public:
     }
     ~HeadlessChromium() {
         m_devTools.abort();
-        m_process.kill();
+        const auto group = static_cast<pid_t>(m_process.processId());
+        if (group <= 0) {
+            return;
+        }
+        ::kill(-group, SIGKILL);
         m_process.waitForFinished();
+        // The helpers are not this program's children: the profile is removed once none is left
+        // writing to it.
+        if (!QTest::qWaitFor([group] { return ::kill(-group, 0) != 0; }, 5000)) {
+            ADD_FAILURE() << "Chromium's helper processes outlived it";
+        }
     }
     HeadlessChromium(const HeadlessChromium&) = delete;
     HeadlessChromium& operator=(const HeadlessChromium&) = delete;
