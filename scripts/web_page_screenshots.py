@@ -61,7 +61,8 @@ def main():
             ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--hide-scrollbars", "--remote-debugging-port=0", "--user-data-dir=" + profile,
              "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            env=dict(os.environ, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile, TMPDIR=profile))
         try:
             port = devtools_port(profile)
             with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as answer:

@@ -182,10 +182,12 @@ class HeadlessChromium {
 public:
     explicit HeadlessChromium(const QString& executable) {
         // Chromium's helpers in a process group of their own, so that all of them end with it, and
-        // its temporary files in its profile, which goes with the test.
+        // its settings, cache and temporary files in its profile, which goes with the test.
         m_process.setChildProcessModifier([] { ::setsid(); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), m_profile.path());
+        for (const char* folder : {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+            environment.insert(QString::fromLatin1(folder), m_profile.path());
+        }
         m_process.setProcessEnvironment(environment);
         m_process.start(executable,
                         {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
