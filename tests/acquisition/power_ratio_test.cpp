@@ -43,7 +43,13 @@ TEST(PowerRatio, IsNoNumberWithoutAPositiveFiniteDenominatorOrFiniteResult) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     const std::pair<double, double> cases[] = {
-        {5.0, 0.0}, {5.0, -0.001}, {5.0, -0.0}, {5.0, nan}, {nan, 5.0}, {inf, 5.0}, {5.0, inf},
+        {5.0, 0.0},
+        {5.0, -0.001},
+        {5.0, -0.0},
+        {5.0, nan},
+        {nan, 5.0},
+        {inf, 5.0},
+        {5.0, inf},
         // Finite over finite that overflows.
         {1e308, 1e-308},
     };
