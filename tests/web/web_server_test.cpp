@@ -300,9 +300,10 @@ TEST_F(WebServed, TheFeedIsForThisSitesOwnPage) {
     for (const auto& each : cases) {
         QNetworkRequest request(feedUrl());
         request.setRawHeader("Origin", each.origin);
-        QWebSocket browser;
+        // Before the socket, whose end still tells of its closing.
         bool hello = false;
         bool closed = false;
+        QWebSocket browser;
         QObject::connect(&browser, &QWebSocket::textMessageReceived,
                          [&](const QString&) { hello = true; });
         QObject::connect(&browser, &QWebSocket::disconnected, [&] { closed = true; });
