@@ -10,6 +10,15 @@ namespace {
 
 constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
 
+// A channel of a run read back: the first, one of the others, or an empty one the file lacks.
+FinishedChannel finishedChannel(const FinishedRun& run, std::size_t channel) {
+    if (channel == 0) {
+        return {run.values, run.missedPoints};
+    }
+    return channel - 1 < run.moreChannels.size() ? run.moreChannels[channel - 1]
+                                                 : FinishedChannel();
+}
+
 } // namespace
 
 std::optional<RunBuffer> RunRecorder::bufferFor(const RunPlan& plan) {
@@ -87,14 +96,15 @@ void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
     m_pointsLeft = 0;
     m_points = std::move(buffer);
     m_rowOpen = false;
+    std::vector<FinishedChannel> columns;
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        columns.push_back(finishedChannel(run, channel));
+    }
     m_row.assign(channels, kEmptyCell);
     const bool clockKnown = run.clockTimesMs.size() >= rows;
     for (std::size_t i = 0; i < rows && !m_points.full(); ++i) {
-        m_row[0] = run.values[i];
-        for (std::size_t channel = 1; channel < channels; ++channel) {
-            const std::span<const double> cells = channel - 1 < run.moreChannels.size()
-                                                      ? run.moreChannels[channel - 1].values
-                                                      : std::span<const double>();
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const std::span<const double> cells = columns[channel].values;
             m_row[channel] = i < cells.size() ? cells[i] : kEmptyCell;
         }
         m_points.append(m_row, run.timesSec[i],
@@ -103,10 +113,7 @@ void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
     resetChannels(channels);
     for (std::size_t channel = 0; channel < channels; ++channel) {
         m_statistics[channel] = statisticsOfCells(m_points.values(channel), m_points.timesSec());
-        m_missedPoints[channel] = channel == 0 ? run.missedPoints
-                                  : channel - 1 < run.moreChannels.size()
-                                      ? run.moreChannels[channel - 1].missedPoints
-                                      : 0;
+        m_missedPoints[channel] = columns[channel].missedPoints;
     }
     m_startedAt = run.startedAt;
     m_endedAt = run.endedAt;
