@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run recorder's cost per point on a bench of meters: 1,000,000 rows recorded from 1 meter and
 // from 4 meters with the ratio of two, side by side in bursts that alternate between the two
-// runs, each meter's reading taken as the window takes it; and the allocations while recording,
+// runs, each meter's readings handed to the recorder in turn; and the allocations while recording,
 // which should be none, the memory being had at Start.
 #include "clock.h"
 #include "run_recorder.h"
