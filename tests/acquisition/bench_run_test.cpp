@@ -36,6 +36,10 @@ struct Event {
     int recordedAfter;
 };
 
+std::vector<double> asVector(std::span<const double> values) {
+    return {values.begin(), values.end()};
+}
+
 Cells cellsOf(std::span<const double> values) {
     Cells cells;
     for (const double value : values) {
@@ -98,11 +102,6 @@ protected:
             }
             recorder.followSchedule(true);
         }
-    }
-
-    std::vector<double> times() const {
-        const auto t = recorder.points().timesSec();
-        return {t.begin(), t.end()};
     }
 
     FakeClock clock;
@@ -185,7 +184,7 @@ TEST_F(BenchRun, FillsEachCellWithItsMetersFirstReadingOfTheRowAndRecordsTheRowW
         if (c.stopAtTheEnd) {
             recorder.stop();
         }
-        EXPECT_EQ(times(), c.times);
+        EXPECT_EQ(asVector(recorder.points().timesSec()), c.times);
         ASSERT_EQ(recorder.points().channels(), c.cells.size());
         for (std::size_t channel = 0; channel < c.cells.size(); ++channel) {
             SCOPED_TRACE(channel);
@@ -337,9 +336,9 @@ TEST_F(BenchRun, ARunOfSeveralChannelsShownFromItsFileHasTheFiguresOfTheSameRunR
     const RunBuffer& points = recorder.points();
     std::vector<std::vector<double>> columns;
     for (std::size_t channel = 0; channel < 3; ++channel) {
-        columns.emplace_back(points.values(channel).begin(), points.values(channel).end());
+        columns.push_back(asVector(points.values(channel)));
     }
-    const std::vector<double> recordedTimes = times();
+    const std::vector<double> recordedTimes = asVector(recorder.points().timesSec());
     std::vector<RunStatistics> recordedFigures;
     std::vector<std::int64_t> recordedMissed;
     for (std::size_t channel = 0; channel < 3; ++channel) {
@@ -355,7 +354,7 @@ TEST_F(BenchRun, ARunOfSeveralChannelsShownFromItsFileHasTheFiguresOfTheSameRunR
     recorder.showFinishedRun(run, std::move(*buffer));
 
     EXPECT_EQ(recorder.plan().channels, plan.channels);
-    EXPECT_EQ(times(), recordedTimes);
+    EXPECT_EQ(asVector(recorder.points().timesSec()), recordedTimes);
     for (std::size_t channel = 0; channel < 3; ++channel) {
         SCOPED_TRACE(channel);
         expectCells(recorder.points().values(channel), cellsOf(columns[channel]));
