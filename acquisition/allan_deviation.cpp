@@ -25,6 +25,15 @@ std::vector<std::int64_t> gridBreaks(std::span<const std::int64_t> places, std::
     return breaks;
 }
 
+// Row k is due k intervals into the run and keeps that time. A time past any run's (or no number)
+// is given a place of its own, next to none.
+std::int64_t placeOnGrid(double timeSec, std::uint16_t intervalSec) {
+    constexpr double kFarthestPlace = 0x1p62;
+    const double place = std::round(timeSec / intervalSec);
+    return std::abs(place) < kFarthestPlace ? static_cast<std::int64_t>(place)
+                                            : std::numeric_limits<std::int64_t>::min();
+}
+
 } // namespace
 
 std::vector<AllanPoint> allanDeviation(std::span<const double> values, double tau0Sec,
@@ -97,20 +106,31 @@ RunAllanDeviation runAllanDeviation(std::span<const double> values,
     if (!run.tau0Sec) {
         return run;
     }
-    std::vector<std::int64_t> places;
-    if (intervalSec != 0) {
-        const std::size_t placed = std::min(values.size(), timesSec.size());
-        values = values.first(placed);
-        // Point k is due k intervals into the run and keeps that time. A time past any run's (or
-        // no number) is given a place of its own, next to none.
-        constexpr double kFarthestPlace = 0x1p62;
-        for (const double timeSec : timesSec.first(placed)) {
-            const double place = std::round(timeSec / intervalSec);
-            places.push_back(std::abs(place) < kFarthestPlace
-                                 ? static_cast<std::int64_t>(place)
-                                 : std::numeric_limits<std::int64_t>::min());
-        }
+    const bool onGrid = intervalSec != 0;
+    if (onGrid) {
+        values = values.first(std::min(values.size(), timesSec.size()));
     }
-    run.table = allanDeviation(values, *run.tau0Sec, places);
+    const bool anyEmpty =
+        std::any_of(values.begin(), values.end(), [](double value) { return std::isnan(value); });
+    if (!onGrid && !anyEmpty) {
+        run.table = allanDeviation(values, *run.tau0Sec);
+        return run;
+    }
+    // An empty cell is a hole, as a row never recorded is: its row keeps its place and holds no
+    // value. At interval 0 a row's place is its number.
+    std::vector<double> present;
+    std::vector<std::int64_t> places;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::isnan(values[i])) {
+            continue;
+        }
+        if (anyEmpty) {
+            present.push_back(values[i]);
+        }
+        places.push_back(onGrid ? placeOnGrid(timesSec[i], intervalSec)
+                                : static_cast<std::int64_t>(i));
+    }
+    run.table =
+        allanDeviation(anyEmpty ? std::span<const double>(present) : values, *run.tau0Sec, places);
     return run;
 }

@@ -41,8 +41,9 @@ struct RunAllanDeviation {
     std::vector<AllanPoint> table;
 };
 
-// A run's Allan deviation, as the statistics window and analyse both give it: τ0 by
-// allanTau0Sec, and at an interval each point placed on the grid by its running time, so that
-// the points a run missed leave holes. At interval 0 every reading is a point: no grid.
+// A channel's Allan deviation, as the statistics window and analyse both give it: τ0 by
+// allanTau0Sec over its rows' times, and at an interval each cell placed on the grid by its row's
+// running time, so that the rows a run missed leave holes. At interval 0 every row is a point: no
+// grid. An empty cell (NaN) is a hole too, at an interval and at interval 0 alike.
 RunAllanDeviation runAllanDeviation(std::span<const double> values,
                                     std::span<const double> timesSec, std::uint16_t intervalSec);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run_buffer.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 namespace {
@@ -11,31 +13,48 @@ template <class Value> std::unique_ptr<Value[]> allocateValues(std::int64_t coun
 
 } // namespace
 
-std::optional<RunBuffer> RunBuffer::allocate(std::int64_t capacity) {
+std::optional<RunBuffer> RunBuffer::allocate(std::int64_t capacity, std::size_t channels) {
+    const auto mostRows = std::numeric_limits<std::int64_t>::max() /
+                          static_cast<std::int64_t>(std::max<std::size_t>(channels, 1));
+    if (channels == 0 || capacity < 0 || capacity > mostRows) {
+        return std::nullopt;
+    }
     RunBuffer buffer;
-    buffer.m_values = allocateValues<double>(capacity);
+    buffer.m_cells = allocateValues<double>(capacity * static_cast<std::int64_t>(channels));
     buffer.m_timesSec = allocateValues<double>(capacity);
     buffer.m_clockTimesMs = allocateValues<std::int64_t>(capacity);
-    if (!buffer.m_values || !buffer.m_timesSec || !buffer.m_clockTimesMs) {
+    if (!buffer.m_cells || !buffer.m_timesSec || !buffer.m_clockTimesMs) {
         return std::nullopt;
     }
     buffer.m_capacity = capacity;
+    buffer.m_channels = channels;
     return buffer;
 }
 
-bool RunBuffer::append(double value, double timeSec, std::int64_t clockMs) {
+bool RunBuffer::append(std::span<const double> cells, double timeSec, std::int64_t clockMs) {
     if (full()) {
         return false;
     }
-    m_values[m_count] = value;
+    double* cell = m_cells.get() + m_count;
+    for (std::size_t channel = 0; channel < m_channels; ++channel, cell += m_capacity) {
+        *cell = channel < cells.size() ? cells[channel] : std::numeric_limits<double>::quiet_NaN();
+    }
     m_timesSec[m_count] = timeSec;
     m_clockTimesMs[m_count] = clockMs;
     ++m_count;
     return true;
 }
 
-std::span<const double> RunBuffer::values() const {
-    return {m_values.get(), static_cast<std::size_t>(m_count)};
+bool RunBuffer::append(double value, double timeSec, std::int64_t clockMs) {
+    return append(std::span<const double>(&value, 1), timeSec, clockMs);
+}
+
+std::span<const double> RunBuffer::values(std::size_t channel) const {
+    if (channel >= m_channels || !m_cells) {
+        return {};
+    }
+    return {m_cells.get() + static_cast<std::int64_t>(channel) * m_capacity,
+            static_cast<std::size_t>(m_count)};
 }
 
 std::span<const double> RunBuffer::timesSec() const {

@@ -1,24 +1,54 @@
 // SPDX-License-Identifier: MIT
-// A run: its state, its schedule of points, its points in memory and their statistics.
+// A run: its state, its schedule of rows, its rows in memory and each channel's statistics.
 #include "run_recorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
-std::optional<RunBuffer> RunRecorder::bufferFor(const RunPlan& plan) {
-    return RunBuffer::allocate(std::max<std::int64_t>(plan.totalPoints, 0) + kSpareSamples);
+namespace {
+
+constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
+
+// A channel of a run read back: the first, one of the others, or an empty one the file lacks.
+FinishedChannel finishedChannel(const FinishedRun& run, std::size_t channel) {
+    if (channel == 0) {
+        return {run.values, run.missedPoints};
+    }
+    return channel - 1 < run.moreChannels.size() ? run.moreChannels[channel - 1]
+                                                 : FinishedChannel();
 }
 
-void RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
+} // namespace
+
+std::optional<RunBuffer> RunRecorder::bufferFor(const RunPlan& plan) {
+    return RunBuffer::allocate(std::max<std::int64_t>(plan.totalPoints, 0) + kSpareSamples,
+                               plan.channels.count());
+}
+
+std::optional<RunBuffer> RunRecorder::bufferFor(const FinishedRun& run) {
+    return RunBuffer::allocate(
+        static_cast<std::int64_t>(std::min(run.values.size(), run.timesSec.size())),
+        run.channels.count());
+}
+
+bool RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
+    if (!channelsValid(plan.channels) || buffer.channels() < plan.channels.count()) {
+        return false;
+    }
     m_plan = plan;
+    m_ratio = ratioMeters(plan.channels);
     m_pointsLeft = plan.totalPoints;
     m_points = std::move(buffer);
     m_lastRecordedDue = 0;
-    m_statistics = RunStatistics();
-    m_missedPoints = 0;
+    resetChannels(plan.channels.count());
+    m_row.assign(plan.channels.count(), kEmptyCell);
+    m_rowOpen = false;
     m_startedAt = m_clock.wallTime();
     m_endedAt.reset();
     m_timing.start(m_clock.now());
     m_state = RunState::Running;
+    return true;
 }
 
 void RunRecorder::pause() {
@@ -36,13 +66,19 @@ void RunRecorder::resume() {
 }
 
 void RunRecorder::stop() {
-    if (m_state != RunState::Stopped && m_plan.intervalSec > 0) {
-        // The point due now may still be waiting for its reading; only those before it are missed.
-        std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
-        if (m_plan.totalPoints > 0) {
-            due = std::min<std::int64_t>(due, m_plan.totalPoints + 1);
+    if (m_state != RunState::Stopped) {
+        // Stopped by the operator, the run does not end by itself even when the row under way
+        // was its last.
+        storeRow();
+        if (m_plan.intervalSec > 0) {
+            // The row due now may still be waiting for its readings; only those before it are
+            // missed.
+            std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+            if (m_plan.totalPoints > 0) {
+                due = std::min<std::int64_t>(due, m_plan.totalPoints + 1);
+            }
+            missUpTo(due);
         }
-        missUpTo(due);
     }
     end();
 }
@@ -53,16 +89,32 @@ void RunRecorder::releasePoints() {
 
 void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
     end();
-    m_plan = RunPlan{run.intervalSec, static_cast<std::int32_t>(run.values.size())};
+    const std::size_t rows = std::min(run.values.size(), run.timesSec.size());
+    const std::size_t channels = run.channels.count();
+    m_plan = RunPlan{run.intervalSec, static_cast<std::int32_t>(rows), run.channels};
+    m_ratio.reset();
     m_pointsLeft = 0;
     m_points = std::move(buffer);
-    m_statistics = RunStatistics();
-    const bool clockKnown = run.clockTimesMs.size() >= run.values.size();
-    for (std::size_t i = 0; i < run.values.size() && !m_points.full(); ++i) {
-        storePoint(run.values[i], run.timesSec[i],
-                   clockKnown ? run.clockTimesMs[i] : kUnknownWallTimeMs);
+    m_rowOpen = false;
+    std::vector<FinishedChannel> columns;
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        columns.push_back(finishedChannel(run, channel));
     }
-    m_missedPoints = run.missedPoints;
+    m_row.assign(channels, kEmptyCell);
+    const bool clockKnown = run.clockTimesMs.size() >= rows;
+    for (std::size_t i = 0; i < rows && !m_points.full(); ++i) {
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const std::span<const double> cells = columns[channel].values;
+            m_row[channel] = i < cells.size() ? cells[i] : kEmptyCell;
+        }
+        m_points.append(m_row, run.timesSec[i],
+                        clockKnown ? run.clockTimesMs[i] : kUnknownWallTimeMs);
+    }
+    resetChannels(channels);
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        m_statistics[channel] = statisticsOfCells(m_points.values(channel), m_points.timesSec());
+        m_missedPoints[channel] = columns[channel].missedPoints;
+    }
     m_startedAt = run.startedAt;
     m_endedAt = run.endedAt;
     // A running time that stands still, as a stopped run's does.
@@ -72,49 +124,62 @@ void RunRecorder::showFinishedRun(const FinishedRun& run, RunBuffer buffer) {
     m_timing.pause(now);
 }
 
-void RunRecorder::takeReading(double power, std::int64_t clockMs) {
-    if (m_state != RunState::Running) {
+void RunRecorder::takeReading(std::size_t meter, double power, std::int64_t clockMs) {
+    if (m_state != RunState::Running || meter >= m_plan.channels.meterCount() ||
+        !std::isfinite(power)) {
         return;
     }
     if (m_plan.intervalSec == 0) {
-        recordPoint(power, clockMs);
-        return;
-    }
-    // A point is the first reading at or after its time. A point whose time passed without a
-    // reading (the meter lost, or silent) stays missing: it is never taken from a later reading,
-    // which would put that reading at a time it was not measured.
-    const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
-    const bool pastTheLastPoint = m_plan.totalPoints > 0 && due > m_plan.totalPoints;
-    if (due > m_lastRecordedDue && !pastTheLastPoint) {
-        missUpTo(due);
-        m_lastRecordedDue = due;
-        recordPoint(power, clockMs);
+        takeReadingAtEveryReading(meter, power, clockMs);
+    } else {
+        takeReadingOnSchedule(meter, power, clockMs);
     }
 }
 
+void RunRecorder::takeReadingOnSchedule(std::size_t meter, double power, std::int64_t clockMs) {
+    // A row takes the first readings at or after its time. A row whose time passed without a
+    // meter's reading keeps that cell empty: it is never taken from a later reading, which
+    // would put that reading at a time it was not measured.
+    const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+    if (m_rowOpen && due > m_lastRecordedDue) {
+        recordRow();
+    }
+    if (m_state != RunState::Running) {
+        return;
+    }
+    const bool pastTheLastPoint = m_plan.totalPoints > 0 && due > m_plan.totalPoints;
+    if (!m_rowOpen && due > m_lastRecordedDue && !pastTheLastPoint) {
+        missUpTo(due);
+        m_lastRecordedDue = due;
+        // Each row keeps the time it was due, so a gap in the rows shows as a gap in the times.
+        openRow(static_cast<double>((due - 1) * m_plan.intervalSec), clockMs);
+    }
+    fillCell(meter, power);
+}
+
+void RunRecorder::takeReadingAtEveryReading(std::size_t meter, double power, std::int64_t clockMs) {
+    if (meter == 0) {
+        recordRow();
+        if (m_state != RunState::Running) {
+            return;
+        }
+        openRow(m_timing.stampPointSec(m_clock.now()), clockMs);
+    }
+    fillCell(meter, power);
+}
+
 void RunRecorder::recordPoint(double power, std::int64_t clockMs) {
+    recordRow();
     // Nothing is ever written past the buffer, nor after closing the window has released it.
     if (m_points.full()) {
         return;
     }
-    // Each point keeps the time it was due, so a gap in the points shows as a gap in the times.
-    const double timeSec = m_plan.intervalSec == 0
-                               ? m_timing.stampPointSec(m_clock.now())
-                               : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec);
-    // The reading's own clock time: one taken by another program's meter keeps that program's
-    // time rather than the moment it arrived here.
-    storePoint(power, timeSec, clockMs);
-    if (m_plan.intervalSec == 0) {
-        --m_pointsLeft;
-    } else {
-        m_pointsLeft = static_cast<std::int32_t>(m_plan.totalPoints - m_lastRecordedDue);
-    }
-    m_listener.pointRecorded();
-    // A run without an end of its own ends as its buffer fills.
-    if (m_pointsLeft == 0 || m_points.full()) {
-        finish();
-    }
-    m_listener.pointsLeftChanged();
+    openRow(m_plan.intervalSec == 0
+                ? m_timing.stampPointSec(m_clock.now())
+                : static_cast<double>((m_lastRecordedDue - 1) * m_plan.intervalSec),
+            clockMs);
+    m_row[0] = power;
+    recordRow();
 }
 
 void RunRecorder::followSchedule(bool meterAnswering) {
@@ -122,10 +187,18 @@ void RunRecorder::followSchedule(bool meterAnswering) {
         return;
     }
     const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+    // The last row takes the readings that come at its time. Without a meter, or once the time
+    // for them has passed, the run ends on time with what it has.
+    const bool lastRowsTimeUp = m_plan.totalPoints > 0 && due >= m_plan.totalPoints &&
+                                (!meterAnswering || due > m_plan.totalPoints);
+    if (m_rowOpen && (due > m_lastRecordedDue || lastRowsTimeUp)) {
+        recordRow();
+    }
+    if (m_state != RunState::Running) {
+        return;
+    }
     if (m_plan.totalPoints > 0 && due >= m_plan.totalPoints) {
-        // The last point is the reading that comes at its time. Without a meter, or once the
-        // time for that reading has passed, the run ends on time without it.
-        if (!meterAnswering || due > m_plan.totalPoints) {
+        if (lastRowsTimeUp) {
             missUpTo(m_plan.totalPoints + 1);
             m_pointsLeft = 0;
             finish();
@@ -140,13 +213,81 @@ void RunRecorder::followSchedule(bool meterAnswering) {
     }
 }
 
+const RunStatistics& RunRecorder::statistics(std::size_t channel) const {
+    static const RunStatistics kNoFigures;
+    return channel < m_statistics.size() ? m_statistics[channel] : kNoFigures;
+}
+
+std::int64_t RunRecorder::missedPoints(std::size_t channel) const {
+    return channel < m_missedPoints.size() ? m_missedPoints[channel] : 0;
+}
+
 double RunRecorder::runningSec() const {
     return std::chrono::duration<double>(m_timing.runningTime(m_clock.now())).count();
 }
 
-void RunRecorder::storePoint(double power, double timeSec, std::int64_t clockMs) {
-    m_points.append(power, timeSec, clockMs);
-    m_statistics.add(timeSec, power);
+void RunRecorder::openRow(double timeSec, std::int64_t clockMs) {
+    std::fill(m_row.begin(), m_row.end(), kEmptyCell);
+    m_rowOpen = true;
+    m_rowTimeSec = timeSec;
+    m_rowClockMs = clockMs;
+    m_rowCellsFilled = 0;
+}
+
+void RunRecorder::fillCell(std::size_t meter, double power) {
+    if (!m_rowOpen || !std::isnan(m_row[meter])) {
+        return;
+    }
+    m_row[meter] = power;
+    if (++m_rowCellsFilled == m_plan.channels.meterCount()) {
+        recordRow();
+    }
+}
+
+void RunRecorder::recordRow() {
+    if (!storeRow()) {
+        return;
+    }
+    if (m_plan.intervalSec == 0) {
+        --m_pointsLeft;
+    } else {
+        m_pointsLeft = static_cast<std::int32_t>(m_plan.totalPoints - m_lastRecordedDue);
+    }
+    // A run without an end of its own ends as its buffer fills.
+    if (m_pointsLeft == 0 || m_points.full()) {
+        finish();
+    }
+    m_listener.pointsLeftChanged();
+}
+
+bool RunRecorder::storeRow() {
+    if (!m_rowOpen) {
+        return false;
+    }
+    m_rowOpen = false;
+    // Nothing is ever written past the buffer, nor after closing the window has released it.
+    if (m_points.full()) {
+        return false;
+    }
+    if (m_ratio) {
+        const auto& meters = m_plan.channels.meters;
+        const std::optional<double> fraction =
+            powerRatio(m_row[m_ratio->numerator], meters[m_ratio->numerator].unit,
+                       m_row[m_ratio->denominator], meters[m_ratio->denominator].unit);
+        m_row.back() = fraction ? ratioPercent(*fraction) : kEmptyCell;
+    }
+    // The row's first reading's own clock time: one taken by another program's meter keeps that
+    // program's time rather than the moment it arrived here.
+    m_points.append(m_row, m_rowTimeSec, m_rowClockMs);
+    for (std::size_t channel = 0; channel < m_row.size(); ++channel) {
+        if (std::isnan(m_row[channel])) {
+            ++m_missedPoints[channel];
+        } else {
+            m_statistics[channel].add(m_rowTimeSec, m_row[channel]);
+        }
+    }
+    m_listener.pointRecorded();
+    return true;
 }
 
 void RunRecorder::finish() {
@@ -164,6 +305,15 @@ void RunRecorder::end() {
 
 void RunRecorder::missUpTo(std::int64_t due) {
     if (due > m_lastRecordedDue + 1) {
-        m_missedPoints += due - m_lastRecordedDue - 1;
+        for (std::int64_t& missed : m_missedPoints) {
+            missed += due - m_lastRecordedDue - 1;
+        }
     }
+}
+
+void RunRecorder::resetChannels(std::size_t channels) {
+    // Resized, not replaced: a channel's figures stay where they were for whoever holds them.
+    m_statistics.resize(channels);
+    std::fill(m_statistics.begin(), m_statistics.end(), RunStatistics());
+    m_missedPoints.assign(channels, 0);
 }

@@ -68,3 +68,13 @@ std::optional<double> RunStatistics::percentOfMean(double value) const {
     }
     return kPercent * value / m_meanPower;
 }
+
+RunStatistics statisticsOfCells(std::span<const double> cells, std::span<const double> timesSec) {
+    RunStatistics statistics;
+    for (std::size_t i = 0; i < std::min(cells.size(), timesSec.size()); ++i) {
+        if (!std::isnan(cells[i])) {
+            statistics.add(timesSec[i], cells[i]);
+        }
+    }
+    return statistics;
+}

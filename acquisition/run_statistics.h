@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class RunStatistics {
 public:
@@ -36,3 +37,7 @@ private:
     double m_min = 0.0;
     double m_max = 0.0;
 };
+
+// The figures of a channel's cells at their rows' times (one per cell), the empty cells (NaN)
+// left out.
+RunStatistics statisticsOfCells(std::span<const double> cells, std::span<const double> timesSec);

@@ -27,6 +27,7 @@ inline constexpr int kMaxHistogramBins = 100;
 // no more than a tab can draw for a million.
 int defaultHistogramBins(std::size_t count);
 
-// Nothing without values, or when they span more than a double holds. `bins` below 1 counts as 1.
+// Empty cells (NaN) are left out. Nothing without values, or when they span more than a double
+// holds. `bins` below 1 counts as 1.
 std::optional<ValueHistogram> valueHistogram(std::span<const double> values, int bins);
 std::optional<ValueHistogram> valueHistogram(std::span<const double> values);

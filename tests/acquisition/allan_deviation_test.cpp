@@ -160,6 +160,44 @@ TEST(AllanDeviation, OfARunPlacesItsPointsOnItsIntervalByTheirTimes) {
     EXPECT_FALSE(runAllanDeviation(values, std::vector<double>{}, 0).tau0Sec);
 }
 
+TEST(AllanDeviation, OfAChannelTakesAnEmptyCellForAHoleAsAMissedPoint) {
+    const double empty = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::vector<double> timesSec;
+        std::uint16_t intervalSec;
+        std::vector<std::int64_t> pairs;
+    };
+    const std::vector<double> nine{0, 5, 10, 15, 20, 25, 30, 35, 40};
+    const std::vector<double> readings{0, 0.4, 0.8, 1.2, 1.6, 2.0, 2.4, 2.8, 3.2};
+    const Case cases[] = {
+        // As "points 4 and 5 missed" with the row at 20 s missing: no average spans it.
+        {"an empty cell at an interval", {1, 2, 1, 2, empty, 1, 2, 1, 2}, nine, 5, {6, 2}},
+        {"the same row missed",
+         {1, 2, 1, 2, 1, 2, 1, 2},
+         {0, 5, 10, 15, 25, 30, 35, 40},
+         5,
+         {6, 2}},
+        {"an empty cell at interval 0", {1, 2, 1, 2, empty, 1, 2, 1, 2}, readings, 0, {6, 2}},
+        // A hole at either end splits nothing.
+        {"an empty first cell", {empty, 1, 2, 1, 2, 1, 2, 1, 2}, readings, 0, {7, 5}},
+        {"two empty cells side by side", {1, 2, 1, empty, empty, 2, 1, 2, 1}, nine, 5, {5}},
+        {"no cell with a number", std::vector<double>(9, empty), readings, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunAllanDeviation run = runAllanDeviation(c.values, c.timesSec, c.intervalSec);
+        ASSERT_TRUE(run.tau0Sec);
+        std::vector<std::int64_t> pairs;
+        for (const AllanPoint& point : run.table) {
+            pairs.push_back(point.pairs);
+            EXPECT_TRUE(std::isfinite(point.adev));
+        }
+        EXPECT_EQ(pairs, c.pairs);
+    }
+}
+
 TEST(AllanDeviation, DoublesItsAveragingTimeWhileEnoughDifferencesRemain) {
     struct Case {
         std::size_t count;

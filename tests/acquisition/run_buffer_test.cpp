@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,27 @@ TEST(RunBuffer, KeepsEachPointWithItsTimeUntilFull) {
     EXPECT_EQ(asVector(buffer->timesSec()), std::vector<double>({0.0, 60.0, 180.0}));
     EXPECT_EQ(asVector(buffer->clockTimesMs()),
               std::vector<std::int64_t>({1'000, 61'000, 281'000}));
+}
+
+TEST(RunBuffer, KeepsEachChannelsCellsTogetherAndEmptyWhereARowGivesNone) {
+    std::optional<RunBuffer> buffer = RunBuffer::allocate(2, 3);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->channels(), 3U);
+    EXPECT_TRUE(buffer->append(std::vector<double>{1.0, 2.0}, 0.0, 1'000));
+    EXPECT_TRUE(buffer->append(std::vector<double>{4.0, 5.0, 6.0, 7.0}, 1.0, 2'000));
+    EXPECT_FALSE(buffer->append(std::vector<double>{8.0, 9.0, 10.0}, 2.0, 3'000));
+    EXPECT_EQ(asVector(buffer->values(0)), std::vector<double>({1.0, 4.0}));
+    EXPECT_EQ(asVector(buffer->values()), std::vector<double>({1.0, 4.0}));
+    EXPECT_EQ(asVector(buffer->values(1)), std::vector<double>({2.0, 5.0}));
+    ASSERT_EQ(buffer->values(2).size(), 2U);
+    EXPECT_TRUE(std::isnan(buffer->values(2)[0])) << "a cell the row did not give is empty";
+    EXPECT_EQ(buffer->values(2)[1], 6.0) << "a cell past the channels is dropped";
+    EXPECT_TRUE(buffer->values(3).empty());
+    EXPECT_EQ(asVector(buffer->timesSec()), std::vector<double>({0.0, 1.0}));
+
+    EXPECT_FALSE(RunBuffer::allocate(10, 0)) << "no channel";
+    EXPECT_FALSE(RunBuffer::allocate(-1, 1));
+    EXPECT_FALSE(RunBuffer::allocate(std::int64_t{1} << 62, 4)) << "more cells than a size holds";
 }
 
 TEST(RunBuffer, ABufferWithoutRoomTakesNothing) {

@@ -60,6 +60,18 @@ TEST(ValueHistogram, PutsEqualValuesInOneBinAndHasNoneWithoutValues) {
     EXPECT_FALSE(valueHistogram(std::vector<double>{-huge, huge}));
 }
 
+TEST(ValueHistogram, LeavesEmptyCellsOut) {
+    const double empty = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> cells{1.0, empty, 2.0, 3.0, empty};
+    const ValueHistogram histogram = *valueHistogram(cells);
+    // Two bins for three values, not three for five cells.
+    EXPECT_EQ(histogram.counts, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(histogram.lowest, 1.0);
+    EXPECT_EQ(histogram.mean, 2.0);
+    EXPECT_EQ(histogram.standardDeviation, 1.0);
+    EXPECT_FALSE(valueHistogram(std::vector<double>(3, empty)));
+}
+
 TEST(DefaultHistogramBins, AreTheRootOfTheCountUpToTheMost) {
     const struct {
         std::size_t count;
