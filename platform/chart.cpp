@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The chart: a QCustomPlot with a title, two titled axes and line series that grow one point at a
+// The chart: a QCustomPlot with a title, titled axes and line series that grow one point at a
 // time at a cost that does not depend on how many points they hold.
 #include "chart.h"
 
@@ -7,6 +7,7 @@
 #include "replacing_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -18,41 +19,57 @@ QCPRange paddedRange(double low, double high, double fraction) {
     return QCPRange(low - pad, high + pad);
 }
 
+void widen(std::optional<QCPRange>& range, double value) {
+    if (!range) {
+        range = QCPRange(value, value);
+    } else {
+        range->expand(value);
+    }
+}
+
+void widen(std::optional<QCPRange>& range, const std::optional<QCPRange>& other) {
+    if (other) {
+        widen(range, other->lower);
+        widen(range, other->upper);
+    }
+}
+
 } // namespace
 
-TLineSeries::TLineSeries(TChart& chart, const QColor& color)
-    : m_chart(chart), m_graph(chart.addGraph()) {
+TLineSeries::TLineSeries(TChart& chart, const QColor& color, ValueAxisSide side)
+    : m_chart(chart), m_graph(chart.addGraph(
+                          chart.xAxis, side == ValueAxisSide::Right ? chart.yAxis2 : chart.yAxis)) {
     m_graph->setPen(QPen(color));
     m_graph->setLineStyle(QCPGraph::lsLine);
     m_graph->setScatterStyle(QCPScatterStyle::ssNone);
     m_graph->setAdaptiveSampling(true);
     m_chart.m_series.push_back(this);
+    m_chart.showAxesAndLegend();
 }
 
 TLineSeries::~TLineSeries() {
     std::erase(m_chart.m_series, this);
+    m_chart.removeGraph(m_graph);
+    m_chart.showAxesAndLegend();
 }
 
 void TLineSeries::AddXY(double x, double y) {
     // Points arrive in ascending x, so the container appends without re-sorting.
     m_graph->addData(x, y);
-    if (Count() == 1) {
-        m_minX = m_maxX = x;
-        m_minY = m_maxY = y;
-    } else {
-        m_minX = std::min(m_minX, x);
-        m_maxX = std::max(m_maxX, x);
-        m_minY = std::min(m_minY, y);
-        m_maxY = std::max(m_maxY, y);
+    widen(m_xRange, x);
+    if (std::isfinite(y)) {
+        widen(m_yRange, y);
     }
     if (m_chart.followsNewPoints()) {
-        fitAxes();
+        m_chart.fitAxes();
     }
     m_chart.replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TLineSeries::Clear() {
     m_graph->data()->clear();
+    m_xRange.reset();
+    m_yRange.reset();
     m_chart.m_following = true;
     m_chart.replot(QCustomPlot::rpQueuedReplot);
 }
@@ -61,13 +78,9 @@ int TLineSeries::Count() const {
     return m_graph->dataCount();
 }
 
-void TLineSeries::fitAxes() {
-    if (Count() == 0) {
-        return;
-    }
-    m_graph->keyAxis()->setRange(m_minX == m_maxX ? paddedRange(m_minX, m_maxX, 0)
-                                                  : QCPRange(m_minX, m_maxX));
-    m_graph->valueAxis()->setRange(paddedRange(m_minY, m_maxY, 0.05));
+void TLineSeries::setTitle(const QString& title) {
+    m_graph->setName(title);
+    m_chart.replot(QCustomPlot::rpQueuedReplot);
 }
 
 std::optional<int> TLineSeries::nearestShownPoint(double pointerX) const {
@@ -83,7 +96,8 @@ std::optional<int> TLineSeries::nearestShownPoint(double pointerX) const {
         (after != data.constBegin() && x - std::prev(after)->key < after->key - x)) {
         --after;
     }
-    if (!m_graph->keyAxis()->range().contains(after->key)) {
+    // A gap has nothing to tell.
+    if (!m_graph->keyAxis()->range().contains(after->key) || !std::isfinite(after->value)) {
         return std::nullopt;
     }
     return static_cast<int>(after - data.constBegin());
@@ -99,6 +113,34 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
     plotLayout()->setAutoMargins(QCP::msNone);
     // Hovering shows the point under the pointer, with no button held.
     setMouseTracking(true);
+}
+
+void TChart::fitAxes() {
+    std::optional<QCPRange> x;
+    std::optional<QCPRange> left;
+    std::optional<QCPRange> right;
+    for (const TLineSeries* series : m_series) {
+        widen(x, series->m_xRange);
+        widen(series->m_graph->valueAxis() == yAxis2 ? right : left, series->m_yRange);
+    }
+    if (x) {
+        xAxis->setRange(x->lower == x->upper ? paddedRange(x->lower, x->upper, 0) : *x);
+    }
+    if (left) {
+        yAxis->setRange(paddedRange(left->lower, left->upper, 0.05));
+    }
+    if (right) {
+        yAxis2->setRange(paddedRange(right->lower, right->upper, 0.05));
+    }
+}
+
+void TChart::showAxesAndLegend() {
+    const bool rightUsed = std::ranges::any_of(m_series, [this](const TLineSeries* series) {
+        return series->m_graph->valueAxis() == yAxis2;
+    });
+    yAxis2->setVisible(rightUsed);
+    legend->setVisible(m_series.size() > 1);
+    replot(rpQueuedReplot);
 }
 
 void TChart::setTitle(const QString& text, const QFont& font, const QColor& color) {

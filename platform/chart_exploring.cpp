@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -26,9 +27,7 @@ bool readable(const QCPRange& range) {
 
 void TChart::showAllPoints() {
     m_following = true;
-    for (TLineSeries* series : m_series) {
-        series->fitAxes();
-    }
+    fitAxes();
     replot(rpQueuedReplot);
 }
 
@@ -44,13 +43,17 @@ void TChart::wheelEvent(QWheelEvent* event) {
         return;
     }
     const bool powerAxis = event->modifiers().testFlag(Qt::ControlModifier);
-    QCPAxis* axis = powerAxis ? yAxis : xAxis;
-    const double pointer =
-        axis->pixelToCoord(powerAxis ? event->position().y() : event->position().x());
-    const QCPRange before = axis->range();
-    axis->scaleRange(std::pow(kZoomPerNotch, notches), pointer);
-    if (!readable(axis->range())) {
-        axis->setRange(before);
+    // Both power axes zoom together, so that traces on either keep their places to each other.
+    const std::vector<QCPAxis*> axes =
+        powerAxis ? std::vector<QCPAxis*>{yAxis, yAxis2} : std::vector<QCPAxis*>{xAxis};
+    for (QCPAxis* axis : axes) {
+        const double pointer =
+            axis->pixelToCoord(powerAxis ? event->position().y() : event->position().x());
+        const QCPRange before = axis->range();
+        axis->scaleRange(std::pow(kZoomPerNotch, notches), pointer);
+        if (!readable(axis->range())) {
+            axis->setRange(before);
+        }
     }
     m_following = false;
     replot(rpQueuedReplot);
@@ -101,7 +104,9 @@ void TChart::panBy(QPointF from, QPointF to) {
     }
     // The point under the pointer stays under it.
     xAxis->moveRange(xAxis->pixelToCoord(from.x()) - xAxis->pixelToCoord(to.x()));
-    yAxis->moveRange(yAxis->pixelToCoord(from.y()) - yAxis->pixelToCoord(to.y()));
+    for (QCPAxis* axis : {yAxis, yAxis2}) {
+        axis->moveRange(axis->pixelToCoord(from.y()) - axis->pixelToCoord(to.y()));
+    }
     m_following = false;
     replot(rpQueuedReplot);
 }
