@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The most meters one bench holds: traces, readouts and columns the operator can still tell apart.
+inline constexpr std::size_t kMaxBenchMeters = 8;
+
 // A meter of the bench, named by its port as this program numbers it ("COM3").
 struct BenchMeter {
     std::string port;

@@ -3,6 +3,7 @@
 
 #include "alignment_tracker.h"
 #include "port_names.h"
+#include "run_channels.h"
 #include "run_settings.h"
 
 #include <QDir>
@@ -29,6 +30,8 @@ const QString kWebAddress = QStringLiteral("web/address");
 const QString kWebPort = QStringLiteral("web/port");
 const QString kWebTokenFile = QStringLiteral("web/token_file");
 const QString kWebServing = QStringLiteral("web/serving");
+const QString kBenchPorts = QStringLiteral("bench/ports");
+const QString kBenchRatio = QStringLiteral("bench/ratio");
 
 // The unit list's entries, by index.
 const std::array<QString, 3> kTimeUnits = {QStringLiteral("Snd"), QStringLiteral("Min"),
@@ -101,12 +104,19 @@ private:
     bool m_refused = false;
 };
 
+// The number of a port as the list names it ("COM12"); nothing for any other name.
+std::optional<int> keptPortNumber(const QString& name) {
+    const int number = portNumberOfDeviceName(name).value_or(0);
+    const bool listed = number >= kFirstListedPort && number <= kLastListedPort &&
+                        name.startsWith(QStringLiteral("COM"));
+    return listed ? std::optional<int>(number) : std::nullopt;
+}
+
 std::optional<int> portFrom(GroupReader reader) {
     const std::optional<QString> name = reader.text(kPort);
-    const std::optional<int> number = name ? portNumberOfDeviceName(*name) : std::nullopt;
-    const bool listed = number && *number >= kFirstListedPort && *number <= kLastListedPort &&
-                        name->startsWith(QStringLiteral("COM"));
-    const std::optional<int> port = name ? reader.accept(listed, number.value_or(0)) : std::nullopt;
+    const std::optional<int> number = name ? keptPortNumber(*name) : std::nullopt;
+    const std::optional<int> port =
+        name ? reader.accept(number.has_value(), number.value_or(0)) : std::nullopt;
     return reader.complete() ? port : std::nullopt;
 }
 
@@ -190,6 +200,34 @@ void webPageFrom(GroupReader reader, KeptSettings& settings) {
     }
 }
 
+// "COM1 COM3": two meters or more, each a listed port, none twice; the ratio, when there is one,
+// "COM3/COM1" of two of them, or empty.
+std::optional<KeptBench> benchFrom(GroupReader reader) {
+    const std::optional<QString> ports = reader.text(kBenchPorts);
+    const std::optional<QString> ratio = reader.text(kBenchRatio);
+    KeptBench bench;
+    bool valid = ports.has_value();
+    for (const QString& name : ports.value_or(QString()).split(u' ', Qt::SkipEmptyParts)) {
+        const int number = keptPortNumber(name).value_or(0);
+        valid = valid && number != 0 && std::ranges::count(bench.portNumbers, number) == 0;
+        bench.portNumbers.push_back(number);
+    }
+    valid = valid && bench.portNumbers.size() >= 2 && bench.portNumbers.size() <= kMaxBenchMeters;
+    if (ratio && !ratio->isEmpty()) {
+        bench.ratio = parseRatioName(ratio->toStdString());
+        const auto onBench = [&bench](const std::string& name) {
+            const int number = keptPortNumber(QString::fromStdString(name)).value_or(0);
+            return number != 0 && std::ranges::count(bench.portNumbers, number) == 1;
+        };
+        valid = valid && bench.ratio && bench.ratio->numerator != bench.ratio->denominator &&
+                onBench(bench.ratio->numerator) && onBench(bench.ratio->denominator);
+    }
+    if (ports) {
+        reader.accept(valid, true);
+    }
+    return reader.complete() ? std::optional<KeptBench>(bench) : std::nullopt;
+}
+
 QString flagText(bool flag) {
     return flag ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -207,6 +245,7 @@ KeptSettingsRead keptSettingsFrom(const SettingsValues& values) {
     viewFrom({values, QStringLiteral("view"), damaged}, settings);
     settings.alignmentSmoothing = smoothingFrom({values, QStringLiteral("alignment"), damaged});
     webPageFrom({values, QStringLiteral("web"), damaged}, settings);
+    settings.bench = benchFrom({values, QStringLiteral("bench"), damaged});
     return read;
 }
 
@@ -242,6 +281,15 @@ SettingsValues settingsValuesOf(const KeptSettings& settings) {
         values[kWebPort] = QString::number(page->port);
         values[kWebTokenFile] = page->tokenFile;
         values[kWebServing] = flagText(settings.webServing);
+    }
+    if (const std::optional<KeptBench>& bench = settings.bench) {
+        QStringList ports;
+        for (const int number : bench->portNumbers) {
+            ports << portListName(number);
+        }
+        values[kBenchPorts] = ports.join(u' ');
+        values[kBenchRatio] =
+            bench->ratio ? QString::fromStdString(ratioName(*bench->ratio)) : QString();
     }
     return values;
 }

@@ -4,6 +4,7 @@
 // refused, and its group falls back to the window as designed.
 #pragma once
 
+#include "power_ratio.h"
 #include "settings_store.h"
 #include "web_page_choice.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The run settings as the operator last left them; restored by typing them in again.
 struct KeptRunSettings {
@@ -25,6 +27,14 @@ struct KeptWindowPlace {
     QPoint position;
     QSize size;
     bool maximized = false;
+};
+
+// The meters of the bench last left with more than one, by port number in bench order, and the
+// ratio shown; offered again at the next start, never opened without asking.
+struct KeptBench {
+    std::vector<int> portNumbers;
+    std::optional<RatioChoice> ratio;
+    bool operator==(const KeptBench&) const = default;
 };
 
 struct KeptSettings {
@@ -41,6 +51,7 @@ struct KeptSettings {
     // The web page last served, and whether it was still served when the window closed.
     std::optional<WebPageChoice> webPage;
     bool webServing = false;
+    std::optional<KeptBench> bench;
 };
 
 struct KeptSettingsRead {

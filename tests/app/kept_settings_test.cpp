@@ -23,6 +23,7 @@ KeptSettings everythingKept() {
     kept.alignmentSmoothing = 25;
     kept.webPage = WebPageChoice{QStringLiteral("::"), 9100, QStringLiteral("/etc/lp/token")};
     kept.webServing = true;
+    kept.bench = KeptBench{{3, 1, 12}, RatioChoice{"COM12", "COM3"}};
     return kept;
 }
 
@@ -67,6 +68,17 @@ TEST(KeptSettings, ComeBackAsKept) {
     EXPECT_EQ(back.alignmentSmoothing, 25);
     EXPECT_EQ(back.webPage, everythingKept().webPage);
     EXPECT_TRUE(back.webServing);
+    EXPECT_EQ(values.at("bench/ports"), "COM3 COM1 COM12");
+    EXPECT_EQ(values.at("bench/ratio"), "COM12/COM3");
+    EXPECT_EQ(back.bench, everythingKept().bench);
+}
+
+TEST(KeptSettings, ABenchWithoutARatioComesBackWithout) {
+    KeptSettings kept;
+    kept.bench = KeptBench{{2, 5}, std::nullopt};
+    const KeptSettingsRead read = keptSettingsFrom(settingsValuesOf(kept));
+    EXPECT_TRUE(read.damagedGroups.isEmpty());
+    EXPECT_EQ(read.settings.bench, kept.bench);
 }
 
 TEST(KeptSettings, NothingKeptIsNothingDamaged) {
@@ -78,6 +90,7 @@ TEST(KeptSettings, NothingKeptIsNothingDamaged) {
     EXPECT_FALSE(read.settings.saveFilterIndex);
     EXPECT_FALSE(read.settings.webPage);
     EXPECT_FALSE(read.settings.webServing);
+    EXPECT_FALSE(read.settings.bench);
 }
 
 TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
@@ -105,6 +118,17 @@ TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
         {"a web port beyond 16 bits", with(good, "web/port", "65536"), "web"},
         {"a relative token file", with(good, "web/token_file", "token"), "web"},
         {"a serving flag that is neither", with(good, "web/serving", "on"), "web"},
+        {"a bench of one meter", with(good, "bench/ports", "COM3"), "bench"},
+        {"a bench port twice", with(good, "bench/ports", "COM3 COM12 COM3"), "bench"},
+        {"a bench port that is a path", with(good, "bench/ports", "COM3 /dev/ttyUSB0"), "bench"},
+        {"a bench port beyond the list", with(good, "bench/ports", "COM3 COM26"), "bench"},
+        {"a bench beyond its most meters",
+         with(good, "bench/ports", "COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8 COM9"), "bench"},
+        {"a ratio of a meter off the bench", with(good, "bench/ratio", "COM12/COM7"), "bench"},
+        {"a ratio of a meter over itself", with(good, "bench/ratio", "COM3/COM3"), "bench"},
+        {"a ratio that names no two meters", with(good, "bench/ratio", "COM12"), "bench"},
+        {"a ratio naming a port unlike the list", with(good, "bench/ratio", "com12/COM3"), "bench"},
+        {"a bench without its ratio line", without(good, "bench/ratio"), "bench"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -118,6 +142,7 @@ TEST(KeptSettings, ARefusedValueSendsItsGroupBackAsDesigned) {
         EXPECT_EQ(kept.statisticsOpen, damage.group != "view");
         EXPECT_EQ(kept.alignmentSmoothing.has_value(), damage.group != "alignment");
         EXPECT_EQ(kept.webPage.has_value(), damage.group != "web");
+        EXPECT_EQ(kept.bench.has_value(), damage.group != "bench");
     }
 }
 
