@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// One reading as a line of text, JSON or InfluxDB's line protocol.
+// One reading, or the ratio of two, as a line of text, JSON, InfluxDB's line protocol or CSV.
 #include "reading_lines.h"
 
 #include "csv_row.h"
 #include "iso_time.h"
+#include "json_text.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr std::string_view kNoNumberText = "n/a";
+constexpr std::string_view kPercentSymbol = "%";
 
 // A tag value of the line protocol: commas, equals signs and spaces take a backslash.
 std::string influxTagValue(std::string_view value) {
@@ -22,23 +26,58 @@ std::string influxTagValue(std::string_view value) {
 }
 
 // A JSON number: the shortest exact form, which JSON reads as it is (no NaN or infinity reaches
-// here: the session accepts only readings inside the validity window).
+// here: the session accepts only readings inside the validity window, and a ratio with no number
+// is null).
 std::string jsonNumber(double value) {
     return shortestNumber(value);
 }
 
+std::string jsonNumberOrNull(const std::optional<double>& value) {
+    return value ? jsonNumber(*value) : "null";
+}
+
+// A CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a line end.
+std::string csvCell(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (const char character : text) {
+        quoted += character;
+        if (character == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+std::string numberOrNoNumber(const std::optional<double>& value) {
+    return value ? shortestNumber(*value) : std::string(kNoNumberText);
+}
+
+// "2026-12-15T16:54:03.412+01:00,1.200,COM3": the cells every row of the bench's CSV starts with.
+std::string csvBenchRowStart(const QDateTime& moment, double elapsedSec, std::string_view port) {
+    return isoTimeWithOffset(moment) + ',' + elapsedSeconds(elapsedSec) + ',' + csvCell(port);
+}
+
 } // namespace
 
+std::string readingText(const ReadingLine& reading) {
+    const std::string power = shortestNumber(reading.power) + ' ' + std::string(reading.unitSymbol);
+    return reading.port.empty() ? power : std::string(reading.port) + ' ' + power;
+}
+
 std::string textLine(const ReadingLine& reading) {
-    return isoTimeWithOffset(reading.moment) + ' ' + shortestNumber(reading.power) + ' ' +
-           std::string(reading.unitSymbol);
+    return isoTimeWithOffset(reading.moment) + ' ' + readingText(reading);
 }
 
 std::string jsonLine(const ReadingLine& reading) {
+    const std::string port =
+        reading.port.empty() ? std::string() : ",\"port\":" + jsonString(reading.port);
     // The unit symbols are plain ASCII letters: nothing to escape.
     return "{\"time\":\"" + isoTimeWithOffset(reading.moment) +
            "\",\"elapsed_s\":" + jsonNumber(std::round(reading.elapsedSec * 1000.0) / 1000.0) +
-           ",\"power\":" + jsonNumber(reading.power) + ",\"unit\":\"" +
+           port + ",\"power\":" + jsonNumber(reading.power) + ",\"unit\":\"" +
            std::string(reading.unitSymbol) + "\"}";
 }
 
@@ -47,4 +86,50 @@ std::string influxLine(const ReadingLine& reading, std::string_view port) {
            ",unit=" + influxTagValue(reading.unitSymbol) +
            " power=" + shortestNumber(reading.power) + ' ' +
            std::to_string(epochNanoseconds(reading.moment));
+}
+
+std::string csvBenchHeaderRow() {
+    return "time,elapsed_s,port,power,unit";
+}
+
+std::string csvBenchRow(const ReadingLine& reading) {
+    return csvBenchRowStart(reading.moment, reading.elapsedSec, reading.port) + ',' +
+           shortestNumber(reading.power) + ',' + std::string(reading.unitSymbol);
+}
+
+std::string ratioText(const RatioLine& ratio) {
+    return std::string(ratio.name) + ' ' + numberOrNoNumber(ratio.percent) + ' ' +
+           std::string(kPercentSymbol) + ' ' + numberOrNoNumber(ratio.decibels) + " dB";
+}
+
+std::string textRatioLine(const RatioLine& ratio) {
+    return isoTimeWithOffset(ratio.moment) + ' ' + ratioText(ratio);
+}
+
+std::string jsonRatioLine(const RatioLine& ratio) {
+    return "{\"time\":\"" + isoTimeWithOffset(ratio.moment) +
+           "\",\"ratio\":" + jsonString(ratio.name) +
+           ",\"percent\":" + jsonNumberOrNull(ratio.percent) +
+           ",\"db\":" + jsonNumberOrNull(ratio.decibels) + '}';
+}
+
+std::optional<std::string> influxRatioLine(const RatioLine& ratio) {
+    std::string fields;
+    if (ratio.percent) {
+        fields = "percent=" + shortestNumber(*ratio.percent);
+    }
+    if (ratio.decibels) {
+        fields += (fields.empty() ? "db=" : ",db=") + shortestNumber(*ratio.decibels);
+    }
+    if (fields.empty()) {
+        return std::nullopt;
+    }
+    return "laserpower,ratio=" + influxTagValue(ratio.name) + ' ' + fields + ' ' +
+           std::to_string(epochNanoseconds(ratio.moment));
+}
+
+std::string csvBenchRatioRow(const RatioLine& ratio) {
+    return csvBenchRowStart(ratio.moment, ratio.elapsedSec, ratio.name) + ',' +
+           (ratio.percent ? shortestNumber(*ratio.percent) : std::string()) + ',' +
+           std::string(kPercentSymbol);
 }

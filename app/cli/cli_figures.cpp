@@ -3,26 +3,12 @@
 #include "cli_figures.h"
 
 #include "c_format.h"
+#include "json_text.h"
 #include "statistics_texts.h"
 
 #include <cmath>
 
 namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char character : text) {
-        if (character == '"' || character == '\\') {
-            quoted += '\\';
-            quoted += character;
-        } else if (static_cast<unsigned char>(character) < 0x20) {
-            quoted += cFormat("\\u%04x", static_cast<unsigned>(character));
-        } else {
-            quoted += character;
-        }
-    }
-    return quoted + '"';
-}
 
 // Whole seconds as they are (an interval, or τ at one), others with six digits at most.
 std::string secondsText(double seconds) {

@@ -116,14 +116,17 @@ void CliMeter::tell(const std::string& what) const {
     std::fflush(stderr);
 }
 
-AnswerDeadline::AnswerDeadline(int& result) {
+AnswerDeadline::AnswerDeadline(int& result)
+    : AnswerDeadline([&result] {
+          result = kExitNoAnswer;
+          QCoreApplication::exit();
+      }) {}
+
+AnswerDeadline::AnswerDeadline(std::function<void()> expired) {
     m_timer.setSingleShot(true);
     // A coarse timer may end up to 5 % early.
     m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [&result] {
-        result = kExitNoAnswer;
-        QCoreApplication::exit();
-    });
+    QObject::connect(&m_timer, &QTimer::timeout, std::move(expired));
 }
 
 void runWithDeadline(CliMeter& meter, AnswerDeadline& deadline) {

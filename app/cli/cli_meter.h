@@ -64,10 +64,11 @@ private:
 };
 
 // Gives up waiting for the meter: started and not stopped within kAnswerTimeMs, it sets the exit
-// code to kExitNoAnswer and ends the event loop.
+// code to kExitNoAnswer and ends the event loop, or does what it is given instead.
 class AnswerDeadline {
 public:
     explicit AnswerDeadline(int& result);
+    explicit AnswerDeadline(std::function<void()> expired);
     void start() { m_timer.start(kAnswerTimeMs); }
     void stop() { m_timer.stop(); }
 

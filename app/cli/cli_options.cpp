@@ -2,8 +2,10 @@
 // Reading a subcommand's arguments by its description, and checking their values.
 #include "cli_options.h"
 
+#include "cli_port.h"
 #include "run_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -94,6 +96,37 @@ void readRunBounds(const std::optional<std::string>& intervalText,
     options.totalPoints = *total;
 }
 
+// A port named twice would be opened twice: the second time through the first.
+void checkEachPortOnce(const std::string& subcommand, const std::vector<std::string>& ports) {
+    for (auto port = ports.begin(); port != ports.end(); ++port) {
+        if (std::find(ports.begin(), port, *port) != port) {
+            usageError(subcommand + " takes each port once, not " + *port + " twice");
+        }
+    }
+}
+
+RatioChoice ratioOfPorts(const std::string& text, const std::vector<std::string>& ports) {
+    const std::optional<RatioChoice> named = parseRatioName(text);
+    if (!named) {
+        usageError("--ratio takes NUMERATOR/DENOMINATOR, two ports by their COM names "
+                   "(COM3/COM1), not \"" +
+                   text + "\"");
+    }
+    const RatioChoice ratio{portNameAsGiven(named->numerator), portNameAsGiven(named->denominator)};
+    if (ratio.numerator == ratio.denominator) {
+        usageError("--ratio takes two different ports, not \"" + text + "\"");
+    }
+    if (ports.size() < 2) {
+        usageError("--ratio needs two ports or more, each given with a --port of its own");
+    }
+    for (const std::string* port : {&ratio.numerator, &ratio.denominator}) {
+        if (std::find(ports.begin(), ports.end(), *port) == ports.end()) {
+            usageError("--ratio names " + *port + ", which is not given with --port");
+        }
+    }
+    return ratio;
+}
+
 // The unknown option as it was typed, without a value given with "=": "-x", "--bogus".
 std::string typedOption(const QStringList& arguments, const QString& name) {
     for (const QString& argument : arguments) {
@@ -165,7 +198,10 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         const qsizetype times = parser.values(option).size();
         if (times > 1 && !optionRepeatable(command, option.toStdString())) {
             usageError(name + " takes --" + option.toStdString() + " once, not " +
-                       std::to_string(times) + " times");
+                       std::to_string(times) + " times" +
+                       (command == CliCommand::Record && option == QLatin1String("port")
+                            ? " (a run records one meter; read and watch take several)"
+                            : ""));
         }
     }
     const QStringList positional = parser.positionalArguments();
@@ -196,8 +232,12 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
     options.port = given("port");
     if (parser.optionNames().contains(QStringLiteral("port"))) {
         for (const QString& port : parser.values(QStringLiteral("port"))) {
-            options.ports.push_back(port.toStdString());
+            options.ports.push_back(portNameAsGiven(port.toStdString()));
         }
+        checkEachPortOnce(name, options.ports);
+    }
+    if (const std::optional<std::string> value = given("ratio")) {
+        options.ratio = ratioOfPorts(*value, options.ports);
     }
     options.output = given("output");
     options.force = given("force").has_value();

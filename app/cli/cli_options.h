@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli_subcommands.h"
+#include "power_ratio.h"
 #include "web_address.h"
 
 #include <QStringList>
@@ -42,8 +43,10 @@ struct CliOptions {
     CliCommand command = CliCommand::Ports;
     bool helpRequested = false;
     std::optional<std::string> port;
-    // serve: every --port given
+    // read, watch and serve: every --port given, COM<n> as the program names it ("COM3")
     std::vector<std::string> ports;
+    // read, watch: one of those ports' power over another's
+    std::optional<RatioChoice> ratio;
     int count = 1;
     OutputFormat format = OutputFormat::Text;
     // record

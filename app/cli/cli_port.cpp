@@ -139,6 +139,11 @@ PortChoice choosePort(const std::optional<std::string>& named) {
     return choice;
 }
 
+std::string portNameAsGiven(const std::string& named) {
+    const std::optional<int> number = portNumberOfDeviceName(QString::fromStdString(named));
+    return number ? portListName(*number).toStdString() : named;
+}
+
 int listPorts() {
     PortMap ports = PortMap::fromEnvironment();
     const std::vector<ListedPort> listed = portsOf(ports);

@@ -20,6 +20,9 @@ struct PortChoice {
 // kExitPortRefused for a COM number with no serial device behind it or a path that is none.
 PortChoice choosePort(const std::optional<std::string>& named);
 
+// "COM3" for COM3 in any case, as the program names the ports it numbers; a path as it is.
+std::string portNameAsGiven(const std::string& named);
+
 // `laserpower ports`: a line per port with a device, tab-separated: name, device, stable name
 // or "-", state, and for a shared port the path of its holder's socket. Returns the exit code.
 int listPorts();

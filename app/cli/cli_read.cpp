@@ -1,28 +1,20 @@
 // SPDX-License-Identifier: MIT
-// read: a number of readings as they arrive; info: the meter's unit and parameters.
+// read: a number of readings of each meter as they arrive; info: the meter's unit and parameters.
+#include "cli_bench.h"
+#include "cli_bench_lines.h"
 #include "cli_commands.h"
 #include "cli_meter.h"
-#include "cli_output.h"
 #include "csv_row.h"
 #include "meter_commands.h"
-#include "reading_lines.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-std::string readingLine(OutputFormat format, const ReadingLine& reading) {
-    switch (format) {
-    case OutputFormat::Csv:
-        return csvRow(reading.moment, reading.elapsedSec, reading.power);
-    case OutputFormat::Jsonl:
-        return jsonLine(reading);
-    default:
-        return shortestNumber(reading.power) + ' ' + std::string(reading.unitSymbol);
-    }
-}
 
 void sayNoAnswer(const CliMeter& meter) {
     std::fprintf(stderr,
@@ -35,46 +27,73 @@ void sayNoAnswer(const CliMeter& meter) {
 
 int runRead(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port), "read");
+    CliBench bench(clock, options, "read");
     LineOutput out(STDOUT_FILENO);
+    BenchLines lines(out, options.format, false, bench.several(), bench.ratio());
     int result = kExitInterrupted;
-    int printed = 0;
     const Clock::TimePoint started = clock.now();
-    AnswerDeadline deadline(result);
+    // Each meter's readings printed, and whether it gave up: the others go on without it.
+    std::vector<int> printed(bench.size(), 0);
+    std::vector<bool> silent(bench.size(), false);
+    std::vector<std::unique_ptr<AnswerDeadline>> deadlines;
     const auto end = [&](int code) {
         result = code;
-        deadline.stop();
+        for (const std::unique_ptr<AnswerDeadline>& deadline : deadlines) {
+            deadline->stop();
+        }
         QCoreApplication::exit();
     };
-    meter.onReading = [&](double power, std::int64_t clockMs) {
-        if (result != kExitInterrupted) {
+    const auto endOnceAllAreDone = [&] {
+        for (std::size_t index = 0; index < bench.size(); ++index) {
+            if (printed[index] < options.count && !silent[index]) {
+                return;
+            }
+        }
+        end(std::find(silent.begin(), silent.end(), true) != silent.end() ? kExitNoAnswer
+                                                                          : kExitDone);
+    };
+    for (std::size_t index = 0; index < bench.size(); ++index) {
+        deadlines.push_back(std::make_unique<AnswerDeadline>([&, index] {
+            silent[index] = true;
+            endOnceAllAreDone();
+        }));
+        // The reader that has gone ends the reading quietly.
+        bench.meter(index).afterTick = [&] {
+            if (out.readerGone()) {
+                end(kExitDone);
+            }
+        };
+    }
+    bench.onReading = [&](std::size_t index, const TimedPower& reading) {
+        if (result != kExitInterrupted || silent[index] || printed[index] == options.count) {
             return;
         }
-        const char* unit = unitSymbol(meter.meter().unit());
-        if (printed == 0 && options.format == OutputFormat::Csv && !out.write(csvHeaderRow(unit))) {
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(reading.clockMs);
+        const double elapsedSec = std::chrono::duration<double>(clock.now() - started).count();
+        if (!lines.reading({moment, elapsedSec, reading.power, unitSymbol(reading.unit),
+                            bench.meter(index).portName()}) ||
+            (bench.isNumerator(index) && !lines.ratio(moment, elapsedSec, bench.ratioFraction()))) {
             end(kExitDone);
             return;
         }
-        const std::chrono::duration<double> elapsed = clock.now() - started;
-        if (!out.write(readingLine(options.format, {QDateTime::fromMSecsSinceEpoch(clockMs),
-                                                    elapsed.count(), power, unit}))) {
-            // The reader has gone: nothing more to say to it.
-            end(kExitDone);
-            return;
-        }
-        deadline.start();
-        if (++printed == options.count) {
-            end(kExitDone);
+        deadlines[index]->start();
+        if (++printed[index] == options.count) {
+            deadlines[index]->stop();
+            endOnceAllAreDone();
         }
     };
-    meter.afterTick = [&] {
-        if (out.readerGone()) {
-            end(kExitDone);
-        }
-    };
-    runWithDeadline(meter, deadline);
+    bench.open();
+    for (const std::unique_ptr<AnswerDeadline>& deadline : deadlines) {
+        deadline->start();
+    }
+    QCoreApplication::exec();
+    bench.close();
     if (result == kExitNoAnswer) {
-        sayNoAnswer(meter);
+        for (std::size_t index = 0; index < bench.size(); ++index) {
+            if (silent[index]) {
+                sayNoAnswer(bench.meter(index));
+            }
+        }
     }
     return result;
 }

@@ -28,13 +28,28 @@ QCommandLineOption helpOption() {
     return {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")};
 }
 
-QCommandLineOption portOption() {
+QCommandLineOption portOption(const char* more = "") {
     return {QStringLiteral("port"),
             QStringLiteral("COM<n> as the window numbers the ports (LASERPOWER_PORTS_DIR "
                            "honoured), or the path of a serial device (/dev/ttyUSB0, "
                            "/dev/serial/by-id/...); without it, the one free port when there is "
-                           "exactly one."),
+                           "exactly one.") +
+                QString::fromLatin1(more),
             QStringLiteral("PORT")};
+}
+
+// read's and watch's: several meters at once, each line naming its port.
+QCommandLineOption benchPortOption() {
+    return portOption(" Given more than once, each meter is read at its own pace.");
+}
+
+QCommandLineOption ratioOption() {
+    return {QStringLiteral("ratio"),
+            QStringLiteral("NUM's power over DEN's, two of the ports given, by their COM names "
+                           "(COM3/COM1), both powers in watts first: a line at each reading of "
+                           "NUM with DEN's newest, in percent and dB; no number when DEN's "
+                           "reading is 0 or less or taken more than 1 s apart."),
+            QStringLiteral("NUM/DEN")};
 }
 
 QCommandLineOption formatOption(const char* formats) {
@@ -55,15 +70,31 @@ const std::vector<Subcommand>& subcommands() {
          {}},
         {CliCommand::Read,
          "read",
-         "[--port PORT] [--count N] [--format text|csv|jsonl]",
-         "print readings: [--port PORT] [--count N] [--format text|csv|jsonl]",
+         "[--port PORT]... [--ratio NUM/DEN] [--count N]\n"
+         "                         [--format text|csv|jsonl]",
+         "print readings: [--port PORT]... [--ratio NUM/DEN] [--count N]\n"
+         "           [--format text|csv|jsonl]",
          "Prints N readings (default 1) as they arrive, in the meter's unit: text\n"
          "\"12.345 mW\"; csv \"time,elapsed_s,power_<unit>\" rows under that header;\n"
-         "jsonl one JSON object a line. Gives up after 5 s without an answer.",
-         {portOption(),
-          {QStringLiteral("count"), QStringLiteral("Readings to print, 1 to 1000000."),
-           QStringLiteral("N")},
-          formatOption("text (default), csv or jsonl.")}},
+         "jsonl one JSON object a line. Gives up after 5 s without an answer.\n"
+         "With several --port, N readings of each meter, each line naming its port:\n"
+         "  text    COM3 12.345 mW\n"
+         "  csv     time,elapsed_s,port,power,unit rows under that header\n"
+         "  jsonl   {\"time\":\"...\",\"elapsed_s\":1.2,\"port\":\"COM3\",\"power\":12.345,...}\n"
+         "A meter that gives up is named once the others are done (exit 1).\n"
+         "With --ratio, each reading of NUM is followed by the ratio's line:\n"
+         "  text    COM3/COM1 49.8 % -3.03 dB          (n/a for no number)\n"
+         "  csv     ...,COM3/COM1,49.8,%               (an empty cell for no number)\n"
+         "  jsonl   {\"time\":\"...\",\"ratio\":\"COM3/COM1\",\"percent\":49.8,\"db\":-3.03}\n"
+         "          (null for no number)",
+         {benchPortOption(),
+          ratioOption(),
+          {QStringLiteral("count"),
+           QStringLiteral("Readings to print, of each meter, 1 to 1000000."), QStringLiteral("N")},
+          formatOption("text (default), csv or jsonl.")},
+         {},
+         {},
+         "port"},
         {CliCommand::Info,
          "info",
          "[--port PORT]",
@@ -101,21 +132,39 @@ const std::vector<Subcommand>& subcommands() {
           {QStringLiteral("force"), QStringLiteral("Replace an existing FILE.")}}},
         {CliCommand::Watch,
          "watch",
-         "[--port PORT] [--every SECONDS] [--format text|csv|jsonl|influx]",
-         "a line per reading until stopped: [--every SECONDS]\n"
-         "           [--format text|csv|jsonl|influx]",
+         "[--port PORT]... [--ratio NUM/DEN] [--every SECONDS]\n"
+         "                         [--format text|csv|jsonl|influx]",
+         "a line per reading until stopped: [--port PORT]... [--ratio NUM/DEN]\n"
+         "           [--every SECONDS] [--format text|csv|jsonl|influx]",
          "Prints a line per reading until stopped (SIGINT, SIGTERM, SIGHUP, or the reader\n"
          "of a pipe gone), each line flushed as written:\n"
          "  text    2026-12-15T16:54:03.412+01:00 12.345 mW\n"
          "  csv     time,elapsed_s,power_mW rows under that header\n"
          "  jsonl   {\"time\":\"...\",\"elapsed_s\":1.2,\"power\":12.345,\"unit\":\"mW\"}\n"
          "  influx  laserpower,port=COM1,unit=mW power=12.345 <nanoseconds>\n"
-         "The meter lost and found again is told on standard error, a line each.",
-         {portOption(),
+         "The meter lost and found again is told on standard error, a line each.\n"
+         "With several --port, each meter at its own pace, each line naming its port:\n"
+         "  text    2026-12-15T16:54:03.412+01:00 COM3 12.345 mW\n"
+         "  csv     time,elapsed_s,port,power,unit rows under that header\n"
+         "  jsonl   {\"time\":\"...\",\"elapsed_s\":1.2,\"port\":\"COM3\",\"power\":12.345,...}\n"
+         "  influx  as above, the port its tag\n"
+         "A meter lost is told with its port while the others' lines go on.\n"
+         "With --ratio, each reading of NUM is followed by the ratio's line:\n"
+         "  text    2026-12-15T16:54:03.412+01:00 COM3/COM1 49.8 % -3.03 dB\n"
+         "  csv     ...,COM3/COM1,49.8,%\n"
+         "  jsonl   {\"time\":\"...\",\"ratio\":\"COM3/COM1\",\"percent\":49.8,\"db\":-3.03}\n"
+         "  influx  laserpower,ratio=COM3/COM1 percent=49.8,db=-3.03 <nanoseconds>\n"
+         "where there is no number: n/a, an empty cell, null, the field left out (no\n"
+         "influx line when neither has one).",
+         {benchPortOption(),
+          ratioOption(),
           {QStringLiteral("every"),
            QStringLiteral("The last reading every SECONDS (0.2 to 86400) instead."),
            QStringLiteral("SECONDS")},
-          formatOption("text (default), csv, jsonl or influx.")}},
+          formatOption("text (default), csv, jsonl or influx.")},
+         {},
+         {},
+         "port"},
         {CliCommand::Zero,
          "zero",
          "[--port PORT]",

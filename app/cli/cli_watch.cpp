@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// watch: a line per accepted reading, or the last reading every so many seconds, until stopped.
+// watch: a line per accepted reading of each meter, or the last ones every so many seconds, until
+// stopped.
+#include "cli_bench.h"
+#include "cli_bench_lines.h"
 #include "cli_commands.h"
-#include "cli_meter.h"
-#include "cli_output.h"
-#include "csv_row.h"
-#include "reading_lines.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -14,44 +13,25 @@
 #include <optional>
 #include <unistd.h>
 
-namespace {
-
-std::string watchLine(OutputFormat format, const ReadingLine& reading, const std::string& port) {
-    switch (format) {
-    case OutputFormat::Csv:
-        return csvRow(reading.moment, reading.elapsedSec, reading.power);
-    case OutputFormat::Jsonl:
-        return jsonLine(reading);
-    case OutputFormat::Influx:
-        return influxLine(reading, port);
-    case OutputFormat::Text:
-        break;
-    }
-    return textLine(reading);
-}
-
-} // namespace
-
 int runWatch(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port), "watch");
-    meter.tellLinkChanges();
+    CliBench bench(clock, options, "watch");
     LineOutput out(STDOUT_FILENO);
+    BenchLines lines(out, options.format, true, bench.several(), bench.ratio());
     const Clock::TimePoint started = clock.now();
-    bool headerWritten = false;
-    std::optional<double> lastReading;
+    const auto answering = [&](std::size_t index) {
+        return bench.meter(index).meter().linkState() == MeterLinkState::Answering;
+    };
 
-    // Each reading at the time its meter took it; the last one again, every so often, at the time
-    // it is printed.
-    const auto print = [&](double power, const QDateTime& moment) {
-        const char* unit = unitSymbol(meter.meter().unit());
-        if (!headerWritten && options.format == OutputFormat::Csv) {
-            headerWritten = true;
-            out.write(csvHeaderRow(unit));
+    // Each reading at the time its meter took it, and the ratio's line after each of its
+    // numerator's; the last ones again, every so often, at the time they are printed.
+    const auto print = [&](std::size_t index, double power, const QDateTime& moment) {
+        const double elapsedSec = std::chrono::duration<double>(clock.now() - started).count();
+        lines.reading({moment, elapsedSec, power, unitSymbol(bench.meter(index).meter().unit()),
+                       bench.meter(index).portName()});
+        if (bench.isNumerator(index)) {
+            lines.ratio(moment, elapsedSec, bench.ratioFraction());
         }
-        const std::chrono::duration<double> elapsed = clock.now() - started;
-        out.write(
-            watchLine(options.format, {moment, elapsed.count(), power, unit}, meter.portName()));
         // A reader that has gone ends the watch quietly.
         if (out.failed()) {
             QCoreApplication::exit();
@@ -60,26 +40,31 @@ int runWatch(const CliOptions& options) {
     QTimer every;
     if (options.everySec) {
         QObject::connect(&every, &QTimer::timeout, [&] {
-            if (lastReading && meter.meter().linkState() == MeterLinkState::Answering) {
-                print(*lastReading, clock.wallTime());
+            for (std::size_t index = 0; index < bench.size(); ++index) {
+                if (bench.newest(index) && answering(index)) {
+                    print(index, bench.newest(index)->power, clock.wallTime());
+                }
             }
         });
         every.start(static_cast<int>(std::lround(*options.everySec * 1000.0)));
     }
-    meter.onReading = [&](double power, std::int64_t clockMs) {
-        lastReading = power;
+    bench.onReading = [&](std::size_t index, const TimedPower& reading) {
         if (!options.everySec) {
-            print(power, QDateTime::fromMSecsSinceEpoch(clockMs));
+            print(index, reading.power, QDateTime::fromMSecsSinceEpoch(reading.clockMs));
         }
     };
-    meter.afterTick = [&] {
-        if (out.readerGone()) {
-            QCoreApplication::exit();
-        }
-    };
-    meter.open();
+    for (std::size_t index = 0; index < bench.size(); ++index) {
+        // Each meter lost, found again or its holder gone is told with its port; the others go on.
+        bench.meter(index).tellLinkChanges();
+        bench.meter(index).afterTick = [&] {
+            if (out.readerGone()) {
+                QCoreApplication::exit();
+            }
+        };
+    }
+    bench.open();
     QCoreApplication::exec();
-    meter.close();
+    bench.close();
     if (out.failed() && out.error() != EPIPE) {
         std::fprintf(stderr, "laserpower watch: standard output failed: %s\n",
                      std::strerror(out.error()));

@@ -7,14 +7,6 @@
 namespace arguments_test {
 namespace {
 
-QStringList words(std::initializer_list<const char*> list) {
-    QStringList result;
-    for (const char* word : list) {
-        result << QString::fromUtf8(word);
-    }
-    return result;
-}
-
 TEST(CliArguments, AFirstWordThatIsNoSubcommandIsAUsageErrorNamingThem) {
     CliProgram program;
     for (const char* word : {"analyze", "raed", "COM1"}) {
@@ -113,8 +105,6 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
         {words({"analyse", "a.csv", "--format", "influx"}),
          "--format takes text, csv or jsonl, not \"influx\""},
         // Each option that takes one value, given twice, in either form and even alike.
-        {words({"record", "--port", "COM1", "--port", "COM2", "--interval", "0", "--points", "2"}),
-         "record takes --port once, not 2 times"},
         {words({"record", "--interval=0", "--interval=1", "--points", "2"}),
          "record takes --interval once, not 2 times"},
         {words({"record", "--interval", "1", "--time", "5s", "--time", "9s"}),
@@ -135,6 +125,38 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
          "gain takes --reference once, not 2 times"},
         {words({"analyse", "a.csv", "--format", "csv", "--format", "csv"}),
          "analyse takes --format once, not 2 times"},
+        // Several meters: each port once, a ratio of two of them.
+        {words({"record", "--port", "COM1", "--port", "COM2", "--interval", "0", "--points", "2"}),
+         "record takes --port once, not 2 times (a run records one meter; read and watch take "
+         "several)"},
+        {words({"read", "--port", "COM1", "--port", "com1"}),
+         "read takes each port once, not COM1 twice"},
+        {words({"watch", "--port", "COM2", "--port", "COM1", "--port", "COM2"}),
+         "watch takes each port once, not COM2 twice"},
+        {QStringList{QStringLiteral("watch"), QStringLiteral("--port"), QStringLiteral("COM1"),
+                     QStringLiteral("--port"), QString::fromStdString(meter.devicePath())},
+         "watch takes each port once, but COM1 and "},
+        {words({"read", "--port", "COM1", "--ratio", "COM1/COM2"}),
+         "--ratio needs two ports or more, each given with a --port of its own"},
+        {words({"watch", "--ratio", "COM1/COM2"}),
+         "--ratio needs two ports or more, each given with a --port of its own"},
+        {words({"read", "--port", "COM1", "--port", "COM2", "--ratio", "COM3/COM1"}),
+         "--ratio names COM3, which is not given with --port"},
+        {words({"watch", "--port", "COM1", "--port", "COM2", "--ratio", "com2/COM4"}),
+         "--ratio names COM4, which is not given with --port"},
+        {words({"read", "--port", "COM1", "--port", "COM2", "--ratio", "COM2"}),
+         "--ratio takes NUMERATOR/DENOMINATOR, two ports by their COM names (COM3/COM1), not "
+         "\"COM2\""},
+        {words({"read", "--port", "COM1", "--port", "COM2", "--ratio", "COM2/COM1/COM3"}),
+         "--ratio takes NUMERATOR/DENOMINATOR"},
+        {words({"watch", "--port", "COM1", "--port", "COM2", "--ratio", "COM1/com1"}),
+         "--ratio takes two different ports, not \"COM1/com1\""},
+        {words({"watch", "--port", "COM1", "--port", "COM2", "--ratio", "COM1/COM2", "--ratio",
+                "COM2/COM1"}),
+         "watch takes --ratio once, not 2 times"},
+        {words({"info", "--ratio", "COM1/COM2"}), "info takes no option --ratio"},
+        {words({"record", "--ratio", "COM1/COM2", "--interval", "0", "--points", "2"}),
+         "record takes no option --ratio"},
     };
     for (const Case& each : cases) {
         const std::string typed = each.arguments.join(' ').toStdString();
@@ -178,6 +200,17 @@ TEST(CliArguments, HelpComesFromEachSubcommandsDescription) {
     for (const char* option : {"--port <PORT>", "--interval <SECONDS>", "--time <DURATION>",
                                "--points <N>", "--output <FILE>", "--force"}) {
         EXPECT_TRUE(record.out.contains(option)) << option << " in " << text(record.out);
+    }
+    // read and watch take several meters and their ratio, and say how their lines name them.
+    for (const char* command : {"read", "watch"}) {
+        const CliResult help =
+            program.run({QString::fromLatin1(command), QStringLiteral("--help")});
+        for (const char* described :
+             {"[--port PORT]... [--ratio NUM/DEN]", "--port <PORT>", "--ratio <NUM/DEN>",
+              "time,elapsed_s,port,power,unit", "\"ratio\":\"COM3/COM1\""}) {
+            EXPECT_TRUE(help.out.contains(described))
+                << command << ": " << described << " in " << text(help.out);
+        }
     }
     // The program's own help lists every subcommand and what its exit codes mean.
     const CliResult help = program.run({QStringLiteral("--help")});

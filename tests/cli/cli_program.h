@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 
 struct CliResult {
@@ -105,4 +107,31 @@ inline QList<QByteArray> outputLines(const QByteArray& out) {
         all.pop_back();
     }
     return all;
+}
+
+// The words of a command line.
+inline QStringList words(std::initializer_list<const char*> list) {
+    QStringList result;
+    for (const char* word : list) {
+        result << QString::fromUtf8(word);
+    }
+    return result;
+}
+
+// Runs watch until `lineCount` lines are out, then stops it with `signal`.
+inline CliResult watchFor(const CliProgram& program, const QStringList& options, int lineCount,
+                          int signal = SIGTERM) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process =
+        program.start(QStringList{QStringLiteral("watch")} + options);
+    QByteArray seen;
+    while (outputLines(seen).size() < lineCount && timer.elapsed() < 10000) {
+        process->waitForReadyRead(200);
+        seen += process->readAllStandardOutput();
+    }
+    ::kill(static_cast<pid_t>(process->processId()), signal);
+    CliResult result = CliProgram::finish(*process, timer);
+    result.out.prepend(seen);
+    return result;
 }

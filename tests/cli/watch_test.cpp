@@ -16,24 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs watch until `lineCount` lines are out, then stops it with `signal`.
-CliResult watchFor(const CliProgram& program, const QStringList& options, int lineCount,
-                   int signal = SIGTERM) {
-    QElapsedTimer timer;
-    timer.start();
-    const std::unique_ptr<QProcess> process =
-        program.start(QStringList{QStringLiteral("watch")} + options);
-    QByteArray seen;
-    while (outputLines(seen).size() < lineCount && timer.elapsed() < 10000) {
-        process->waitForReadyRead(200);
-        seen += process->readAllStandardOutput();
-    }
-    ::kill(static_cast<pid_t>(process->processId()), signal);
-    CliResult result = CliProgram::finish(*process, timer);
-    result.out.prepend(seen);
-    return result;
-}
-
 TEST(CliWatch, PrintsTextLinesWithLocalTime) {
     CliProgram program;
     MeterSimulator meter;
