@@ -198,7 +198,7 @@ private:
     void holderChanged(const HolderEvent& change);
     void failed(const FailedEvent& failure);
     void refusePort(const MappedPort& device, const PortAccess& access);
-    void portOpened(const MeterSession::Opening& opening);
+    void portOpened(const PortOpening& opening);
     void nameHolder(const UnofferedPort& port);
     // `late`: the search ended after the listing, whose explanation did not name the port.
     void holderNamed(const UnofferedPort& port, bool late);

@@ -3,8 +3,8 @@
 #include "form1.h"
 
 #include "conversions.h"
+#include "port_listing.h"
 #include "port_names.h"
-#include "port_refusal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,20 +26,13 @@ void TForm1::ListSerialPorts() {
     m_unofferedPorts.clear();
     m_holderSearches.clear();
     // Adapters plugged in since the program started are listed too.
-    PortMap& ports = Session.ports();
-    ports.refresh();
-    for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
-        const std::optional<MappedPort> device = ports.port(number);
-        if (!device) {
-            continue;
-        }
-        const PortAccess access = SerialLink::probe(device->devicePath);
-        if (access.result == PortAccess::Result::Free) {
-            ComboBox1->addItem(portListName(number));
-        } else if (access.result == PortAccess::Result::Busy) {
-            nameHolder(UnofferedPort{number, device->devicePath, access});
+    for (const ListedPort& port : listedPorts(Session.ports())) {
+        if (port.access.result == PortAccess::Result::Free) {
+            ComboBox1->addItem(portListName(port.number));
+        } else if (port.access.result == PortAccess::Result::Busy) {
+            nameHolder(port.unoffered());
         } else {
-            m_unofferedPorts.push_back({number, device->devicePath, access});
+            m_unofferedPorts.push_back(port.unoffered());
         }
     }
     if (ComboBox1->count() > 0) {
@@ -125,13 +118,13 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     }
     // Joining a holder takes its answer; the button waits for it, the window does not.
     BitBtn1->setEnabled(false);
-    Session.startOpening(*port, [this](const MeterSession::Opening& opening) {
+    Session.startOpening(*port, [this](const PortOpening& opening) {
         BitBtn1->setEnabled(true);
         portOpened(opening);
     });
 }
 
-void TForm1::portOpened(const MeterSession::Opening& opening) {
+void TForm1::portOpened(const PortOpening& opening) {
     if (!opening.device) {
         application().dialogs().showMessage(application().Title(), kFailedToOpenPort);
         return;
@@ -147,17 +140,9 @@ void TForm1::portOpened(const MeterSession::Opening& opening) {
 
 void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
     Dialogs& dialogs = application().dialogs();
-    switch (access.result) {
-    case PortAccess::Result::PermissionDenied:
-        dialogs.showError(application().Title(),
-                          errorBoxText(permissionAdvice({device.devicePath})));
-        break;
-    case PortAccess::Result::StaleLock:
-        dialogs.showError(application().Title(),
-                          errorBoxText(staleLockAdvice(device.devicePath, access.lockFile)));
-        break;
-    default:
+    if (const std::optional<QString> advice = refusalAdvice(device, access)) {
+        dialogs.showError(application().Title(), errorBoxText(*advice));
+    } else {
         dialogs.showMessage(application().Title(), kFailedToOpenPort);
-        break;
     }
 }

@@ -43,8 +43,8 @@ void PortMeter::startOpening(int portNumber, Opened opened) {
     searchHolder();
 }
 
-MeterSession::Opening PortMeter::open(int portNumber) {
-    std::optional<MeterSession::Opening> result;
+PortOpening PortMeter::open(int portNumber) {
+    std::optional<PortOpening> result;
     QEventLoop loop;
     startOpening(portNumber, [&](const MeterSession::Opening& opening) {
         result = opening;

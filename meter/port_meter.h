@@ -16,6 +16,10 @@
 #include <optional>
 #include <string>
 
+// What opening a port came to: its device, nothing when the port has none, and its access, Free
+// when the meter was had, held here or joined through its holder.
+using PortOpening = MeterSession::Opening;
+
 class PortMeter final : public Meter, private Meter::Listener {
 public:
     // `log` takes the server's lines about the programs that join and leave.
@@ -27,7 +31,7 @@ public:
 
     PortMap& ports() { return m_serial.ports(); }
     int portNumber() const { return m_portNumber; }
-    using Opened = std::function<void(const MeterSession::Opening& opening)>;
+    using Opened = std::function<void(const PortOpening& opening)>;
     // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
     // it; the access is Free either way. A port another laserpower is just opening is joined once
     // it serves. Nothing waits: `opened` is told when it is done, at once when no holder has to
@@ -35,7 +39,7 @@ public:
     void startOpening(int portNumber, Opened opened);
     // The same, run to its end in an event loop of its own, for the command line, which has no
     // window to keep answering meanwhile.
-    MeterSession::Opening open(int portNumber);
+    PortOpening open(int portNumber);
     // Joined through another program rather than held here.
     bool isShared() const { return m_shared != nullptr; }
     // The meter held here, its server, and the joined one; each only while it is the one in use.

@@ -24,7 +24,7 @@ CliMeter::~CliMeter() {
 }
 
 void CliMeter::open() {
-    const MeterSession::Opening opening = m_meter.open(m_portNumber);
+    const PortOpening opening = m_meter.open(m_portNumber);
     if (!opening.device || opening.access.result != PortAccess::Result::Free) {
         throw CliExit(kExitPortRefused, refusalText({PortMap{}, m_portNumber, m_portName},
                                                     opening.device, opening.access));

@@ -3,20 +3,14 @@
 #include "cli_port.h"
 
 #include "cli_options.h"
-#include "holder_search.h"
+#include "port_listing.h"
 #include "port_names.h"
-#include "port_refusal.h"
-#include "serial_link.h"
 
 #include <QFileInfo>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-bool stableName(const QString& identity) {
-    return identity.startsWith(QStringLiteral("/dev/serial/"));
-}
 
 std::string stateText(const PortAccess& access) {
     switch (access.result) {
@@ -35,16 +29,6 @@ std::string stateText(const PortAccess& access) {
     return "unavailable";
 }
 
-struct ListedPort {
-    int number;
-    MappedPort device;
-    PortAccess access;
-    // The laserpower that holds and serves it, for a busy port.
-    std::optional<MeterHolder> sharedBy;
-
-    bool usable() const { return access.result == PortAccess::Result::Free || sharedBy; }
-};
-
 // "shared (laserpower watch, process 4242)" for "laserpower watch (process 4242)".
 std::string sharedText(std::string holder) {
     const std::string process = " (process ";
@@ -56,27 +40,13 @@ std::string sharedText(std::string holder) {
     return "shared (" + holder + ")";
 }
 
-std::vector<ListedPort> portsOf(PortMap& ports) {
-    ports.refresh();
-    std::vector<ListedPort> listed;
-    for (int number = kFirstListedPort; number <= kLastListedPort; ++number) {
-        if (const std::optional<MappedPort> device = ports.port(number)) {
-            const PortAccess access = SerialLink::probe(device->devicePath);
-            listed.push_back({number, *device, access,
-                              access.result == PortAccess::Result::Busy
-                                  ? meterHolder(device->devicePath)
-                                  : std::nullopt});
-        }
-    }
-    return listed;
-}
-
 std::string portLines(const std::vector<ListedPort>& listed) {
     std::string lines;
     for (const ListedPort& port : listed) {
         lines +=
             portListName(port.number).toStdString() + '\t' + port.device.devicePath.toStdString() +
-            '\t' + (stableName(port.device.identity) ? port.device.identity.toStdString() : "-") +
+            '\t' +
+            (isStableDeviceName(port.device.identity) ? port.device.identity.toStdString() : "-") +
             '\t' +
             (port.sharedBy
                  ? sharedText(port.sharedBy->name) + '\t' + port.sharedBy->socketPath.toStdString()
@@ -92,7 +62,7 @@ PortChoice choosePort(const std::optional<std::string>& named) {
     PortChoice choice{PortMap::fromEnvironment(), 1, {}};
     if (!named) {
         std::vector<int> free;
-        const std::vector<ListedPort> listed = portsOf(choice.ports);
+        const std::vector<ListedPort> listed = listedPortsWithHolders(choice.ports);
         for (const ListedPort& port : listed) {
             if (port.usable()) {
                 free.push_back(port.number);
@@ -126,7 +96,7 @@ PortChoice choosePort(const std::optional<std::string>& named) {
     }
     // The one device, looked for afresh at every lookup, so that a stable link finds its
     // adapter again under its next name.
-    const QString identity = stableName(name) ? name : QString();
+    const QString identity = isStableDeviceName(name) ? name : QString();
     choice.ports = PortMap::fromDevices([name, identity] {
         return QList<SerialDevice>{SerialDevice{name, identity}};
     });
@@ -146,7 +116,7 @@ std::string portNameAsGiven(const std::string& named) {
 
 int listPorts() {
     PortMap ports = PortMap::fromEnvironment();
-    const std::vector<ListedPort> listed = portsOf(ports);
+    const std::vector<ListedPort> listed = listedPortsWithHolders(ports);
     if (listed.empty()) {
         for (const QString& line : unofferedPortsExplanation({})) {
             std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -162,21 +132,13 @@ std::string refusalText(const PortChoice& choice, const std::optional<MappedPort
     if (!device) {
         return choice.name + " has no serial device behind it any more.";
     }
-    std::string text;
-    switch (access.result) {
-    case PortAccess::Result::Free:
+    if (access.result == PortAccess::Result::Free) {
         return {};
-    case PortAccess::Result::PermissionDenied:
-        text = permissionAdvice({device->devicePath}).toStdString();
-        break;
-    case PortAccess::Result::StaleLock:
-        text = staleLockAdvice(device->devicePath, access.lockFile).toStdString();
-        break;
-    default:
-        text = unofferedPortsExplanation({{choice.number, device->devicePath, access}})
-                   .join(QLatin1Char('\n'))
-                   .toStdString();
-        break;
     }
-    return "cannot open " + choice.name + " (" + device->devicePath.toStdString() + "): " + text;
+    const QString text =
+        refusalAdvice(*device, access)
+            .value_or(unofferedPortsExplanation({{choice.number, device->devicePath, access}})
+                          .join(QLatin1Char('\n')));
+    return "cannot open " + choice.name + " (" + device->devicePath.toStdString() +
+           "): " + text.toStdString();
 }
