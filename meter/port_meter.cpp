@@ -187,6 +187,12 @@ bool PortMeter::tick() {
     return true;
 }
 
+void PortMeter::completePendingRead() {
+    if (SerialMeter* meter = held()) {
+        meter->session().port().completePendingRead();
+    }
+}
+
 // The holder's port is free once it has ended; whichever program opens it first serves the rest.
 void PortMeter::takeOver() {
     ports().refresh();

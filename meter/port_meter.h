@@ -47,6 +47,9 @@ public:
     const SerialMeter* held() const { return m_shared ? nullptr : &m_serial; }
     MeterServer* server() { return m_server.get(); }
     SharedMeter* joined() { return m_shared.get(); }
+    // Held: the reply the serial read waits for taken in now, for a caller that drives the cycle
+    // tick by tick rather than by the event loop, as the screenshots do.
+    void completePendingRead();
 
     // Held: the serial dialogue's tick. Joined: the holder's readings come by themselves, and a
     // holder that has gone is replaced, this program holding the port or joining whichever
