@@ -17,6 +17,22 @@ const QString kOpenTitle = QStringLiteral("Open a saved run");
 const QString kOpenFilter =
     QStringLiteral("Saved runs (CSV, journal, data)|*.csv *.txt|All files|*");
 
+// What the operator is told of a file whose channels the window does not all show, lest they be
+// taken for lost.
+QString channelsNotShown(const QString& path, const SavedRun& saved, std::size_t shown) {
+    QStringList columns;
+    for (const SavedChannel& each : saved.channels) {
+        columns << QString::fromStdString(each.column);
+    }
+    return QStringLiteral("%1 holds %2 channels: %3. This version shows the first meter's, %4; "
+                          "\"laserpower analyse\" or a later version shows them all. File > Save "
+                          "writes %4 alone; the file itself is left as it is.")
+        .arg(QFileInfo(path).fileName())
+        .arg(saved.channels.size())
+        .arg(columns.join(QStringLiteral(", ")),
+             QString::fromStdString(saved.channels[shown].column));
+}
+
 } // namespace
 
 void TForm1::Open1Click(TObject* /*Sender*/) {
@@ -38,23 +54,27 @@ void TForm1::openSavedRun(const QString& path) {
         !giveUpUnsavedPoints(QStringLiteral("Open another run anyway?"))) {
         return;
     }
+    // Until the window shows a bench, a run of several channels shows its first meter's.
+    const std::size_t shown = firstMeterChannel(saved);
+    const OpenedChannel channel = openedChannel(saved, shown);
     std::optional<RunBuffer> buffer =
-        RunBuffer::allocate(static_cast<std::int64_t>(saved.values.size()));
+        RunBuffer::allocate(static_cast<std::int64_t>(channel.values.size()));
     if (!buffer) {
         throw EOutOfMemory(
             QStringLiteral("Not enough memory to show a run of %1 points; nothing was opened")
-                .arg(saved.values.size()));
+                .arg(channel.values.size()));
     }
     // As at Start: the last run's points are given up, but not its unsaved ones' journal.
     putJournalAside();
     m_openFolder = QFileInfo(path).absolutePath();
     // A data file does not say its unit; it was written in the meter's.
-    const PowerUnit unit = saved.unit.value_or(Session.unit());
-    m_openedRun = OpenedRun{openedRunStartHeader(saved, unit, runResultHeader(Recorder)), unit};
-    Recorder.showFinishedRun(FinishedRun{saved.intervalSec, saved.values, saved.timesSec,
-                                         saved.clockTimesMs, saved.startedAt.value_or(QDateTime()),
-                                         saved.endedAt, saved.missedPoints(),
-                                         openedRunRunningSec(saved)},
+    const PowerUnit unit = saved.channels[shown].unit.value_or(Session.unit());
+    m_openedRun =
+        OpenedRun{openedRunStartHeader(saved, shown, unit, runResultHeader(Recorder)), unit};
+    Recorder.showFinishedRun(FinishedRun{saved.intervalSec, channel.values, channel.timesSec,
+                                         channel.clockTimesMs,
+                                         saved.startedAt.value_or(QDateTime()), saved.endedAt,
+                                         channel.missedPoints, openedRunRunningSec(saved)},
                              std::move(*buffer));
     // Its points are in its file.
     m_pointsSaved = Recorder.points().count();
@@ -71,6 +91,10 @@ void TForm1::openSavedRun(const QString& path) {
     ShowRmsDev();
     showTimeLeft();
     showRunMenu();
+    if (saved.channels.size() > 1) {
+        application().dialogs().showMessage(application().Title(),
+                                            channelsNotShown(path, saved, shown));
+    }
 }
 
 PowerUnit TForm1::unitOfRunOnScreen() const {

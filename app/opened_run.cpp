@@ -1,12 +1,60 @@
 // SPDX-License-Identifier: MIT
 #include "opened_run.h"
 
+#include "csv_columns.h"
 #include "run_csv_header.h"
-#include "run_figures.h"
+#include "run_statistics.h"
 
 #include <algorithm>
+#include <cmath>
 
-std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
+OpenedChannel openedChannel(const SavedRun& run, std::size_t channel) {
+    const std::vector<double>& cells = run.channels.at(channel).values;
+    const bool clockKnown = !run.clockTimesMs.empty();
+    OpenedChannel opened;
+    opened.missedPoints = run.missedPoints(channel);
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        if (std::isnan(cells[row])) {
+            continue;
+        }
+        opened.values.push_back(cells[row]);
+        opened.timesSec.push_back(run.timesSec[row]);
+        if (clockKnown) {
+            opened.clockTimesMs.push_back(run.clockTimesMs[row]);
+        }
+    }
+    return opened;
+}
+
+std::size_t firstMeterChannel(const SavedRun& run) {
+    const auto meter =
+        std::find_if(run.channels.begin(), run.channels.end(), [](const SavedChannel& channel) {
+            return channel.kind == ChannelKind::Power;
+        });
+    return static_cast<std::size_t>(meter - run.channels.begin());
+}
+
+std::vector<RunFigure> openedChannelFigures(const OpenedChannel& channel) {
+    RunStatistics statistics;
+    for (std::size_t i = 0; i < channel.values.size(); ++i) {
+        statistics.add(channel.timesSec[i], channel.values[i]);
+    }
+    return runFigures(statistics, channel.missedPoints);
+}
+
+RunAllanDeviation openedChannelAllanDeviation(const SavedRun& run, std::size_t channel) {
+    // The one place a channel's cells reach the Allan deviation. runAllanDeviation sees a hole only
+    // where a point is missing from the grid of an interval, so the cells with a number go in with
+    // their times: exact at an interval, and at interval 0 for the first meter, whose readings
+    // open the rows. Another channel's empty cell at interval 0 should be a hole too; once the
+    // Allan deviation takes NaN cells as holes, hand it run.channels[channel].values and
+    // run.timesSec as they are.
+    const OpenedChannel points = openedChannel(run, channel);
+    return runAllanDeviation(points.values, points.timesSec, run.intervalSec);
+}
+
+std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, std::size_t channel,
+                                                PowerUnit unit,
                                                 const std::vector<CsvHeaderLine>& resultLines) {
     if (run.form == SavedRunForm::DataFile) {
         return {
@@ -17,9 +65,23 @@ std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit u
             {"started", kFigureNotAvailable},
         };
     }
+    const bool several = run.channels.size() > 1;
     std::vector<CsvHeaderLine> header;
     for (const auto& [key, value] : run.header) {
-        const std::string keyText = key.toStdString();
+        std::string keyText = key.toStdString();
+        if (several) {
+            // The shown channel's lines become the run's; the other channels' and the ratio's go.
+            const auto ownKey = [&](const SavedChannel& each) {
+                return keyOfChannel(keyText, each.column);
+            };
+            if (const std::optional<std::string_view> own = ownKey(run.channels.at(channel))) {
+                keyText = std::string(*own);
+            } else if (keyText == "ratio" ||
+                       std::any_of(run.channels.begin(), run.channels.end(),
+                                   [&](const SavedChannel& each) { return ownKey(each); })) {
+                continue;
+            }
+        }
         const bool aFigure =
             std::any_of(resultLines.begin(), resultLines.end(),
                         [&](const CsvHeaderLine& line) { return line.key == keyText; });

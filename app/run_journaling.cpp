@@ -2,18 +2,16 @@
 // Journaling a run, shared by the window and the command line.
 #include "run_journaling.h"
 
-#include "csv_row.h"
+#include "csv_file.h"
 #include "journal_folder.h"
-#include "meter.h"
-#include "run_csv_header.h"
 #include "run_recorder.h"
 
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const Meter& meter) {
+                     const RunChannels& channels) {
     const QString folder = journalFolder();
-    const std::string top = csvHeaderBlock(runStartHeader(recorder, meter)) +
-                            csvHeaderRow(unitSymbol(meter.unit())) + "\r\n";
-    journal.create(folder, clock.wallTime(), clock.now(), top);
+    const std::vector<std::string> columns = runColumnNames(channels);
+    journal.create(folder, clock.wallTime(), clock.now(),
+                   csvTop(runStartHeader(recorder, channels), columns), columns.size());
     keepNewestJournals(folder, kJournalsKept);
 }
 

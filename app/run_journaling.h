@@ -5,18 +5,18 @@
 #pragma once
 
 #include "clock.h"
+#include "run_csv_header.h"
 #include "run_journal.h"
 
-class Meter;
 class RunRecorder;
 
 inline constexpr int kJournalsKept = 10;
 
 // Creates the journal of the run `recorder` has just started in journalFolder(), named by the
-// clock's local time, and keeps the kJournalsKept newest journals. Throws EFCreateError as
-// RunJournal::create does.
+// clock's local time, headed and with the columns of the run's CSV, and keeps the kJournalsKept
+// newest journals. Throws EFCreateError as RunJournal::create does.
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const Meter& meter);
+                     const RunChannels& channels);
 
 // Appends the recorder's newest point. Throws EWriteError as RunJournal::append does.
 void journalRecordedPoint(RunJournal& journal, const RunRecorder& recorder, Clock::TimePoint now);

@@ -87,7 +87,7 @@ void compareOpening(const char* what, const QString& path, char separator) {
     std::size_t read = 0;
     std::size_t plainRead = 0;
     const Race result =
-        race([&] { read = readSavedRun(path, RunRecorder::kMaxRunPoints).values.size(); },
+        race([&] { read = readSavedRun(path, RunRecorder::kMaxRunPoints).timesSec.size(); },
              [&] { plainRead = strtodPass(path, separator); });
     std::printf("open %s: readSavedRun %6.1f ms, strtod pass %6.1f ms, ratio %.3f (target <= 2.0), "
                 "%s\n",

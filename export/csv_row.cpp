@@ -3,11 +3,13 @@
 #include "csv_row.h"
 
 #include "clock.h"
+#include "csv_columns.h"
 #include "iso_time.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -15,6 +17,10 @@ constexpr int kElapsedDecimals = 3;
 
 char* putShortestNumber(char* out, char* limit, double value) {
     return std::to_chars(out, limit, value).ptr;
+}
+
+char* putCell(char* out, char* limit, double value) {
+    return std::isfinite(value) ? putShortestNumber(out, limit, value) : out;
 }
 
 char* putElapsedSeconds(char* out, char* limit, double seconds) {
@@ -34,7 +40,8 @@ std::string elapsedSeconds(double seconds) {
 }
 
 std::string csvHeaderRow(std::string_view unitSymbol) {
-    return "time,elapsed_s,power_" + std::string(unitSymbol);
+    const std::string column = powerColumnName(unitSymbol);
+    return csvColumnRow(std::span(&column, 1));
 }
 
 std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
@@ -42,18 +49,21 @@ std::string csvRow(const QDateTime& moment, double elapsedSec, double power) {
     char* const limit = text.data() + text.size();
     char* out = putElapsedSeconds(text.data(), limit, elapsedSec);
     *out++ = ',';
-    out = putShortestNumber(out, limit, power);
+    out = putCell(out, limit, power);
     return isoTimeWithOffset(moment) + ',' + std::string(text.data(), out);
 }
 
 char* putCsvRow(char* out, LocalIsoTimes& times, std::int64_t clockMs, double elapsedSec,
-                double power) {
-    char* const limit = out + kCsvRowMaxLength;
+                std::span<const double> cells) {
+    char* const limit = out + csvRowRoom(cells.size());
     out = clockMs == kUnknownWallTimeMs
               ? std::copy(kUnknownClockTimeText.begin(), kUnknownClockTimeText.end(), out)
               : times.put(out, clockMs);
     *out++ = ',';
     out = putElapsedSeconds(out, limit, elapsedSec);
-    *out++ = ',';
-    return putShortestNumber(out, limit, power);
+    for (const double cell : cells) {
+        *out++ = ',';
+        out = putCell(out, limit, cell);
+    }
+    return out;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -39,8 +40,10 @@ RunJournal::~RunJournal() {
 }
 
 void RunJournal::create(const QString& folder, const QDateTime& start, Clock::TimePoint now,
-                        std::string_view top) {
+                        std::string_view top, std::size_t channels) {
     close();
+    m_channels = channels;
+    m_line.assign(csvRowRoom(channels) + 2, '\0');
     if (!QDir().mkpath(folder)) {
         throw EFCreateError(QStringLiteral("Cannot create the journal folder %1; the run goes on "
                                            "without a journal.")
@@ -88,11 +91,15 @@ template <class Error> void RunJournal::writeAll(std::string_view bytes, const Q
     }
 }
 
-void RunJournal::append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now) {
+void RunJournal::append(std::span<const double> cells, double timeSec, std::int64_t clockMs,
+                        Clock::TimePoint now) {
     if (m_fd < 0) {
         return;
     }
-    char* end = putCsvRow(m_line.data(), m_times, clockMs, timeSec, sample);
+    if (cells.size() != m_channels) {
+        throw std::invalid_argument("a journal row has a cell for each of its channels");
+    }
+    char* end = putCsvRow(m_line.data(), m_times, clockMs, timeSec, cells);
     *end++ = '\r';
     *end++ = '\n';
     writeAll<EWriteError>({m_line.data(), static_cast<std::size_t>(end - m_line.data())},

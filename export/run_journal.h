@@ -11,9 +11,10 @@
 
 #include <QDateTime>
 #include <QString>
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 class RunJournal {
 public:
@@ -26,16 +27,24 @@ public:
     // holds the journal locked so that another instance never takes it for abandoned. A name
     // that is taken is never reused: the journal gets the next free "-2", "-3", ..., created
     // exclusively, so no run's journal is ever emptied by another run. `top` (the CSV's header
-    // block and column row) is its first lines. Throws EFCreateError when the folder, the journal,
-    // its lock or its mark cannot be had or its top cannot be written; nothing is left open then.
+    // block and column row, csvTop) is its first lines, and each row has a cell for each of its
+    // `channels`. Throws EFCreateError when the folder, the journal, its lock or its mark cannot
+    // be had or its top cannot be written; nothing is left open then.
     void create(const QString& folder, const QDateTime& start, Clock::TimePoint now,
-                std::string_view top);
+                std::string_view top, std::size_t channels = 1);
     bool isOpen() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
 
-    // Writes the point's row at once and syncs it to the disk at most every kSyncPeriod. Throws
-    // EWriteError when the row cannot be written whole; the journal is then closed.
-    void append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now);
+    // Writes the point's row at once, a cell per channel (NaN where a channel has no number), and
+    // syncs it to the disk at most every kSyncPeriod. Throws EWriteError when the row cannot be
+    // written whole; the journal is then closed. Another number of cells than its channels is a
+    // caller's mistake: std::invalid_argument.
+    void append(std::span<const double> cells, double timeSec, std::int64_t clockMs,
+                Clock::TimePoint now);
+    // The row of a run of one meter.
+    void append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now) {
+        append(std::span(&sample, 1), timeSec, clockMs, now);
+    }
     // Syncs what was written to the disk, as at the end of a run. Throws EWriteError.
     void sync();
     // Syncs and closes the journal, keeping it and its mark. Never throws.
@@ -60,7 +69,9 @@ private:
     template <class Error> void writeAll(std::string_view bytes, const QString& what);
 
     LocalIsoTimes m_times;
-    std::array<char, kCsvRowMaxLength + 2> m_line{};
+    // Room for a row of its channels and its line end, had once at creation.
+    std::vector<char> m_line;
+    std::size_t m_channels = 0;
 };
 
 // The mark of the journal at `journalPath`.

@@ -13,24 +13,14 @@ namespace {
 
 constexpr std::string_view kHeaderStart = "# ";
 constexpr std::string_view kNotApplicable = "n/a";
+constexpr std::string_view kUnitKey = "unit";
 const QString kTimeExample = QStringLiteral("2026-12-15T16:54:03.412+01:00");
 
-// What the header says beyond its lines as read: the unit it names and the points it counts,
-// with their lines.
+// What the header says beyond its lines as read: the points it counts, with their line.
 struct HeaderFacts {
-    std::optional<PowerUnit> unit;
     std::optional<std::int64_t> points;
     std::int64_t pointsLine = 0;
 };
-
-std::optional<PowerUnit> unitOfSymbol(std::string_view symbol) {
-    for (const PowerUnit unit : {PowerUnit::Milliwatt, PowerUnit::Watt}) {
-        if (symbol == unitSymbol(unit)) {
-            return unit;
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<QDateTime> headerMoment(const TextLine& line, std::string_view value) {
     if (value == kNotApplicable) {
@@ -57,9 +47,9 @@ void takeHeaderLine(const TextLine& line, SavedRun& run, HeaderFacts& facts) {
     const std::string_view key = rest.substr(0, colon);
     const std::string_view value = rest.substr(std::min(rest.size(), colon + 2));
     run.header.emplace_back(*textOf(key), *textOf(value));
-    if (key == "unit") {
-        facts.unit = unitOfSymbol(value);
-        if (!facts.unit) {
+    // A channel's own unit line is "power_COM1_mW.unit".
+    if (key == kUnitKey || key.ends_with(std::string(".") + std::string(kUnitKey))) {
+        if (!unitOfSymbol(value)) {
             refuseLine(line, QStringLiteral("the unit %1 is neither mW nor W").arg(quoted(value)));
         }
     } else if (key == "interval_s") {
@@ -70,8 +60,8 @@ void takeHeaderLine(const TextLine& line, SavedRun& run, HeaderFacts& facts) {
                                  .arg(quoted(value)));
         }
         run.intervalSec = static_cast<std::uint16_t>(*interval);
-    } else if (key == "port") {
-        run.port = run.header.back().second;
+    } else if (key == "ratio") {
+        run.ratio = run.header.back().second;
     } else if (key == "started") {
         run.startedAt = headerMoment(line, value);
     } else if (key == "ended") {
@@ -87,15 +77,10 @@ void takeHeaderLine(const TextLine& line, SavedRun& run, HeaderFacts& facts) {
     }
 }
 
-// "time,elapsed_s,power_mW" or "..._W".
-PowerUnit columnRowUnit(const TextLine& line) {
+// The column row of a run of one meter, which a row before it or a column row of another kind is
+// refused with.
+[[noreturn]] void refuseColumnRow(const TextLine& line) {
     const std::string columnsBeforeUnit = csvHeaderRow("");
-    if (line.text.starts_with(columnsBeforeUnit)) {
-        if (const std::optional<PowerUnit> unit =
-                unitOfSymbol(line.text.substr(columnsBeforeUnit.size()))) {
-            return *unit;
-        }
-    }
     const bool aRow = !line.text.empty() && line.text[0] >= '0' && line.text[0] <= '9';
     refuseLine(line, aRow ? QStringLiteral("a row before the column row \"%1mW\" (or W)")
                                 .arg(QString::fromStdString(columnsBeforeUnit))
@@ -104,8 +89,70 @@ PowerUnit columnRowUnit(const TextLine& line) {
                                 .arg(quoted(line.text), QString::fromStdString(columnsBeforeUnit)));
 }
 
+// Each channel's column, unit, port and own header lines: "time,elapsed_s,power_mW" (or W) for
+// a run of one meter, "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct" for one of
+// several.
+void readColumnRow(const TextLine& line, SavedRun& run) {
+    requireText(line);
+    const std::string timeColumns = csvColumnRow({}) + ',';
+    if (!line.text.starts_with(timeColumns)) {
+        refuseColumnRow(line);
+    }
+    std::vector<std::string_view> names;
+    for (std::string_view rest = line.text.substr(timeColumns.size());;) {
+        const std::size_t comma = rest.find(',');
+        names.push_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(comma + 1);
+    }
+    for (const std::string_view name : names) {
+        const std::optional<ChannelColumn> column = readColumnName(name);
+        if (!column) {
+            if (names.size() == 1) {
+                refuseColumnRow(line);
+            }
+            refuseLine(line, QStringLiteral("the column %1 is none of power_<PORT>_mW, "
+                                            "power_<PORT>_W and ratio_<NUM>_<DEN>_pct")
+                                 .arg(quoted(name)));
+        }
+        if (std::count(names.begin(), names.end(), name) > 1) {
+            refuseLine(line, QStringLiteral("the column %1 comes twice").arg(quoted(name)));
+        }
+        SavedChannel& channel = run.channels.emplace_back();
+        channel.column = std::string(name);
+        channel.kind = column->kind;
+        channel.unit = column->unit;
+        channel.portName = *textOf(column->port);
+    }
+    if (std::none_of(run.channels.begin(), run.channels.end(),
+                     [](const SavedChannel& channel) { return channel.unit.has_value(); })) {
+        refuseLine(line, QStringLiteral("no meter's column: a ratio is kept with its meters'"));
+    }
+    for (std::size_t i = 0; i < run.channels.size(); ++i) {
+        SavedChannel& channel = run.channels[i];
+        channel.port = run.channelHeaderValue(i, "port").value_or(QString());
+        const std::optional<QString> unitLine = run.channelHeaderValue(i, kUnitKey);
+        if (channel.unit && unitLine && unitOfSymbol(unitLine->toStdString()) != channel.unit) {
+            refuseLine(line, QStringLiteral("the unit of %1 in the column row differs from the "
+                                            "header's %2")
+                                 .arg(QString::fromStdString(channel.column), *unitLine));
+        }
+        if (run.channels.size() > 1) {
+            for (const auto& [key, value] : run.header) {
+                const std::string keyText = key.toStdString();
+                if (const std::optional<std::string_view> own =
+                        keyOfChannel(keyText, channel.column)) {
+                    channel.header.emplace_back(QString::fromStdString(std::string(*own)), value);
+                }
+            }
+        }
+    }
+}
+
 // Why a line among the rows is no row.
-[[noreturn]] void refuseRow(const TextLine& line) {
+[[noreturn]] void refuseRow(const TextLine& line, const SavedRun& run) {
     if (line.text.empty()) {
         refuseLine(line, QStringLiteral("an empty line among the rows"));
     }
@@ -113,21 +160,40 @@ PowerUnit columnRowUnit(const TextLine& line) {
         refuseLine(line, QStringLiteral("a header line among the rows"));
     }
     const auto columns = std::count(line.text.begin(), line.text.end(), ',') + 1;
-    refuseLine(
-        line,
-        QStringLiteral("the row has %1 columns, not the 3 of time,elapsed_s,power").arg(columns));
+    refuseLine(line, QStringLiteral("the row has %1 columns, not the %2 of its column row")
+                         .arg(columns)
+                         .arg(run.channels.size() + 2));
+}
+
+// A channel's cell: its number, or NaN for an empty cell where the run has several channels (one
+// that had no number in the row); a run of one channel has a number in every row.
+double readCell(const TextLine& line, std::string_view text, const SavedChannel& channel,
+                std::size_t channels) {
+    if (text.empty() && channels > 1) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const std::optional<double> value = decimalNumber(text);
+    if (!value) {
+        const QString what =
+            channel.kind == ChannelKind::Ratio ? QStringLiteral("ratio") : QStringLiteral("power");
+        const QString of = channels > 1
+                               ? QStringLiteral(" of ") + QString::fromStdString(channel.column)
+                               : QString();
+        refuseLine(line, QStringLiteral("the %1 %2%3 is not a number").arg(what, quoted(text), of));
+    }
+    return *value;
 }
 
 void readRow(const TextLine& line, PointCount& count, SavedRun& run) {
     const std::string_view text = line.text;
-    const std::size_t first = text.find(',');
-    const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
-    if (second == std::string_view::npos || text.find(',', second + 1) != std::string_view::npos) {
-        refuseRow(line);
+    const std::size_t channels = run.channels.size();
+    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) != channels + 1) {
+        refuseRow(line, run);
     }
+    const std::size_t first = text.find(',');
+    const std::size_t second = text.find(',', first + 1);
     const std::string_view clockText = text.substr(0, first);
     const std::string_view elapsedText = text.substr(first + 1, second - first - 1);
-    const std::string_view powerText = text.substr(second + 1);
     // A run read from a data file has no clock times; saved as CSV, each of its rows says so.
     const bool clockUnknown = clockText == kUnknownClockTimeText;
     std::int64_t clockMs = 0;
@@ -139,7 +205,7 @@ void readRow(const TextLine& line, PointCount& count, SavedRun& run) {
         }
         clockMs = clock->msSinceEpoch;
     }
-    if (!run.values.empty() && clockUnknown != run.clockTimesMs.empty()) {
+    if (!run.timesSec.empty() && clockUnknown != run.clockTimesMs.empty()) {
         refuseLine(line, clockUnknown
                              ? QStringLiteral("a row without its clock time among rows with theirs")
                              : QStringLiteral("a row with a clock time among rows without"));
@@ -149,13 +215,15 @@ void readRow(const TextLine& line, PointCount& count, SavedRun& run) {
         refuseLine(line,
                    QStringLiteral("the running time %1 is not a number").arg(quoted(elapsedText)));
     }
-    const std::optional<double> power = decimalNumber(powerText);
-    if (!power) {
-        refuseLine(line, QStringLiteral("the power %1 is not a number").arg(quoted(powerText)));
+    std::size_t cellStart = second + 1;
+    for (SavedChannel& channel : run.channels) {
+        const std::size_t cellEnd = std::min(text.find(',', cellStart), text.size());
+        channel.values.push_back(
+            readCell(line, text.substr(cellStart, cellEnd - cellStart), channel, channels));
+        cellStart = cellEnd + 1;
     }
     checkRunningTime(line, run.timesSec.empty() ? 0.0 : run.timesSec.back(), *elapsedSec);
     count.add(line);
-    run.values.push_back(*power);
     run.timesSec.push_back(*elapsedSec);
     if (!clockUnknown) {
         run.clockTimesMs.push_back(clockMs);
@@ -179,11 +247,7 @@ void readSavedCsv(SavedRunLines& lines, std::int64_t maxPoints, SavedRun& run) {
             takeHeaderLine(line, run, facts);
             continue;
         }
-        run.unit = columnRowUnit(line);
-        if (facts.unit && facts.unit != run.unit) {
-            refuseLine(line, QStringLiteral("the column row's unit differs from the header's %1")
-                                 .arg(QString::fromLatin1(unitSymbol(*facts.unit))));
-        }
+        readColumnRow(line, run);
         break;
     }
     // A file written whole counts its points in its header; a journal, and a run's CSV printed
@@ -191,7 +255,9 @@ void readSavedCsv(SavedRunLines& lines, std::int64_t maxPoints, SavedRun& run) {
     const bool writtenPointByPoint = !facts.points;
     const auto room =
         static_cast<std::size_t>(std::min<std::int64_t>(maxPoints, lines.linesLeftAtMost()));
-    run.values.reserve(room);
+    for (SavedChannel& channel : run.channels) {
+        channel.values.reserve(room);
+    }
     run.timesSec.reserve(room);
     run.clockTimesMs.reserve(room);
     PointCount count(maxPoints);

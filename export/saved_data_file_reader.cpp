@@ -41,9 +41,10 @@ TimeForm timeFormOf(std::string_view time) {
 
 void readSavedDataFile(SavedRunLines& lines, std::int64_t maxPoints, bool journal, SavedRun& run) {
     run.form = SavedRunForm::DataFile;
+    std::vector<double>& values = run.channels.emplace_back().values;
     const auto room =
         static_cast<std::size_t>(std::min<std::int64_t>(maxPoints, lines.linesLeftAtMost()));
-    run.values.reserve(room);
+    values.reserve(room);
     run.timesSec.reserve(room);
     PointCount count(maxPoints);
     std::optional<TimeForm> form;
@@ -87,7 +88,7 @@ void readSavedDataFile(SavedRunLines& lines, std::int64_t maxPoints, bool journa
         }
         checkRunningTime(line, run.timesSec.empty() ? 0.0 : run.timesSec.back(), *timeSec);
         count.add(line);
-        run.values.push_back(*power);
+        values.push_back(*power);
         run.timesSec.push_back(*timeSec);
     }
     if (form == TimeForm::WholeSeconds) {

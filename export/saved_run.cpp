@@ -74,19 +74,29 @@ std::optional<QString> SavedRun::headerValue(QStringView key) const {
     return std::nullopt;
 }
 
-std::int64_t SavedRun::missedPoints() const {
-    const std::optional<QString> text = headerValue(u"points_missed");
+std::optional<QString> SavedRun::channelHeaderValue(std::size_t channel,
+                                                    std::string_view key) const {
+    const std::string channelKey =
+        channelHeaderKey(channels.at(channel).column, key, channels.size());
+    return headerValue(QString::fromStdString(channelKey));
+}
+
+std::int64_t SavedRun::missedPoints(std::size_t channel) const {
+    const std::optional<QString> text = channelHeaderValue(channel, "points_missed");
     bool isNumber = false;
     const qint64 counted = text ? text->toLongLong(&isNumber) : 0;
     if (isNumber && counted >= 0) {
         return counted;
     }
+    const std::vector<double>& values = channels.at(channel).values;
+    const auto numbers = std::count_if(values.begin(), values.end(),
+                                       [](double value) { return !std::isnan(value); });
     if (intervalSec == 0 || timesSec.empty()) {
-        return 0;
+        return std::ssize(values) - numbers;
     }
     // Point k is due k intervals into the run, and keeps that time.
     const auto due = static_cast<std::int64_t>(std::llround(timesSec.back() / intervalSec));
-    return std::max<std::int64_t>(due + 1 - std::ssize(values), 0);
+    return std::max<std::int64_t>(due + 1 - numbers, 0);
 }
 
 SavedRunError::SavedRunError(QString file, std::int64_t line, QString reason)

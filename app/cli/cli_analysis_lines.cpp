@@ -88,9 +88,7 @@ std::vector<std::string> jsonLines(const RunAnalysis& analysis) {
     return lines;
 }
 
-} // namespace
-
-std::vector<std::string> analysisLines(const RunAnalysis& analysis, OutputFormat format) {
+std::vector<std::string> channelLines(const RunAnalysis& analysis, OutputFormat format) {
     switch (format) {
     case OutputFormat::Csv:
         return csvLines(analysis);
@@ -101,4 +99,35 @@ std::vector<std::string> analysisLines(const RunAnalysis& analysis, OutputFormat
         break;
     }
     return textLines(analysis);
+}
+
+// The channel's analysis with its column named first among its figures and, in JSON lines, where
+// each object stands alone, in each row of its Allan deviation too.
+RunAnalysis namedByColumn(RunAnalysis analysis, OutputFormat format) {
+    const RunFigure column{"column", FigureKind::Text, std::nullopt, analysis.column};
+    analysis.figures.insert(analysis.figures.begin(), column);
+    if (format == OutputFormat::Jsonl) {
+        for (std::vector<RunFigure>& row : analysis.allanRows) {
+            row.insert(row.begin(), column);
+        }
+    }
+    return analysis;
+}
+
+} // namespace
+
+std::vector<std::string> analysisLines(const std::vector<RunAnalysis>& channels,
+                                       OutputFormat format) {
+    if (channels.size() == 1) {
+        return channelLines(channels.front(), format);
+    }
+    std::vector<std::string> lines;
+    for (const RunAnalysis& channel : channels) {
+        if (!lines.empty() && format == OutputFormat::Text) {
+            lines.emplace_back();
+        }
+        const std::vector<std::string> own = channelLines(namedByColumn(channel, format), format);
+        lines.insert(lines.end(), own.begin(), own.end());
+    }
+    return lines;
 }

@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+// For each channel:
 // text: "key: value" lines with readable figures, then the Allan deviation's table.
 // csv: "# key: value" lines with every digit, then "tau_s,adev,adev_pct,pairs" and its rows.
 // jsonl: one object with the figures, then one object for each averaging time.
-std::vector<std::string> analysisLines(const RunAnalysis& analysis, OutputFormat format);
+// A run of several channels heads each channel's lines with its column, "column: power_COM1_mW"
+// (in csv "# column: ...", in jsonl a "column" member first in each object), and parts them with
+// an empty line in text.
+std::vector<std::string> analysisLines(const std::vector<RunAnalysis>& channels,
+                                       OutputFormat format);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A saved run's figures and Allan deviation.
+// A saved run's figures and Allan deviation, channel by channel.
 #include "cli_run_analysis.h"
 
-#include "allan_deviation.h"
 #include "iso_time.h"
+#include "opened_run.h"
 
 #include <algorithm>
 
@@ -17,27 +17,33 @@ std::optional<std::string> timeText(const std::optional<QDateTime>& moment) {
     return moment ? std::optional(isoTimeWithOffset(*moment)) : std::nullopt;
 }
 
-} // namespace
-
-RunAnalysis analyseRun(const SavedRun& run, const std::string& file) {
-    RunStatistics statistics;
-    for (std::size_t i = 0; i < std::min(run.values.size(), run.timesSec.size()); ++i) {
-        statistics.add(run.timesSec[i], run.values[i]);
+std::optional<std::string> unitText(const SavedChannel& channel) {
+    if (channel.kind == ChannelKind::Ratio) {
+        return "%";
     }
+    return channel.unit ? std::optional<std::string>(unitSymbol(*channel.unit)) : std::nullopt;
+}
+
+RunAnalysis analyseChannel(const SavedRun& run, std::size_t index, const std::string& file) {
+    const SavedChannel& channel = run.channels[index];
     RunAnalysis analysis;
-    analysis.unit = run.unit;
+    analysis.column = channel.column;
+    analysis.unit = channel.unit;
     analysis.figures = {
         textFigure("file", file),
-        textFigure("unit",
-                   run.unit ? std::optional<std::string>(unitSymbol(*run.unit)) : std::nullopt),
+        textFigure("unit", unitText(channel)),
         {"interval_s", FigureKind::Seconds, static_cast<double>(run.intervalSec), {}},
         textFigure("started", timeText(run.startedAt)),
         textFigure("ended", timeText(run.endedAt)),
     };
-    for (RunFigure& figure : runFigures(statistics, run.missedPoints())) {
+    for (RunFigure& figure : openedChannelFigures(openedChannel(run, index))) {
+        // The ratio's mean, min, max and deviation are percents themselves.
+        if (channel.kind == ChannelKind::Ratio && figure.kind == FigureKind::Power) {
+            figure.kind = FigureKind::Percent;
+        }
         analysis.figures.push_back(std::move(figure));
     }
-    const auto [tau0, allanTable] = runAllanDeviation(run.values, run.timesSec, run.intervalSec);
+    const auto [tau0, allanTable] = openedChannelAllanDeviation(run, index);
     analysis.figures.push_back({"tau0_s", FigureKind::Seconds, tau0, {}});
     // Without an interval the points come with the readings, and τ0 is only their mean spacing.
     analysis.figures.push_back(textFigure(
@@ -53,4 +59,14 @@ RunAnalysis analyseRun(const SavedRun& run, const std::string& file) {
         });
     }
     return analysis;
+}
+
+} // namespace
+
+std::vector<RunAnalysis> analyseRun(const SavedRun& run, const std::string& file) {
+    std::vector<RunAnalysis> channels;
+    for (std::size_t i = 0; i < run.channels.size(); ++i) {
+        channels.push_back(analyseChannel(run, i, file));
+    }
+    return channels;
 }

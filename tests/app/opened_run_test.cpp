@@ -15,7 +15,8 @@ SavedRun csvRun() {
     SavedRun run;
     run.form = SavedRunForm::CsvWithTimes;
     run.intervalSec = 60;
-    run.values = {1.0, 2.0, 3.0};
+    run.channels = {
+        SavedChannel{"power_W", ChannelKind::Power, PowerUnit::Watt, {}, {}, {1.0, 2.0, 3.0}, {}}};
     run.timesSec = {0.0, 60.0, 240.0};
     run.header = {{"program", "laserpower 0.9.0"},
                   {"port", "COM2 /dev/ttyUSB0"},
@@ -43,7 +44,7 @@ Lines linesOf(const std::vector<CsvHeaderLine>& header) {
 
 TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     const std::vector<CsvHeaderLine> figures{{"ended", "x"}, {"points", "x"}, {"mean", "x"}};
-    EXPECT_EQ(linesOf(openedRunStartHeader(csvRun(), PowerUnit::Watt, figures)),
+    EXPECT_EQ(linesOf(openedRunStartHeader(csvRun(), 0, PowerUnit::Watt, figures)),
               (Lines{{"program", "laserpower 0.9.0"},
                      {"port", "COM2 /dev/ttyUSB0"},
                      {"unit", "W"},
@@ -54,7 +55,7 @@ TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     SavedRun dataFile;
     dataFile.form = SavedRunForm::DataFile;
     dataFile.intervalSec = 5;
-    const Lines header = linesOf(openedRunStartHeader(dataFile, PowerUnit::Milliwatt, figures));
+    const Lines header = linesOf(openedRunStartHeader(dataFile, 0, PowerUnit::Milliwatt, figures));
     ASSERT_EQ(header.size(), 5u);
     EXPECT_EQ(header[0].first, "program");
     EXPECT_EQ(Lines(header.begin() + 1, header.end()),

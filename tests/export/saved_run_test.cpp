@@ -108,18 +108,21 @@ TEST_F(SavedRunFile, ACsvWithTimesReadsBackExactlyAndWritesAgainByteForByte) {
 
     const SavedRun run = readSavedRun(original, kRoomy);
     EXPECT_EQ(run.form, SavedRunForm::CsvWithTimes);
-    ASSERT_EQ(run.values.size(), recorded.values.size());
-    for (std::size_t i = 0; i < run.values.size(); ++i) {
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(run.values[i]),
+    ASSERT_EQ(run.channels.size(), 1U);
+    const SavedChannel& channel = run.channels.front();
+    ASSERT_EQ(channel.values.size(), recorded.values.size());
+    for (std::size_t i = 0; i < channel.values.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(channel.values[i]),
                   std::bit_cast<std::uint64_t>(recorded.values[i]))
             << "point " << i;
         // The running time is written to the millisecond, and reads back as written.
         ASSERT_EQ(elapsedSeconds(run.timesSec[i]), elapsedSeconds(recorded.timesSec[i]));
     }
     EXPECT_EQ(run.clockTimesMs, recorded.clockTimesMs);
-    EXPECT_EQ(run.unit, PowerUnit::Watt);
+    EXPECT_EQ(channel.unit, PowerUnit::Watt);
+    EXPECT_EQ(channel.column, "power_W");
     EXPECT_EQ(run.intervalSec, 0);
-    EXPECT_EQ(run.port, QStringLiteral("COM3 /dev/ttyUSB0 /dev/serial/by-id/usb-FTDI_µ-if00"));
+    EXPECT_EQ(channel.port, QStringLiteral("COM3 /dev/ttyUSB0 /dev/serial/by-id/usb-FTDI_µ-if00"));
     EXPECT_EQ(run.startedAt, kStartedAt);
     EXPECT_EQ(run.endedAt, kStartedAt.addSecs(3600));
     EXPECT_EQ(run.headerValue(u"gain"), QStringLiteral("1.25"));
@@ -128,7 +131,7 @@ TEST_F(SavedRunFile, ACsvWithTimesReadsBackExactlyAndWritesAgainByteForByte) {
     EXPECT_FALSE(run.tornLastLineDropped);
 
     const QString again = path(QStringLiteral("again.csv"));
-    writeCsvFile(again, headerAsRead(run), unitSymbol(*run.unit), run.values, run.timesSec,
+    writeCsvFile(again, headerAsRead(run), unitSymbol(*channel.unit), channel.values, run.timesSec,
                  run.clockTimesMs);
     EXPECT_EQ(contents(again), contents(original));
 }
@@ -139,10 +142,10 @@ TEST_F(SavedRunFile, TheRowsAWatchPrintsReadWithoutAHeader) {
                 "2026-12-15T16:54:03.412+01:00,0.000,12.5\n"
                 "2026-12-15T16:54:03.812+01:00,0.400,12.25\n");
     const SavedRun run = readSavedRun(file, kRoomy);
-    EXPECT_EQ(run.values, (std::vector<double>{12.5, 12.25}));
+    EXPECT_EQ(run.channels.at(0).values, (std::vector<double>{12.5, 12.25}));
     EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 0.4}));
     EXPECT_EQ(run.clockTimesMs, (std::vector<std::int64_t>{1'797'350'043'412, 1'797'350'043'812}));
-    EXPECT_EQ(run.unit, PowerUnit::Milliwatt);
+    EXPECT_EQ(run.channels.at(0).unit, PowerUnit::Milliwatt);
     EXPECT_EQ(run.intervalSec, 0);
     EXPECT_TRUE(run.header.empty());
     EXPECT_FALSE(run.startedAt);
@@ -159,7 +162,7 @@ TEST_F(SavedRunFile, AJournalCutByACrashKeepsItsWholeRowsAndLeavesOutTheTornOne)
     journal.close();
 
     const SavedRun whole = readSavedRun(journalPath, kRoomy);
-    EXPECT_EQ(whole.values, (std::vector<double>{12.5, 12.75}));
+    EXPECT_EQ(whole.channels.at(0).values, (std::vector<double>{12.5, 12.75}));
     EXPECT_EQ(whole.intervalSec, 60);
     EXPECT_FALSE(whole.tornLastLineDropped);
     // A crash in the middle of the third row's write, however far it got.
@@ -167,7 +170,7 @@ TEST_F(SavedRunFile, AJournalCutByACrashKeepsItsWholeRowsAndLeavesOutTheTornOne)
         SCOPED_TRACE(std::string(torn));
         append(journalPath, torn);
         const SavedRun run = readSavedRun(journalPath, kRoomy);
-        EXPECT_EQ(run.values, whole.values);
+        EXPECT_EQ(run.channels.at(0).values, whole.channels.at(0).values);
         EXPECT_EQ(run.timesSec, whole.timesSec);
         EXPECT_TRUE(run.tornLastLineDropped);
     }
@@ -198,7 +201,7 @@ TEST_F(SavedRunFile, OnlyAFileWrittenPointByPointMayEndInATornLine) {
         write(file, c.content);
         if (c.dropped) {
             const SavedRun run = readSavedRun(file, kRoomy);
-            EXPECT_EQ(run.values, std::vector<double>{1.0});
+            EXPECT_EQ(run.channels.at(0).values, std::vector<double>{1.0});
             EXPECT_TRUE(run.tornLastLineDropped);
         } else {
             try {
@@ -228,14 +231,15 @@ TEST_F(SavedRunFile, ADataFileReadsBackAndWritesAgainByteForByteInBothForms) {
         const SavedRun run = readSavedRun(original, kRoomy);
         EXPECT_EQ(run.form, SavedRunForm::DataFile);
         EXPECT_EQ(run.intervalSec, c.intervalSec);
-        EXPECT_FALSE(run.unit);
+        ASSERT_EQ(run.channels.size(), 1U);
+        EXPECT_FALSE(run.channels.front().unit);
         EXPECT_TRUE(run.clockTimesMs.empty());
-        ASSERT_EQ(run.values.size(), c.points);
+        ASSERT_EQ(run.channels.front().values.size(), c.points);
         // The gap stays a gap: each point keeps the time it was written with.
         EXPECT_EQ(run.timesSec.back(), std::round(recorded.timesSec.back() * 100) / 100);
 
         const QString again = path(QStringLiteral("again.txt"));
-        writeDataFile(again, run.values, run.timesSec, run.intervalSec);
+        writeDataFile(again, run.channels.front().values, run.timesSec, run.intervalSec);
         EXPECT_EQ(contents(again), contents(original));
     }
 }
@@ -243,12 +247,12 @@ TEST_F(SavedRunFile, ADataFileReadsBackAndWritesAgainByteForByteInBothForms) {
 TEST_F(SavedRunFile, ADataFileIsReadInItsOwnFormsAndBlanks) {
     const SavedRun run = parseSavedRun("0    1.500000 \r\n60    1.250000 \r\n240\t2 \n", kRoomy,
                                        SavedRunName::Other);
-    EXPECT_EQ(run.values, (std::vector<double>{1.5, 1.25, 2.0}));
+    EXPECT_EQ(run.channels.at(0).values, (std::vector<double>{1.5, 1.25, 2.0}));
     EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 60.0, 240.0}));
     EXPECT_EQ(run.intervalSec, 60);
     const SavedRun everyReading = parseSavedRun(
         "0.00    0.000123 \r\n0.40    12.5 \r\n0.80    1e-07 \r\n", kRoomy, SavedRunName::Other);
-    EXPECT_EQ(everyReading.values, (std::vector<double>{0.000123, 12.5, 1e-07}));
+    EXPECT_EQ(everyReading.channels.at(0).values, (std::vector<double>{0.000123, 12.5, 1e-07}));
     EXPECT_EQ(everyReading.timesSec, (std::vector<double>{0.0, 0.4, 0.8}));
     EXPECT_EQ(everyReading.intervalSec, 0);
     // A lone point tells no interval but the largest its time is a multiple of, or 1 at time 0:
@@ -273,7 +277,7 @@ TEST(SavedRunCsv, ARunWithoutClockTimesReadsBackWithoutThem) {
     const SavedRun run = parseSavedRun("# unit: mW\r\n# points: 2\r\ntime,elapsed_s,power_mW\r\n"
                                        "n/a,0.000,12.5\r\nn/a,60.000,12.25\r\n",
                                        kRoomy, SavedRunName::Other);
-    EXPECT_EQ(run.values, (std::vector<double>{12.5, 12.25}));
+    EXPECT_EQ(run.channels.at(0).values, (std::vector<double>{12.5, 12.25}));
     EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 60.0}));
     EXPECT_TRUE(run.clockTimesMs.empty());
 }
@@ -440,7 +444,8 @@ TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
             }
         });
         if (content == &run) {
-            EXPECT_EQ(readSavedRun(fifo, 10).values, (std::vector<double>{1.5, 1.25}));
+            EXPECT_EQ(readSavedRun(fifo, 10).channels.at(0).values,
+                      (std::vector<double>{1.5, 1.25}));
         } else {
             try {
                 readSavedRun(fifo, 1);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as a saved run: the reader either refuses them with a SavedRunError at a line the
-// bytes have, or gives a run whose columns agree, whose values and times are finite and in order,
-// and whose CSV, written again by the program's own rules, reads back to the same values.
+// bytes have, or gives a run whose channels and times agree, whose values are finite (or NaN, an
+// empty cell, in a run of several channels) and times finite and in order, and whose CSV, written
+// again by the program's own rules, reads back to the same channels and values.
 #include "clock.h"
 #include "csv_file.h"
 #include "csv_row.h"
@@ -28,17 +29,29 @@ void check(bool holds) {
     }
 }
 
+bool sameValue(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
 void checkRun(const SavedRun& run) {
-    const std::size_t points = run.values.size();
-    check(std::ssize(run.values) <= kMaxPoints && run.timesSec.size() == points);
+    const std::size_t points = run.timesSec.size();
+    check(std::ssize(run.timesSec) <= kMaxPoints && !run.channels.empty());
+    const bool aMeter = std::any_of(run.channels.begin(), run.channels.end(),
+                                    [](const SavedChannel& channel) { return channel.unit; });
     check(run.form == SavedRunForm::DataFile
-              ? run.clockTimesMs.empty() && !run.unit
-              : (run.clockTimesMs.size() == points || run.clockTimesMs.empty()) && run.unit);
+              ? run.clockTimesMs.empty() && run.channels.size() == 1 && !aMeter
+              : (run.clockTimesMs.size() == points || run.clockTimesMs.empty()) && aMeter);
+    for (const SavedChannel& channel : run.channels) {
+        check(channel.values.size() == points);
+        for (const double value : channel.values) {
+            check(std::isfinite(value) || (std::isnan(value) && run.channels.size() > 1));
+        }
+    }
     double previousSec = 0.0;
-    for (std::size_t i = 0; i < points; ++i) {
-        check(std::isfinite(run.values[i]) && std::isfinite(run.timesSec[i]));
-        check(run.timesSec[i] >= previousSec);
-        previousSec = run.timesSec[i];
+    for (const double timeSec : run.timesSec) {
+        check(std::isfinite(timeSec) && timeSec >= previousSec);
+        previousSec = timeSec;
     }
 }
 
@@ -59,20 +72,31 @@ void checkCsvReadsBackTheSame(const SavedRun& run) {
     for (const auto& [key, value] : run.header) {
         header.push_back({key.toStdString(), value.toStdString()});
     }
-    std::string text = csvHeaderBlock(header) + csvHeaderRow(unitSymbol(*run.unit)) + "\r\n";
+    std::vector<std::string> columns;
+    for (const SavedChannel& channel : run.channels) {
+        columns.push_back(channel.column);
+    }
+    std::string text = csvTop(header, columns);
     LocalIsoTimes times;
-    const auto row = std::make_unique<char[]>(kCsvRowMaxLength);
-    for (std::size_t i = 0; i < run.values.size(); ++i) {
+    const auto row = std::make_unique<char[]>(csvRowRoom(columns.size()));
+    std::vector<double> cells(columns.size());
+    for (std::size_t i = 0; i < run.timesSec.size(); ++i) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            cells[c] = run.channels[c].values[i];
+        }
         char* const end = putCsvRow(
             row.get(), times, run.clockTimesMs.empty() ? kUnknownWallTimeMs : run.clockTimesMs[i],
-            run.timesSec[i], run.values[i]);
+            run.timesSec[i], cells);
         text.append(row.get(), end).append("\r\n");
     }
     const SavedRun again = parseSavedRun(text, kMaxPoints, SavedRunName::Other);
-    check(again.values.size() == run.values.size() && again.clockTimesMs == run.clockTimesMs);
-    for (std::size_t i = 0; i < run.values.size(); ++i) {
-        check(std::bit_cast<std::uint64_t>(again.values[i]) ==
-              std::bit_cast<std::uint64_t>(run.values[i]));
+    check(again.channels.size() == run.channels.size() &&
+          again.timesSec.size() == run.timesSec.size() && again.clockTimesMs == run.clockTimesMs);
+    for (std::size_t c = 0; c < run.channels.size(); ++c) {
+        check(again.channels[c].column == run.channels[c].column);
+        for (std::size_t i = 0; i < run.timesSec.size(); ++i) {
+            check(sameValue(again.channels[c].values[i], run.channels[c].values[i]));
+        }
     }
 }
 
