@@ -367,5 +367,76 @@ TEST_F(OpenRun, ADataFileWithAHoleShowsTheMissedPointsAndAllanDeviationAnalyseGi
     EXPECT_EQ(table->item(0, 3)->text(), "58") << "29 differences on each side of the hole";
 }
 
+TEST_F(OpenRun, AFileOfSeveralChannelsShowsItsFirstMetersAndSaysWhatElseItHolds) {
+    // Two meters at 1 s and their ratio: the first meter gave nothing for row 1, no meter for
+    // row 4. Its figures in the header are wrong on purpose: they are worked out again.
+    const QByteArray bench = "# program: laserpower 1.0\r\n"
+                             "# power_COM1_mW.port: COM1 /dev/ttyUSB0\r\n"
+                             "# power_COM1_mW.unit: mW\r\n"
+                             "# power_COM1_mW.gain: 1.25\r\n"
+                             "# power_COM3_W.port: COM3 /dev/ttyUSB1\r\n"
+                             "# power_COM3_W.unit: W\r\n"
+                             "# ratio: COM3/COM1\r\n"
+                             "# interval_s: 1\r\n"
+                             "# started: 2026-12-15T09:00:00.000+01:00\r\n"
+                             "# ended: 2026-12-15T09:00:06.000+01:00\r\n"
+                             "# points: 5\r\n"
+                             "# power_COM1_mW.mean: 99\r\n"
+                             "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r\n"
+                             "2026-12-15T09:00:00.000+01:00,0.000,10,0.005,50\r\n"
+                             "2026-12-15T09:00:01.000+01:00,1.000,,0.0055,\r\n"
+                             "2026-12-15T09:00:02.000+01:00,2.000,12,0.006,50\r\n"
+                             "2026-12-15T09:00:03.000+01:00,3.000,11,,\r\n"
+                             "2026-12-15T09:00:05.000+01:00,5.000,10,0.005,50\r\n";
+    const QString path = out.filePath("bench.csv");
+    write(path, bench);
+    open(path);
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    EXPECT_EQ(values(), std::vector<double>({10.0, 12.0, 11.0, 10.0}));
+    EXPECT_EQ(times(), std::vector<double>({0.0, 2.0, 3.0, 5.0}));
+    EXPECT_EQ(pointsOnChart(), 4);
+    EXPECT_EQ(statistic("recorded"), "4");
+    EXPECT_EQ(statistic("missed"), "2") << "the row it gave nothing for and the row not stored";
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString told = dialogs.messages()[0];
+    EXPECT_TRUE(told.startsWith("bench.csv holds 3 channels: power_COM1_mW, power_COM3_W, "
+                                "ratio_COM3_COM1_pct. This version shows the first meter's, "
+                                "power_COM1_mW;"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("laserpower analyse")) << told.toStdString();
+    EXPECT_EQ(contentOf(path), bench) << "the file itself is left as it is";
+
+    // analyse gives the figures the window shows, for that channel.
+    const QJsonObject analysedFirst =
+        QJsonDocument::fromJson(analysed(path, QStringLiteral("jsonl")).split('\n').first())
+            .object();
+    EXPECT_EQ(analysedFirst["column"].toString(), "power_COM1_mW");
+    EXPECT_EQ(analysedFirst["points"].toInt(), 4);
+    EXPECT_EQ(analysedFirst["points_missed"].toInt(), 2);
+    EXPECT_EQ(statistic("mean").split(' ').first().toDouble(), analysedFirst["mean"].toDouble());
+
+    // Saved, the channel shown is a run of one meter, its lines as such a run's.
+    save("first-meter.csv", 2);
+    const QByteArray saved = contentOf(out.filePath("first-meter.csv"));
+    EXPECT_TRUE(saved.startsWith("# program: laserpower 1.0\r\n"
+                                 "# port: COM1 /dev/ttyUSB0\r\n"
+                                 "# unit: mW\r\n"
+                                 "# gain: 1.25\r\n"
+                                 "# interval_s: 1\r\n"
+                                 "# started: 2026-12-15T09:00:00.000+01:00\r\n"
+                                 "# ended: 2026-12-15T09:00:06.000+01:00\r\n"
+                                 "# points: 4\r\n"
+                                 "# points_missed: 2\r\n"
+                                 "# mean: 10.75\r\n"))
+        << saved.toStdString();
+    EXPECT_FALSE(saved.contains("COM3")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\ntime,elapsed_s,power_mW\r\n")) << saved.toStdString();
+
+    dialogs.shown.clear();
+    open(out.filePath("first-meter.csv"));
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << "a run of one channel has nothing more to tell";
+    EXPECT_EQ(values(), std::vector<double>({10.0, 12.0, 11.0, 10.0}));
+}
+
 } // namespace
 } // namespace open_run_test

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 namespace analyse_test {
 namespace {
@@ -268,6 +269,102 @@ TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {
     // No count in a journal: the points due up to its last one that are not in it.
     EXPECT_TRUE(lines.contains("points_missed: 0")) << text(result.out);
     EXPECT_TRUE(lines.contains("ended: n/a")) << text(result.out);
+}
+
+// The known run's meter beside a second one in watts that gave nothing for row 1, and their ratio
+// (with no number there either).
+constexpr const char* kBenchCsv =
+    "# program: laserpower 1.0\r\n"
+    "# power_COM1_mW.port: COM1 /dev/ttyUSB0\r\n"
+    "# power_COM1_mW.unit: mW\r\n"
+    "# power_COM3_W.port: COM3 /dev/ttyUSB1\r\n"
+    "# power_COM3_W.unit: W\r\n"
+    "# ratio: COM3/COM1\r\n"
+    "# interval_s: 1\r\n"
+    "# started: 2026-12-15T16:54:03.412+01:00\r\n"
+    "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r\n"
+    "2026-12-15T16:54:03.412+01:00,0.000,10,0.005,50\r\n"
+    "2026-12-15T16:54:04.412+01:00,1.000,11,,\r\n"
+    "2026-12-15T16:54:05.412+01:00,2.000,12,0.006,50\r\n"
+    "2026-12-15T16:54:06.412+01:00,3.000,11,0.0055,50\r\n"
+    "2026-12-15T16:54:07.412+01:00,4.000,10,0.005,50\r\n";
+
+const QStringList kBenchColumns{QStringLiteral("power_COM1_mW"), QStringLiteral("power_COM3_W"),
+                                QStringLiteral("ratio_COM3_COM1_pct")};
+
+TEST(CliAnalyse, NamesEachChannelOfARunOfSeveralInEveryJsonObject) {
+    CliProgram program;
+    const QString path = written(program, QStringLiteral("bench.csv"), kBenchCsv);
+    const CliResult result =
+        program.run({QStringLiteral("analyse"), path, QStringLiteral("--format=jsonl")});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    QStringList columns;
+    std::vector<QJsonObject> figures;
+    for (const QJsonObject& object : jsonObjects(result.out)) {
+        ASSERT_TRUE(object[QStringLiteral("column")].isString()) << text(result.out);
+        columns << object[QStringLiteral("column")].toString();
+        if (object.contains(QStringLiteral("file"))) {
+            figures.push_back(object);
+        }
+    }
+    // The first meter's τ0 and 2τ0 as in the known run; four points with a hole give one τ.
+    EXPECT_EQ(columns,
+              (QStringList{kBenchColumns[0], kBenchColumns[0], kBenchColumns[0], kBenchColumns[1],
+                           kBenchColumns[1], kBenchColumns[2], kBenchColumns[2]}));
+    ASSERT_EQ(figures.size(), 3U);
+    const struct {
+        const char* unit;
+        int points;
+        int missed;
+        double mean;
+    } expected[] = {{"mW", 5, 0, 10.8}, {"W", 4, 1, 0.005375}, {"%", 4, 1, 50.0}};
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        SCOPED_TRACE(kBenchColumns[qsizetype(i)].toStdString());
+        EXPECT_EQ(figures[i][QStringLiteral("unit")].toString(), expected[i].unit);
+        EXPECT_EQ(figures[i][QStringLiteral("points")].toInt(), expected[i].points);
+        EXPECT_EQ(figures[i][QStringLiteral("points_missed")].toInt(-1), expected[i].missed);
+        EXPECT_DOUBLE_EQ(figures[i][QStringLiteral("mean")].toDouble(), expected[i].mean);
+        EXPECT_EQ(figures[i][QStringLiteral("file")].toString(), path);
+    }
+}
+
+TEST(CliAnalyse, HeadsEachChannelOfARunOfSeveralWithItsColumnInTextAndCsv) {
+    CliProgram program;
+    const QString path = written(program, QStringLiteral("bench.csv"), kBenchCsv);
+    const struct {
+        const char* format;
+        const char* heading;
+        const char* mean;
+        const char* table;
+    } formats[] = {
+        {"text", "column: ", "mean: ", "tau_s       adev        adev_pct    pairs"},
+        {"csv", "# column: ", "# mean: ", "tau_s,adev,adev_pct,pairs"},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.format);
+        const CliResult result = program.run(
+            {QStringLiteral("analyse"), path, QStringLiteral("--format"), format.format});
+        ASSERT_EQ(result.exitCode, 0) << text(result.err);
+        QStringList headings;
+        QStringList means;
+        int tables = 0;
+        for (const QByteArray& line : outputLines(result.out)) {
+            const QString each = QString::fromUtf8(line);
+            if (each.startsWith(QLatin1String(format.heading))) {
+                headings << each.mid(qsizetype(std::strlen(format.heading)));
+            } else if (each.startsWith(QLatin1String(format.mean))) {
+                means << each.mid(qsizetype(std::strlen(format.mean)));
+            }
+            tables += line == format.table ? 1 : 0;
+        }
+        EXPECT_EQ(headings, kBenchColumns) << text(result.out);
+        // Each channel's figures in its own unit, the ratio's in percent.
+        EXPECT_EQ(means, format.format == std::string("text")
+                             ? QStringList({"10.8 mW", "0.005375 W", "50 %"})
+                             : QStringList({"10.8", "0.005375", "50"}))
+            << text(result.out);
+        EXPECT_EQ(tables, 3) << text(result.out);
+    }
 }
 
 TEST(CliAnalyse, RefusesAFileThatIsNoRunNamingItsLine) {

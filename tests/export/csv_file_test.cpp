@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// A run's CSV: the header block, the column row in the meter's unit and the rows byte for byte,
-// the local time of each row across the changes of a time zone's offset, and files that cannot
-// be written.
+// A run's CSV: the header block, the column row in the meter's unit or a column per channel and
+// the rows byte for byte, an empty cell where a channel has no number, the local time of each row
+// across the changes of a time zone's offset, and files that cannot be written.
 #include "csv_file.h"
 
 #include "clock.h"
@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,51 @@ TEST_F(CsvFile, WritesTheHeaderBlockTheColumnsAndARowPerPoint) {
                               "2026-12-15T16:54:03.412+01:00,0.000,12.345\r\n"
                               "2026-12-15T16:54:04.612+01:00,1.200,0.1\r\n"
                               "2026-12-15T16:55:05.662+01:00,2.000,200\r\n");
+}
+
+TEST_F(CsvFile, WritesAColumnPerChannelAndAnEmptyCellWhereOneHasNoNumber) {
+    InTimeZone utc("UTC");
+    const QString file = path("bench.csv");
+    const std::int64_t start =
+        QDateTime(QDate(2026, 12, 15), QTime(16, 54, 3, 412), Qt::UTC).toMSecsSinceEpoch();
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const std::vector<double> first{12.5, 12.75, kNone};
+    const std::vector<double> second{0.005, kNone, -kInfinity};
+    const std::vector<double> ratio{40.0, kNone, kInfinity};
+    const CsvChannel channels[] = {
+        {"power_COM1_mW", first}, {"power_COM3_W", second}, {"ratio_COM3_COM1_pct", ratio}};
+    const std::vector<CsvHeaderLine> header{{"power_COM1_mW.unit", "mW"}, {"ratio", "COM3/COM1"}};
+    writeCsvFile(file, header, channels, std::vector<double>{0.0, 1.0, 2.0},
+                 std::vector<std::int64_t>{start, start + 1'000, start + 2'000});
+    // No cell says "nan" or "inf": a channel without a number in a row has an empty cell.
+    EXPECT_EQ(contents(file), "# power_COM1_mW.unit: mW\r\n"
+                              "# ratio: COM3/COM1\r\n"
+                              "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r\n"
+                              "2026-12-15T16:54:03.412+00:00,0.000,12.5,0.005,40\r\n"
+                              "2026-12-15T16:54:04.412+00:00,1.000,12.75,,\r\n"
+                              "2026-12-15T16:54:05.412+00:00,2.000,,,\r\n");
+}
+
+TEST_F(CsvFile, RefusesChannelsThatDoNotMakeATable) {
+    const std::vector<double> three(3, 1.0);
+    const std::vector<double> two(2, 1.0);
+    const std::vector<std::int64_t> clock(3, 0);
+    const struct {
+        const char* what;
+        std::vector<CsvChannel> channels;
+    } cases[] = {
+        {"no channel", {}},
+        {"channels of different lengths", {{"power_COM1_mW", three}, {"power_COM2_mW", two}}},
+        {"more points than times", {{"power_COM1_mW", three}, {"power_COM2_mW", three}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(
+            writeCsvFile(path("table.csv"), kHeader, c.channels, two, std::span(clock).first(2)),
+            std::invalid_argument);
+        EXPECT_FALSE(QFile::exists(path("table.csv")));
+    }
 }
 
 TEST_F(CsvFile, AnEmptyRunInWattsHasItsHeaderAndColumnsOnly) {

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace run_journal_test {
@@ -34,25 +36,58 @@ protected:
 };
 
 TEST_F(Journal, GrowsByTheCsvRowOfEachPointAsItComes) {
-    const std::vector<double> samples{200.8, 0.000123, 1e9, -3.5};
     const std::vector<double> times{0.0, 0.4, 0.81, 3600.005};
     // The clock shows a pause of a minute before the last point.
     const std::vector<std::int64_t> clock{kStartedMs, kStartedMs + 400, kStartedMs + 810,
                                           kStartedMs + 3'660'005};
-    RunJournal journal;
-    journal.create(m_dir.path(), kStartedAt, kStart, kTop);
-    const QString journalPath = journal.path();
-    EXPECT_TRUE(journalPath.endsWith(QStringLiteral(".csv")));
-    EXPECT_EQ(contents(journalPath), QByteArray(kTop.data(), qsizetype(kTop.size())));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        journal.append(samples[i], times[i], clock[i], kStart);
-        // What a saved CSV holds below its header block, row for row.
-        const QString saved = path(QStringLiteral("saved.csv"));
-        const std::vector<CsvHeaderLine> header{{"unit", "mW"}};
-        writeCsvFile(saved, header, "mW", std::span(samples).first(i + 1),
-                     std::span(times).first(i + 1), std::span(clock).first(i + 1));
-        ASSERT_EQ(contents(journalPath), contents(saved)) << "after point " << i + 1;
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> samples{200.8, 0.000123, 1e9, -3.5};
+    const std::vector<double> inWatts{0.2, kNone, 0.25, 1e-7};
+    const std::vector<double> ratio{0.1, kNone, kNone, 2.5e-6};
+    const struct {
+        const char* what;
+        std::vector<CsvHeaderLine> header;
+        std::vector<CsvChannel> channels;
+    } cases[] = {
+        {"one meter", {{"unit", "mW"}}, {{"power_mW", samples}}},
+        {"two meters and their ratio, with empty cells",
+         {{"power_COM1_mW.unit", "mW"}, {"power_COM3_W.unit", "W"}, {"ratio", "COM3/COM1"}},
+         {{"power_COM1_mW", samples}, {"power_COM3_W", inWatts}, {"ratio_COM3_COM1_pct", ratio}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> columns;
+        for (const CsvChannel& channel : c.channels) {
+            columns.push_back(channel.column);
+        }
+        const std::string top = csvTop(c.header, columns);
+        RunJournal journal;
+        journal.create(m_dir.path(), kStartedAt, kStart, top, columns.size());
+        const QString journalPath = journal.path();
+        EXPECT_TRUE(journalPath.endsWith(QStringLiteral(".csv")));
+        EXPECT_EQ(contents(journalPath), QByteArray(top.data(), qsizetype(top.size())));
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            std::vector<double> row;
+            std::vector<CsvChannel> savedChannels;
+            for (const CsvChannel& channel : c.channels) {
+                row.push_back(channel.cells[i]);
+                savedChannels.push_back({channel.column, channel.cells.first(i + 1)});
+            }
+            journal.append(row, times[i], clock[i], kStart);
+            // What a saved CSV holds below its header block, row for row.
+            const QString saved = path(QStringLiteral("saved.csv"));
+            writeCsvFile(saved, c.header, savedChannels, std::span(times).first(i + 1),
+                         std::span(clock).first(i + 1));
+            ASSERT_EQ(contents(journalPath), contents(saved)) << "after point " << i + 1;
+        }
+        EXPECT_THROW(journal.append(std::vector<double>(columns.size() + 1, 1.0), 4000.0,
+                                    kStartedMs, kStart),
+                     std::invalid_argument)
+            << "a row of another table";
+        journal.remove();
     }
+    EXPECT_EQ(csvTop(cases[0].header, std::vector<std::string>{"power_mW"}), kTop)
+        << "one meter's journal starts as it always has";
 }
 
 TEST_F(Journal, ItsMarkSaysWhetherTheProgramEndedNormally) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reading a saved run back: files the program writes read back exactly and write again byte for
-// byte, a journal's torn last line is left out, and damaged files are refused at their line.
+// Reading a saved run back: files the program writes, of one channel or several, read back exactly
+// and write again byte for byte, a journal's torn last line is left out, and damaged files are
+// refused at their line.
 #include "saved_run.h"
 
 #include "comma_locale.h"
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -134,6 +137,105 @@ TEST_F(SavedRunFile, ACsvWithTimesReadsBackExactlyAndWritesAgainByteForByte) {
     writeCsvFile(again, headerAsRead(run), unitSymbol(*channel.unit), channel.values, run.timesSec,
                  run.clockTimesMs);
     EXPECT_EQ(contents(again), contents(original));
+}
+
+// Bit for bit, an empty cell (NaN) matching an empty cell.
+bool sameCells(const std::vector<double>& read, const std::vector<double>& written) {
+    return read.size() == written.size() &&
+           std::equal(read.begin(), read.end(), written.begin(), [](double a, double b) {
+               return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+                      (std::isnan(a) && std::isnan(b));
+           });
+}
+
+TEST_F(SavedRunFile, ACsvOfSeveralChannelsReadsBackIntoThemAndWritesAgainByteForByte) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    // Two meters, the second in watts, and their ratio; a row the second meter gave nothing for,
+    // and one where the ratio has no number though both meters read.
+    const std::vector<double> first{10.0, 11.25, 12.5, -0.0};
+    const std::vector<double> second{0.005, kNone, 0.006, 0.0055};
+    const std::vector<double> ratio{50.0, kNone, 48.0, kNone};
+    const std::vector<double> times{0.0, 1.0, 2.0, 4.0};
+    const std::vector<std::int64_t> clock{kStartedMs, kStartedMs + 1'000, kStartedMs + 2'000,
+                                          kStartedMs + 4'000};
+    const std::vector<CsvHeaderLine> header{
+        {"program", "laserpower 0.2"},
+        {"power_COM1_mW.port", "COM1 /dev/ttyUSB0"},
+        {"power_COM1_mW.unit", "mW"},
+        {"power_COM1_mW.gain", "1.25"},
+        {"power_COM3_W.port", "COM3 /dev/ttyUSB1"},
+        {"power_COM3_W.unit", "W"},
+        {"ratio", "COM3/COM1"},
+        {"interval_s", "1"},
+        {"started", isoTimeWithOffset(kStartedAt)},
+        {"points", "4"},
+        {"power_COM1_mW.points_missed", "1"},
+        {"power_COM3_W.mean", "0.0055"},
+    };
+    const CsvChannel written[] = {
+        {"power_COM1_mW", first}, {"power_COM3_W", second}, {"ratio_COM3_COM1_pct", ratio}};
+    const QString original = path(QStringLiteral("bench.csv"));
+    writeCsvFile(original, header, written, times, clock);
+
+    const SavedRun run = readSavedRun(original, kRoomy);
+    ASSERT_EQ(run.channels.size(), 3U);
+    EXPECT_EQ(run.timesSec, times);
+    EXPECT_EQ(run.clockTimesMs, clock);
+    EXPECT_EQ(run.intervalSec, 1);
+    EXPECT_EQ(run.ratio, QStringLiteral("COM3/COM1"));
+    using Lines = std::vector<std::pair<QString, QString>>;
+    const struct {
+        const char* column;
+        ChannelKind kind;
+        std::optional<PowerUnit> unit;
+        const char* portName;
+        const char* port;
+        const std::vector<double>& values;
+        Lines header;
+        std::int64_t missed;
+    } expected[] = {
+        {"power_COM1_mW",
+         ChannelKind::Power,
+         PowerUnit::Milliwatt,
+         "COM1",
+         "COM1 /dev/ttyUSB0",
+         first,
+         {{"port", "COM1 /dev/ttyUSB0"}, {"unit", "mW"}, {"gain", "1.25"}, {"points_missed", "1"}},
+         1},
+        // No count of its own: the row it has no number in.
+        {"power_COM3_W",
+         ChannelKind::Power,
+         PowerUnit::Watt,
+         "COM3",
+         "COM3 /dev/ttyUSB1",
+         second,
+         {{"port", "COM3 /dev/ttyUSB1"}, {"unit", "W"}, {"mean", "0.0055"}},
+         1 + 1},
+        {"ratio_COM3_COM1_pct", ChannelKind::Ratio, std::nullopt, "", "", ratio, {}, 1 + 2},
+    };
+    for (std::size_t i = 0; i < run.channels.size(); ++i) {
+        const SavedChannel& channel = run.channels[i];
+        SCOPED_TRACE(expected[i].column);
+        EXPECT_EQ(channel.column, expected[i].column);
+        EXPECT_EQ(channel.kind, expected[i].kind);
+        EXPECT_EQ(channel.unit, expected[i].unit);
+        EXPECT_EQ(channel.portName, QString::fromLatin1(expected[i].portName));
+        EXPECT_EQ(channel.port, QString::fromLatin1(expected[i].port));
+        EXPECT_TRUE(sameCells(channel.values, expected[i].values));
+        EXPECT_EQ(channel.header, expected[i].header);
+        // Point 3 of the grid at 1 s was not stored for any meter.
+        EXPECT_EQ(run.missedPoints(i), expected[i].missed);
+    }
+    EXPECT_EQ(run.channelHeaderValue(0, "gain"), QStringLiteral("1.25"));
+    EXPECT_FALSE(run.channelHeaderValue(1, "gain"));
+
+    std::vector<CsvChannel> again;
+    for (const SavedChannel& channel : run.channels) {
+        again.push_back({channel.column, channel.values});
+    }
+    const QString copy = path(QStringLiteral("again.csv"));
+    writeCsvFile(copy, headerAsRead(run), again, run.timesSec, run.clockTimesMs);
+    EXPECT_EQ(contents(copy), contents(original));
 }
 
 TEST_F(SavedRunFile, TheRowsAWatchPrintsReadWithoutAHeader) {
@@ -271,6 +373,9 @@ struct Damage {
 
 const std::string kTop = "# unit: mW\r\n# points: 2\r\ntime,elapsed_s,power_mW\r\n";
 const std::string kRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5\r\n";
+const std::string kBenchTop = "# power_COM3_W.unit: W\r\n"
+                              "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r\n";
+const std::string kBenchRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5,,\r\n";
 
 TEST(SavedRunCsv, ARunWithoutClockTimesReadsBackWithoutThem) {
     // A data file's run saved again as CSV: each row says its clock time is not known.
@@ -299,10 +404,12 @@ TEST(SavedRunMissedPoints, AreTheHeadersCountOrTheHolesInTheGridOfItsInterval) {
     const std::string journalHeader = "# program: laserpower 1.0\r\n# unit: mW\r\n";
     const std::string columns = "time,elapsed_s,power_mW\r\n";
     const std::string rows0_60_240 = "n/a,0.000,1\r\nn/a,60.000,2\r\nn/a,240.000,3\r\n";
+    const std::string twoMeters = "time,elapsed_s,power_COM1_mW,power_COM2_mW\r\n";
     struct Case {
         const char* what;
         std::string content;
         std::int64_t missed;
+        std::size_t channel = 0;
     };
     const Case cases[] = {
         {"a data file whose points 30 to 32 are not there", dataFile(outage), 3},
@@ -316,10 +423,26 @@ TEST(SavedRunMissedPoints, AreTheHeadersCountOrTheHolesInTheGridOfItsInterval) {
          7},
         {"a journal at interval 0, every reading a point",
          journalHeader + "# interval_s: 0\r\n" + columns + rows0_60_240, 0},
+        {"the first of two meters at 60 s, rows 1 and 3 not stored",
+         "# interval_s: 60\r\n" + twoMeters +
+             "n/a,0.000,1,1\r\nn/a,120.000,2,\r\nn/a,240.000,3,3\r\n",
+         2, 0},
+        {"the second of two meters at 60 s, also without a number in row 2",
+         "# interval_s: 60\r\n" + twoMeters +
+             "n/a,0.000,1,1\r\nn/a,120.000,2,\r\nn/a,240.000,3,3\r\n",
+         3, 1},
+        {"the second of two meters at interval 0: its empty cells",
+         "# interval_s: 0\r\n" + twoMeters + "n/a,0.000,1,\r\nn/a,0.400,2,\r\nn/a,0.800,3,3\r\n", 2,
+         1},
+        {"a meter's own count among several",
+         "# interval_s: 60\r\n# power_COM2_mW.points_missed: 9\r\n# points_missed: 7\r\n" +
+             twoMeters + "n/a,0.000,1,1\r\n",
+         9, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(parseSavedRun(c.content, kRoomy, SavedRunName::Other).missedPoints(), c.missed);
+        EXPECT_EQ(parseSavedRun(c.content, kRoomy, SavedRunName::Other).missedPoints(c.channel),
+                  c.missed);
     }
 }
 
@@ -380,6 +503,37 @@ TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
         {"a data file stepping beyond any interval", "0    1.5 \r\n65536    1.5 \r\n", 0,
          "more than the longest interval"},
         {"a data file cut in the middle of a line", "0    1.500000 \r\n60    1.2", 2, "cut off"},
+        {"an empty cell in a run of one channel",
+         kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,\r\n", 5,
+         "the power \"\" is not a number"},
+        {"an unknown column among several",
+         "time,elapsed_s,power_COM1_mW,power_COM3_kW\r\n" + kBenchRow, 1,
+         "the column \"power_COM3_kW\" is none of"},
+        {"a column of no port", "time,elapsed_s,power_COM1_mW,power__W\r\n", 1,
+         "the column \"power__W\" is none of"},
+        {"a column twice", "time,elapsed_s,power_COM1_mW,power_COM1_mW\r\n", 1,
+         "the column \"power_COM1_mW\" comes twice"},
+        {"a ratio without its meters", "time,elapsed_s,ratio_COM3_COM1_pct\r\n", 1,
+         "no meter's column"},
+        {"a channel's unit that disagrees", "# power_COM1_mW.unit: W\r\n" + kBenchTop, 3,
+         "the unit of power_COM1_mW in the column row differs from the header's W"},
+        {"a channel's unit no meter has", "# power_COM1_mW.unit: kW\r\n" + kBenchTop, 1,
+         "neither mW nor W"},
+        {"a row of too few cells",
+         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,1\r\n", 4,
+         "the row has 3 columns, not the 5 of its column row"},
+        {"a row of too many cells",
+         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,1,2,3,4\r\n", 4,
+         "the row has 6 columns, not the 5 of its column row"},
+        {"a meter's cell that is no number",
+         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5,5mW,\r\n", 4,
+         "the power \"5mW\" of power_COM3_W is not a number"},
+        {"a ratio's cell that is no number",
+         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5,,nan\r\n", 4,
+         "the ratio \"nan\" of ratio_COM3_COM1_pct is not a number"},
+        {"a blank for an empty cell",
+         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5, ,\r\n", 4,
+         "the power \" \" of power_COM3_W is not a number"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
