@@ -33,9 +33,9 @@ const RunMeter kFirst{"COM1", "COM1 /dev/ttyUSB0", PowerUnit::Milliwatt, 1.25, s
 const RunMeter kSecond{"COM3", "COM3 /dev/ttyUSB1", PowerUnit::Watt, std::nullopt, 0.5};
 const std::string kProgram = "laserpower " LASERPOWER_VERSION;
 
-class StartedRun : public testing::Test, private RunRecorder::Listener {
+class RunCsvHeader : public testing::Test, private RunRecorder::Listener {
 protected:
-    StartedRun() {
+    RunCsvHeader() {
         std::optional<RunBuffer> buffer = RunRecorder::bufferFor(kPlan);
         recorder.start(kPlan, std::move(*buffer));
     }
@@ -50,7 +50,7 @@ private:
     void pointsLeftChanged() override {}
 };
 
-TEST_F(StartedRun, NamesEachChannelsColumnAndDescribesEachMeterUnderIt) {
+TEST_F(RunCsvHeader, NamesEachChannelsColumnAndDescribesEachMeterUnderIt) {
     const std::string startedAt = isoTimeWithOffset(recorder.startedAt());
     const struct {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(StartedRun, NamesEachChannelsColumnAndDescribesEachMeterUnderIt) {
     }
 }
 
-TEST_F(StartedRun, PrefixesEachChannelsFiguresWhenThereAreSeveral) {
+TEST_F(RunCsvHeader, PrefixesEachChannelsFiguresWhenThereAreSeveral) {
     const std::vector<RunFigure> first{{"points", FigureKind::Count, 3.0, {}},
                                        {"mean", FigureKind::Power, 12.5, {}}};
     const std::vector<RunFigure> ratio{{"points", FigureKind::Count, 2.0, {}},
@@ -119,7 +119,7 @@ TEST_F(StartedRun, PrefixesEachChannelsFiguresWhenThereAreSeveral) {
                      {"ratio_COM3_COM1_pct.mean", "n/a"}}));
 }
 
-TEST_F(StartedRun, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThem) {
+TEST_F(RunCsvHeader, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThem) {
     const RunChannels channels{{kFirst, kSecond}, RatioChoice{"COM3", "COM1"}};
     RunJournal journal;
     startRunJournal(journal, clock, recorder, channels);
