@@ -3,6 +3,8 @@
 // running time, from what the file tells.
 #include "opened_run.h"
 
+#include "header_lines.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -32,15 +34,7 @@ SavedRun csvRun() {
     return run;
 }
 
-using Lines = std::vector<std::pair<std::string, std::string>>;
-
-Lines linesOf(const std::vector<CsvHeaderLine>& header) {
-    Lines lines;
-    for (const CsvHeaderLine& line : header) {
-        lines.emplace_back(line.key, line.value);
-    }
-    return lines;
-}
+using Lines = HeaderLines;
 
 TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     const std::vector<CsvHeaderLine> figures{{"ended", "x"}, {"points", "x"}, {"mean", "x"}};

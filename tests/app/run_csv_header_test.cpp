@@ -3,6 +3,7 @@
 // were, several meters' and their ratio's each under its column, and a journal that starts with
 // them and reads back into its channels.
 #include "fake_clock.h"
+#include "header_lines.h"
 #include "iso_time.h"
 #include "run_csv_header.h"
 #include "run_journaling.h"
@@ -19,15 +20,7 @@
 namespace run_csv_header_test {
 namespace {
 
-using Lines = std::vector<std::pair<std::string, std::string>>;
-
-Lines linesOf(const std::vector<CsvHeaderLine>& header) {
-    Lines lines;
-    for (const CsvHeaderLine& line : header) {
-        lines.emplace_back(line.key, line.value);
-    }
-    return lines;
-}
+using Lines = HeaderLines;
 
 const RunMeter kFirst{"COM1", "COM1 /dev/ttyUSB0", PowerUnit::Milliwatt, 1.25, std::nullopt};
 const RunMeter kSecond{"COM3", "COM3 /dev/ttyUSB1", PowerUnit::Watt, std::nullopt, 0.5};
@@ -140,7 +133,7 @@ TEST_F(RunCsvHeader, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThe
     EXPECT_TRUE(std::isnan(run.channels[2].values[1]));
     EXPECT_EQ(run.ratio, QStringLiteral("COM3/COM1"));
     EXPECT_EQ(run.missedPoints(1), 1) << "the row its meter gave nothing for";
-    std::vector<std::pair<std::string, std::string>> header;
+    Lines header;
     for (const auto& [key, value] : run.header) {
         header.emplace_back(key.toStdString(), value.toStdString());
     }

@@ -376,6 +376,8 @@ const std::string kRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5\r\n";
 const std::string kBenchTop = "# power_COM3_W.unit: W\r\n"
                               "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r\n";
 const std::string kBenchRow = "2026-12-15T16:54:03.412+01:00,0.000,12.5,,\r\n";
+// A run of two meters and their ratio up to the cells of its second row.
+const std::string kBenchRows = kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,";
 
 TEST(SavedRunCsv, ARunWithoutClockTimesReadsBackWithoutThem) {
     // A data file's run saved again as CSV: each row says its clock time is not known.
@@ -519,20 +521,15 @@ TEST(SavedRunDamage, IsRefusedWithItsLineAndWhy) {
          "the unit of power_COM1_mW in the column row differs from the header's W"},
         {"a channel's unit no meter has", "# power_COM1_mW.unit: kW\r\n" + kBenchTop, 1,
          "neither mW nor W"},
-        {"a row of too few cells",
-         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,1\r\n", 4,
+        {"a row of too few cells", kBenchRows + "1\r\n", 4,
          "the row has 3 columns, not the 5 of its column row"},
-        {"a row of too many cells",
-         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,1,2,3,4\r\n", 4,
+        {"a row of too many cells", kBenchRows + "1,2,3,4\r\n", 4,
          "the row has 6 columns, not the 5 of its column row"},
-        {"a meter's cell that is no number",
-         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5,5mW,\r\n", 4,
+        {"a meter's cell that is no number", kBenchRows + "12.5,5mW,\r\n", 4,
          "the power \"5mW\" of power_COM3_W is not a number"},
-        {"a ratio's cell that is no number",
-         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5,,nan\r\n", 4,
+        {"a ratio's cell that is no number", kBenchRows + "12.5,,nan\r\n", 4,
          "the ratio \"nan\" of ratio_COM3_COM1_pct is not a number"},
-        {"a blank for an empty cell",
-         kBenchTop + kBenchRow + "2026-12-15T16:54:04.412+01:00,1.000,12.5, ,\r\n", 4,
+        {"a blank for an empty cell", kBenchRows + "12.5, ,\r\n", 4,
          "the power \" \" of power_COM3_W is not a number"},
     };
     for (const Damage& c : cases) {
