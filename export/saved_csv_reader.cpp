@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kHeaderStart = "# ";
 constexpr std::string_view kNotApplicable = "n/a";
 constexpr std::string_view kUnitKey = "unit";
+// The end of a channel's own unit line's key, "power_COM1_mW.unit".
+constexpr std::string_view kChannelUnitKeyEnd = ".unit";
 const QString kTimeExample = QStringLiteral("2026-12-15T16:54:03.412+01:00");
 
 // What the header says beyond its lines as read: the points it counts, with their line.
@@ -47,8 +49,7 @@ void takeHeaderLine(const TextLine& line, SavedRun& run, HeaderFacts& facts) {
     const std::string_view key = rest.substr(0, colon);
     const std::string_view value = rest.substr(std::min(rest.size(), colon + 2));
     run.header.emplace_back(*textOf(key), *textOf(value));
-    // A channel's own unit line is "power_COM1_mW.unit".
-    if (key == kUnitKey || key.ends_with(std::string(".") + std::string(kUnitKey))) {
+    if (key == kUnitKey || key.ends_with(kChannelUnitKeyEnd)) {
         if (!unitOfSymbol(value)) {
             refuseLine(line, QStringLiteral("the unit %1 is neither mW nor W").arg(quoted(value)));
         }
