@@ -18,7 +18,7 @@ void TForm1::putJournalAside() {
 
 void TForm1::startJournal() {
     try {
-        startRunJournal(m_journal, m_clock, Recorder, runChannelsOf(Session));
+        startRunJournal(m_journal, m_clock, Recorder, benchOf(Session));
     } catch (const Exception&) {
         stopJournal();
     }

@@ -108,7 +108,7 @@ void TForm1::showRunUnit() {
 
 std::vector<CsvHeaderLine> TForm1::csvHeaderOfRunOnScreen() const {
     if (!m_openedRun) {
-        return runCsvHeader(Recorder, Session);
+        return runCsvHeader(Recorder, benchOf(Session));
     }
     std::vector<CsvHeaderLine> header = m_openedRun->startHeader;
     const std::vector<CsvHeaderLine> result = runResultHeader(Recorder);

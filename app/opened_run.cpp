@@ -34,23 +34,13 @@ std::size_t firstMeterChannel(const SavedRun& run) {
     return static_cast<std::size_t>(meter - run.channels.begin());
 }
 
-std::vector<RunFigure> openedChannelFigures(const OpenedChannel& channel) {
-    RunStatistics statistics;
-    for (std::size_t i = 0; i < channel.values.size(); ++i) {
-        statistics.add(channel.timesSec[i], channel.values[i]);
-    }
-    return runFigures(statistics, channel.missedPoints);
+std::vector<RunFigure> openedChannelFigures(const SavedRun& run, std::size_t channel) {
+    return runFigures(statisticsOfCells(run.channels.at(channel).values, run.timesSec),
+                      run.missedPoints(channel));
 }
 
 RunAllanDeviation openedChannelAllanDeviation(const SavedRun& run, std::size_t channel) {
-    // The one place a channel's cells reach the Allan deviation. runAllanDeviation sees a hole only
-    // where a point is missing from the grid of an interval, so the cells with a number go in with
-    // their times: exact at an interval, and at interval 0 for the first meter, whose readings
-    // open the rows. Another channel's empty cell at interval 0 should be a hole too; once the
-    // Allan deviation takes NaN cells as holes, hand it run.channels[channel].values and
-    // run.timesSec as they are.
-    const OpenedChannel points = openedChannel(run, channel);
-    return runAllanDeviation(points.values, points.timesSec, run.intervalSec);
+    return runAllanDeviation(run.channels.at(channel).values, run.timesSec, run.intervalSec);
 }
 
 std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, std::size_t channel,

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-// A channel of a run as a run of its own: the rows where it has a number, with their times. A row
-// where it has none is a point it missed.
+// A channel of a run as a run of one meter, which has a number in every row: the rows where it has
+// a number, with their times. A row where it has none is a point it missed.
 struct OpenedChannel {
     std::vector<double> values;
     std::vector<double> timesSec;
@@ -29,10 +29,11 @@ OpenedChannel openedChannel(const SavedRun& run, std::size_t channel);
 // The first meter's channel, which the window shows of a run of several.
 std::size_t firstMeterChannel(const SavedRun& run);
 
-// Its figures under the keys of the CSV header, from its points as the recorder counts them.
-std::vector<RunFigure> openedChannelFigures(const OpenedChannel& channel);
+// The channel's figures under the keys of the CSV header, from its cells as the recorder counts a
+// run's read back: an empty cell is a point it missed.
+std::vector<RunFigure> openedChannelFigures(const SavedRun& run, std::size_t channel);
 
-// The channel's Allan deviation, as the statistics window gives it.
+// The channel's Allan deviation, as the statistics window gives it: an empty cell is a hole.
 RunAllanDeviation openedChannelAllanDeviation(const SavedRun& run, std::size_t channel);
 
 // What the file said of the channel's meter and the start of the run, as it said it, keyed as a

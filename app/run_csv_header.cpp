@@ -12,8 +12,8 @@
 namespace {
 
 // A run of one meter keeps the form it always had.
-bool oneMeterAlone(const RunChannels& channels) {
-    return channels.meters.size() == 1 && !channels.ratio;
+bool oneMeterAlone(const RunBench& bench) {
+    return bench.meters.size() == 1 && !bench.ratio;
 }
 
 } // namespace
@@ -23,20 +23,20 @@ RunMeter runMeter(const Meter& meter) {
             meter.zeroOffsetAsRead()};
 }
 
-RunChannels runChannelsOf(const Meter& meter) {
+RunBench benchOf(const Meter& meter) {
     return {{runMeter(meter)}, std::nullopt};
 }
 
-std::vector<std::string> runColumnNames(const RunChannels& channels) {
-    if (oneMeterAlone(channels)) {
-        return {powerColumnName(unitSymbol(channels.meters.front().unit))};
+std::vector<std::string> runColumnNames(const RunBench& bench) {
+    if (oneMeterAlone(bench)) {
+        return {powerColumnName(unitSymbol(bench.meters.front().unit))};
     }
     std::vector<std::string> columns;
-    for (const RunMeter& meter : channels.meters) {
+    for (const RunMeter& meter : bench.meters) {
         columns.push_back(powerColumnName(meter.portName, unitSymbol(meter.unit)));
     }
-    if (channels.ratio) {
-        columns.push_back(ratioColumnName(*channels.ratio));
+    if (bench.ratio) {
+        columns.push_back(ratioColumnName(*bench.ratio));
     }
     return columns;
 }
@@ -45,11 +45,11 @@ CsvHeaderLine programHeaderLine() {
     return {"program", "laserpower " LASERPOWER_VERSION};
 }
 
-std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunChannels& channels) {
-    const std::vector<std::string> columns = runColumnNames(channels);
+std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunBench& bench) {
+    const std::vector<std::string> columns = runColumnNames(bench);
     std::vector<CsvHeaderLine> header{programHeaderLine()};
-    for (std::size_t i = 0; i < channels.meters.size(); ++i) {
-        const RunMeter& meter = channels.meters[i];
+    for (std::size_t i = 0; i < bench.meters.size(); ++i) {
+        const RunMeter& meter = bench.meters[i];
         const auto key = [&](std::string_view name) {
             return channelHeaderKey(columns[i], name, columns.size());
         };
@@ -62,8 +62,8 @@ std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunChann
             header.push_back({key("zero_offset"), shortestNumber(*meter.zeroOffset)});
         }
     }
-    if (channels.ratio) {
-        header.push_back({"ratio", ratioName(*channels.ratio)});
+    if (bench.ratio) {
+        header.push_back({"ratio", ratioName(*bench.ratio)});
     }
     header.push_back({"interval_s", std::to_string(run.plan().intervalSec)});
     header.push_back({"started", isoTimeWithOffset(run.startedAt())});
@@ -87,14 +87,24 @@ std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& ended
     return header;
 }
 
+std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBench& bench) {
+    std::vector<ChannelFigures> channels;
+    for (const std::string& column : runColumnNames(bench)) {
+        const std::size_t channel = channels.size();
+        channels.push_back(
+            {column, runFigures(run.statistics(channel), run.missedPoints(channel))});
+    }
+    return runResultHeader(run.endedAt(), run.points().count(), channels);
+}
+
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run) {
     const ChannelFigures channel{{}, runFigures(run.statistics(), run.missedPoints())};
     return runResultHeader(run.endedAt(), run.points().count(), std::span(&channel, 1));
 }
 
-std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const Meter& meter) {
-    std::vector<CsvHeaderLine> header = runStartHeader(run, runChannelsOf(meter));
-    const std::vector<CsvHeaderLine> result = runResultHeader(run);
+std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const RunBench& bench) {
+    std::vector<CsvHeaderLine> header = runStartHeader(run, bench);
+    const std::vector<CsvHeaderLine> result = runResultHeader(run, bench);
     header.insert(header.end(), result.begin(), result.end());
     return header;
 }

@@ -35,18 +35,19 @@ struct RunMeter {
 
 RunMeter runMeter(const Meter& meter);
 
-// What a run records: its meters in bench order, and the ratio of two of them when one is chosen.
-struct RunChannels {
+// The meters a run records, in bench order, and the ratio of two of them when one is chosen, as
+// its CSV describes them (the recorder's plan names the same by port and unit alone).
+struct RunBench {
     std::vector<RunMeter> meters;
     std::optional<RatioChoice> ratio;
 };
 
 // A run of this meter alone.
-RunChannels runChannelsOf(const Meter& meter);
+RunBench benchOf(const Meter& meter);
 
 // The columns after time and running seconds: "power_mW" for one meter without a ratio;
 // otherwise "power_<PORT>_<unit>" for each meter and then the ratio's column.
-std::vector<std::string> runColumnNames(const RunChannels& channels);
+std::vector<std::string> runColumnNames(const RunBench& bench);
 
 // A channel's figures under its column's name, for the lines a run's points make.
 struct ChannelFigures {
@@ -58,14 +59,16 @@ struct ChannelFigures {
 CsvHeaderLine programHeaderLine();
 // The lines known when the run starts: program, each meter's port, unit, gain and zero offset,
 // the ratio, interval and start time.
-std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunChannels& channels);
+std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunBench& bench);
 // The lines the run's points make: end time, and each channel's figures (points recorded and
 // missed, mean ...; "n/a" where one has no meaning). With several channels, the rows stored come
 // first as "points".
 std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& endedAt,
                                            std::int64_t rows,
                                            std::span<const ChannelFigures> channels);
-// The same for the recorder's one channel.
+// The same for each of the recorder's channels, named by the bench's columns.
+std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBench& bench);
+// The same for the recorder's first channel alone, as a run of one meter has it.
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run);
-// Both, for a saved file of one meter.
-std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const Meter& meter);
+// Both, for a saved file.
+std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const RunBench& bench);

@@ -7,11 +7,11 @@
 #include "run_recorder.h"
 
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const RunChannels& channels) {
+                     const RunBench& bench) {
     const QString folder = journalFolder();
-    const std::vector<std::string> columns = runColumnNames(channels);
+    const std::vector<std::string> columns = runColumnNames(bench);
     journal.create(folder, clock.wallTime(), clock.now(),
-                   csvTop(runStartHeader(recorder, channels), columns), columns.size());
+                   csvTop(runStartHeader(recorder, bench), columns), columns.size());
     keepNewestJournals(folder, kJournalsKept);
 }
 

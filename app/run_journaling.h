@@ -16,7 +16,7 @@ inline constexpr int kJournalsKept = 10;
 // clock's local time, headed and with the columns of the run's CSV, and keeps the kJournalsKept
 // newest journals. Throws EFCreateError as RunJournal::create does.
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
-                     const RunChannels& channels);
+                     const RunBench& bench);
 
 // Appends the recorder's newest point. Throws EWriteError as RunJournal::append does.
 void journalRecordedPoint(RunJournal& journal, const RunRecorder& recorder, Clock::TimePoint now);

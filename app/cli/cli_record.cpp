@@ -136,7 +136,7 @@ public:
                 if (isDataFile()) {
                     writeDataFile(path, points.values(), points.timesSec(), m_options.intervalSec);
                 } else {
-                    writeCsvFile(path, runCsvHeader(m_recorder, m_meter.meter()), m_unit,
+                    writeCsvFile(path, runCsvHeader(m_recorder, benchOf(m_meter.meter())), m_unit,
                                  points.values(), points.timesSec(), points.clockTimesMs());
                 }
             } catch (const Exception& error) {
@@ -173,13 +173,12 @@ private:
         m_unit = unitSymbol(m_meter.meter().unit());
         m_recorder.start(plan, std::move(*buffer));
         try {
-            startRunJournal(m_journal, m_clock, m_recorder, runChannelsOf(m_meter.meter()));
+            startRunJournal(m_journal, m_clock, m_recorder, benchOf(m_meter.meter()));
         } catch (const Exception& error) {
             std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
         }
         if (m_streamsRows) {
-            for (const CsvHeaderLine& line :
-                 runStartHeader(m_recorder, runChannelsOf(m_meter.meter()))) {
+            for (const CsvHeaderLine& line : runStartHeader(m_recorder, benchOf(m_meter.meter()))) {
                 writeCsvLine(csvHeaderText(line));
             }
             writeCsvLine(csvHeaderRow(m_unit));

@@ -36,7 +36,7 @@ RunAnalysis analyseChannel(const SavedRun& run, std::size_t index, const std::st
         textFigure("started", timeText(run.startedAt)),
         textFigure("ended", timeText(run.endedAt)),
     };
-    for (RunFigure& figure : openedChannelFigures(openedChannel(run, index))) {
+    for (RunFigure& figure : openedChannelFigures(run, index)) {
         // The ratio's mean, min, max and deviation are percents themselves.
         if (channel.kind == ChannelKind::Ratio && figure.kind == FigureKind::Power) {
             figure.kind = FigureKind::Percent;

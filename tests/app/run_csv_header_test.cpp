@@ -47,7 +47,7 @@ TEST_F(RunCsvHeader, NamesEachChannelsColumnAndDescribesEachMeterUnderIt) {
     const std::string startedAt = isoTimeWithOffset(recorder.startedAt());
     const struct {
         const char* what;
-        RunChannels channels;
+        RunBench channels;
         std::vector<std::string> columns;
         Lines start;
     } cases[] = {
@@ -113,7 +113,7 @@ TEST_F(RunCsvHeader, PrefixesEachChannelsFiguresWhenThereAreSeveral) {
 }
 
 TEST_F(RunCsvHeader, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThem) {
-    const RunChannels channels{{kFirst, kSecond}, RatioChoice{"COM3", "COM1"}};
+    const RunBench channels{{kFirst, kSecond}, RatioChoice{"COM3", "COM1"}};
     RunJournal journal;
     startRunJournal(journal, clock, recorder, channels);
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
