@@ -13,6 +13,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,40 @@ TEST_F(RunCsvHeader, PrefixesEachChannelsFiguresWhenThereAreSeveral) {
                      {"power_COM1_mW.mean", "12.5"},
                      {"ratio_COM3_COM1_pct.points", "2"},
                      {"ratio_COM3_COM1_pct.mean", "n/a"}}));
+}
+
+TEST_F(RunCsvHeader, GivesEachOfTheRecordersChannelsFiguresUnderItsColumn) {
+    using namespace std::chrono_literals;
+    const RunPlan plan{
+        0,
+        10,
+        {{{"COM1", PowerUnit::Milliwatt}, {"COM3", PowerUnit::Watt}}, RatioChoice{"COM3", "COM1"}}};
+    ASSERT_TRUE(recorder.start(plan, std::move(*RunRecorder::bufferFor(plan))));
+    // The first row has both meters, so a ratio of 0.1 W over 200 mW; the second only the first.
+    recorder.takeReading(0, 200.0, clock.wallTimeMs());
+    clock.advance(100ms);
+    recorder.takeReading(1, 0.1, clock.wallTimeMs());
+    clock.advance(300ms);
+    recorder.takeReading(0, 201.0, clock.wallTimeMs());
+    recorder.stop();
+    ASSERT_EQ(recorder.points().count(), 2);
+
+    std::map<std::string, std::string> figures;
+    for (const CsvHeaderLine& line :
+         runCsvHeader(recorder, RunBench{{kFirst, kSecond}, RatioChoice{"COM3", "COM1"}})) {
+        figures[line.key] = line.value;
+    }
+    for (const auto& [key, value] : {std::pair{"points", "2"},
+                                     {"power_COM1_mW.points", "2"},
+                                     {"power_COM1_mW.mean", "200.5"},
+                                     {"power_COM3_W.points", "1"},
+                                     {"power_COM3_W.mean", "0.1"},
+                                     {"ratio_COM3_COM1_pct.points", "1"},
+                                     {"ratio_COM3_COM1_pct.mean", "50"},
+                                     {"ratio", "COM3/COM1"}}) {
+        EXPECT_EQ(figures[key], value) << key;
+    }
+    EXPECT_FALSE(figures.contains("mean")) << "no figure of the run as a whole";
 }
 
 TEST_F(RunCsvHeader, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThem) {

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace analyse_test {
 namespace {
@@ -365,6 +366,33 @@ TEST(CliAnalyse, HeadsEachChannelOfARunOfSeveralWithItsColumnInTextAndCsv) {
             << text(result.out);
         EXPECT_EQ(tables, 3) << text(result.out);
     }
+}
+
+TEST(CliAnalyse, TakesAnEmptyCellForAHoleInTheAllanDeviationAtInterval0) {
+    CliProgram program;
+    // The first meter's readings open the rows; the second gave nothing for the third.
+    const QString path = written(program, QStringLiteral("holes.csv"),
+                                 "# interval_s: 0\r\n"
+                                 "time,elapsed_s,power_COM1_mW,power_COM2_mW\r\n"
+                                 "n/a,0.000,10,20\r\n"
+                                 "n/a,0.400,11,21\r\n"
+                                 "n/a,0.800,12,\r\n"
+                                 "n/a,1.200,11,21\r\n"
+                                 "n/a,1.600,10,20\r\n"
+                                 "n/a,2.000,11,21\r\n");
+    const CliResult result =
+        program.run({QStringLiteral("analyse"), path, QStringLiteral("--format=jsonl")});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    std::map<QString, int> pairsAtTau0;
+    for (const QJsonObject& object : jsonObjects(result.out)) {
+        const QString column = object[QStringLiteral("column")].toString();
+        if (object.contains(QStringLiteral("pairs")) && !pairsAtTau0.contains(column)) {
+            pairsAtTau0[column] = object[QStringLiteral("pairs")].toInt();
+        }
+    }
+    // Five differences of six points; the two that would use the hole are left out.
+    EXPECT_EQ(pairsAtTau0[QStringLiteral("power_COM1_mW")], 5) << text(result.out);
+    EXPECT_EQ(pairsAtTau0[QStringLiteral("power_COM2_mW")], 3) << text(result.out);
 }
 
 TEST(CliAnalyse, RefusesAFileThatIsNoRunNamingItsLine) {
