@@ -57,6 +57,17 @@ std::span<const double> RunBuffer::values(std::size_t channel) const {
             static_cast<std::size_t>(m_count)};
 }
 
+std::span<const double> RunBuffer::rowCells(std::int64_t row, std::span<double> room) const {
+    if (row < 0 || row >= m_count) {
+        return {};
+    }
+    const std::size_t cells = std::min(m_channels, room.size());
+    for (std::size_t channel = 0; channel < cells; ++channel) {
+        room[channel] = m_cells[static_cast<std::int64_t>(channel) * m_capacity + row];
+    }
+    return room.first(cells);
+}
+
 std::span<const double> RunBuffer::timesSec() const {
     return {m_timesSec.get(), static_cast<std::size_t>(m_count)};
 }

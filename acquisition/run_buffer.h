@@ -34,6 +34,9 @@ public:
     // A channel's cells, one per row: by default the first channel's, a one-meter run's only one.
     // Nothing for a channel the buffer does not have.
     std::span<const double> values(std::size_t channel = 0) const;
+    // The cells of row `row` (from 0), one per channel, copied into `room`: the part of it they
+    // fill, no more than it has room for; nothing for a row not stored.
+    std::span<const double> rowCells(std::int64_t row, std::span<double> room) const;
     std::span<const double> timesSec() const;
     std::span<const std::int64_t> clockTimesMs() const;
 

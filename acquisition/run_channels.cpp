@@ -37,6 +37,9 @@ std::optional<RatioMeters> ratioMeters(const RunChannels& channels) {
 
 bool channelsValid(const RunChannels& channels) {
     const std::vector<BenchMeter>& meters = channels.meters;
+    if (meters.size() > kMaxBenchMeters) {
+        return false;
+    }
     for (std::size_t i = 0; i < meters.size(); ++i) {
         // The first meter of its name is itself, or two meters share a port.
         if (meters[i].port.empty() || meterNamed(meters, meters[i].port) != i) {

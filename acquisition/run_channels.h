@@ -14,6 +14,9 @@
 // The most meters one bench holds: traces, readouts and columns the operator can still tell apart.
 inline constexpr std::size_t kMaxBenchMeters = 8;
 
+// The most channels a run has: each meter's and the ratio's.
+inline constexpr std::size_t kMaxRunChannels = kMaxBenchMeters + 1;
+
 // A meter of the bench, named by its port as this program numbers it ("COM3").
 struct BenchMeter {
     std::string port;
@@ -42,5 +45,6 @@ struct RunChannels {
 
 // Nothing without a ratio, or when it does not name two different meters of the bench.
 std::optional<RatioMeters> ratioMeters(const RunChannels& channels);
-// Every named port differs from the others, and a ratio names two different meters of them.
+// No more than kMaxBenchMeters meters, every named port differs from the others, and a ratio
+// names two different meters of them.
 bool channelsValid(const RunChannels& channels);

@@ -6,6 +6,9 @@
 #include "journal_folder.h"
 #include "run_recorder.h"
 
+#include <array>
+#include <span>
+
 void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder& recorder,
                      const RunBench& bench) {
     const QString folder = journalFolder();
@@ -17,6 +20,8 @@ void startRunJournal(RunJournal& journal, const Clock& clock, const RunRecorder&
 
 void journalRecordedPoint(RunJournal& journal, const RunRecorder& recorder, Clock::TimePoint now) {
     const RunBuffer& points = recorder.points();
-    journal.append(points.values().back(), points.timesSec().back(), points.clockTimesMs().back(),
-                   now);
+    // On the stack: a point journaled allocates nothing.
+    std::array<double, kMaxRunChannels> room{};
+    const std::span<const double> cells = points.rowCells(points.count() - 1, room);
+    journal.append(cells, points.timesSec().back(), points.clockTimesMs().back(), now);
 }

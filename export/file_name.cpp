@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The name a save command writes to: the chosen one, with the extension added when missing.
+// The name a save command writes to, and the form of saved run a name asks for.
 #include "file_name.h"
 
 namespace {
@@ -13,4 +13,8 @@ QString completedFileName(const QString& chosen, const QString& extension) {
         return chosen;
     }
     return chosen + extension;
+}
+
+bool namesDataFile(const QString& name) {
+    return completedFileName(name, kDataFileExtension) == name;
 }

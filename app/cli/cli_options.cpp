@@ -3,6 +3,7 @@
 #include "cli_options.h"
 
 #include "cli_port.h"
+#include "file_name.h"
 #include "run_settings.h"
 
 #include <algorithm>
@@ -198,10 +199,7 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         const qsizetype times = parser.values(option).size();
         if (times > 1 && !optionRepeatable(command, option.toStdString())) {
             usageError(name + " takes --" + option.toStdString() + " once, not " +
-                       std::to_string(times) + " times" +
-                       (command == CliCommand::Record && option == QLatin1String("port")
-                            ? " (a run records one meter; read and watch take several)"
-                            : ""));
+                       std::to_string(times) + " times");
         }
     }
     const QStringList positional = parser.positionalArguments();
@@ -240,6 +238,11 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         options.ratio = ratioOfPorts(*value, options.ports);
     }
     options.output = given("output");
+    if (options.output && (options.ports.size() > 1 || options.ratio) &&
+        namesDataFile(QString::fromStdString(*options.output))) {
+        usageError("--output " + *options.output +
+                   " is a data file, which holds one meter; give a .csv name to record several");
+    }
     options.force = given("force").has_value();
     if (const std::optional<std::string> value = given("count")) {
         const std::optional<std::int64_t> count = wholeNumber(*value);

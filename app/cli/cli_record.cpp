@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
-// record: a run by the window's rules through RunRecorder, journaled as the window journals its
-// runs, its points written as CSV as they come (a CSV file written whole again at the end, with
-// the run's figures in its header) or as the window's data file at the end.
+// record: a run of one meter or several by the window's rules through RunRecorder, journaled as
+// the window journals its runs, its points written as CSV as they come (a CSV file written whole
+// again at the end, with the run's figures in its header) or as the window's data file at the end.
+#include "cli_bench.h"
 #include "cli_commands.h"
 #include "cli_figures.h"
 #include "cli_meter.h"
 #include "cli_output.h"
+#include "csv_columns.h"
 #include "csv_file.h"
 #include "csv_row.h"
 #include "data_file.h"
 #include "exceptions.h"
+#include "file_name.h"
 #include "iso_time.h"
+#include "run_channels.h"
 #include "run_csv_header.h"
 #include "run_journaling.h"
 #include "run_recorder.h"
@@ -20,17 +24,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-bool isDataFileName(const std::string& path) {
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0;
-}
 
 // The output file, checked before the run starts: an existing file is kept unless replacing it
 // was asked for, and a file that cannot be created is refused now rather than after the run.
@@ -49,7 +53,7 @@ PreparedOutput prepareOutput(const std::string& path, bool force) {
         throw CliExit(kExitNotDone,
                       path + " exists already; give --force to replace it, or another name.");
     }
-    if (isDataFileName(path) || exists) {
+    if (namesDataFile(name) || exists) {
         const QFileInfo folder(QFileInfo(name).absolutePath());
         if (!folder.isDir() || !folder.isWritable()) {
             throw CliExit(kExitNotDone, "cannot create " + path + ": its folder " +
@@ -88,23 +92,29 @@ const char* linkText(MeterLinkState state) {
 class Recording final : private RunRecorder::Listener {
 public:
     // The rows go to `rowsFd` as they come, or nowhere when it is -1.
-    Recording(const CliOptions& options, Clock& clock, CliMeter& meter, int rowsFd)
-        : m_options(options), m_clock(clock), m_meter(meter), m_recorder(clock, *this),
-          m_streamsRows(rowsFd >= 0), m_out(rowsFd), m_progress(::isatty(STDERR_FILENO) == 1) {}
+    Recording(const CliOptions& options, Clock& clock, CliBench& bench, int rowsFd)
+        : m_options(options), m_clock(clock), m_bench(bench), m_recorder(clock, *this),
+          m_streamsRows(rowsFd >= 0), m_out(rowsFd), m_progress(::isatty(STDERR_FILENO) == 1),
+          m_heard(bench.size(), false) {}
 
-    // The run starts with the meter's first accepted reading, the first point of the run.
-    void takeReading(double power, std::int64_t clockMs) {
+    // The run starts once every meter has given an accepted reading, so that each one's unit is
+    // known and each is answering: with one meter, at its first reading, the run's first point.
+    void takeReading(std::size_t meter, double power, std::int64_t clockMs) {
         if (!m_started) {
+            m_heard[meter] = true;
+            if (std::ranges::find(m_heard, false) != m_heard.end()) {
+                return;
+            }
             start();
         }
         if (m_recorder.state() == RunState::Running) {
-            m_recorder.takeReading(power, clockMs);
+            m_recorder.takeReading(meter, power, clockMs);
         }
     }
 
     void followSchedule() {
         if (m_started && m_recorder.state() != RunState::Stopped) {
-            m_recorder.followSchedule(m_meter.meter().linkState() == MeterLinkState::Answering);
+            m_recorder.followSchedule(anyMeterAnswering());
         }
         showProgress();
     }
@@ -112,6 +122,16 @@ public:
     bool started() const { return m_started; }
     bool outputFailed() const { return m_out.failed(); }
     int outputError() const { return m_out.error(); }
+    // The meters that have not answered yet, while the run waits for them: "COM3, COM4".
+    std::string silentPorts() const {
+        std::string ports;
+        for (std::size_t meter = 0; meter < m_heard.size(); ++meter) {
+            if (!m_heard[meter]) {
+                ports += (ports.empty() ? "" : ", ") + m_bench.meter(meter).portName();
+            }
+        }
+        return ports;
+    }
 
     // Ends the run where it stands and writes what it recorded. Returns the exit code.
     int finish() {
@@ -130,15 +150,8 @@ public:
         int result = kExitDone;
         bool saved = !m_out.failed();
         if (m_options.output) {
-            const RunBuffer& points = m_recorder.points();
-            const QString path = QString::fromStdString(*m_options.output);
             try {
-                if (isDataFile()) {
-                    writeDataFile(path, points.values(), points.timesSec(), m_options.intervalSec);
-                } else {
-                    writeCsvFile(path, runCsvHeader(m_recorder, benchOf(m_meter.meter())), m_unit,
-                                 points.values(), points.timesSec(), points.clockTimesMs());
-                }
+                writeOutput(QString::fromStdString(*m_options.output));
             } catch (const Exception& error) {
                 saved = false;
                 result = kExitNotDone;
@@ -164,31 +177,59 @@ public:
 private:
     void start() {
         m_started = true;
-        const RunPlan plan{m_options.intervalSec, m_options.totalPoints};
+        m_runBench.ratio = m_options.ratio;
+        RunChannels channels{{}, m_options.ratio};
+        for (std::size_t meter = 0; meter < m_bench.size(); ++meter) {
+            const Meter& each = m_bench.meter(meter).meter();
+            m_runBench.meters.push_back(runMeter(each));
+            channels.meters.push_back({each.portName(), each.unit()});
+        }
+        const RunPlan plan{m_options.intervalSec, m_options.totalPoints, std::move(channels)};
         std::optional<RunBuffer> buffer = RunRecorder::bufferFor(plan);
         if (!buffer) {
             throw CliExit(kExitNotDone, "not enough memory to record a run of " +
                                             std::to_string(plan.totalPoints) + " points.");
         }
-        m_unit = unitSymbol(m_meter.meter().unit());
         m_recorder.start(plan, std::move(*buffer));
+        m_columns = runColumnNames(m_runBench);
         try {
-            startRunJournal(m_journal, m_clock, m_recorder, benchOf(m_meter.meter()));
+            startRunJournal(m_journal, m_clock, m_recorder, m_runBench);
         } catch (const Exception& error) {
             std::fprintf(stderr, "laserpower record: the run is not journaled: %s\n", error.what());
         }
         if (m_streamsRows) {
-            for (const CsvHeaderLine& line : runStartHeader(m_recorder, benchOf(m_meter.meter()))) {
+            for (const CsvHeaderLine& line : runStartHeader(m_recorder, m_runBench)) {
                 writeCsvLine(csvHeaderText(line));
             }
-            writeCsvLine(csvHeaderRow(m_unit));
+            writeCsvLine(csvColumnRow(m_columns));
         }
+    }
+
+    void writeOutput(const QString& path) const {
+        const RunBuffer& points = m_recorder.points();
+        if (namesDataFile(path)) {
+            writeDataFile(path, points.values(), points.timesSec(), m_options.intervalSec);
+            return;
+        }
+        std::vector<CsvChannel> channels;
+        for (std::size_t channel = 0; channel < m_columns.size(); ++channel) {
+            channels.push_back({m_columns[channel], points.values(channel)});
+        }
+        writeCsvFile(path, runCsvHeader(m_recorder, m_runBench), channels, points.timesSec(),
+                     points.clockTimesMs());
     }
 
     // A CSV line with the CSV's CR LF end.
     void writeCsvLine(const std::string& line) { m_out.write(line + '\r'); }
 
-    bool isDataFile() const { return m_options.output && isDataFileName(*m_options.output); }
+    bool anyMeterAnswering() const {
+        for (std::size_t meter = 0; meter < m_bench.size(); ++meter) {
+            if (m_bench.meter(meter).meter().linkState() == MeterLinkState::Answering) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     void pointRecorded() override {
         const RunBuffer& points = m_recorder.points();
@@ -200,8 +241,11 @@ private:
             }
         }
         if (m_streamsRows) {
-            writeCsvLine(csvRow(QDateTime::fromMSecsSinceEpoch(points.clockTimesMs().back()),
-                                points.timesSec().back(), points.values().back()));
+            std::array<double, kMaxRunChannels> room{};
+            char* end =
+                putCsvRow(m_rowText.data(), m_times, points.clockTimesMs().back(),
+                          points.timesSec().back(), points.rowCells(points.count() - 1, room));
+            writeCsvLine(std::string(m_rowText.data(), end));
             // The reader of the points has gone: the run ends, its journal kept.
             if (m_out.failed()) {
                 QCoreApplication::exit();
@@ -220,14 +264,22 @@ private:
         }
         const RunBuffer& points = m_recorder.points();
         const TimeLeft left = timeLeft(m_recorder.pointsLeft(), m_options.intervalSec);
-        const std::string last =
-            points.count() > 0
-                ? powerFigureText(points.values().back(), m_meter.meter().unit()).toStdString()
-                : "-";
+        std::string last;
+        std::string meters;
+        for (std::size_t meter = 0; meter < m_bench.size(); ++meter) {
+            const Meter& each = m_bench.meter(meter).meter();
+            const std::string power =
+                points.count() > 0 && !std::isnan(points.values(meter).back())
+                    ? powerFigureText(points.values(meter).back(), each.unit()).toStdString()
+                    : "-";
+            const std::string port = m_bench.several() ? each.portName() + " " : "";
+            last += (meter == 0 ? "" : ", ") + port + power;
+            meters += (meter == 0 ? "" : ", ") + port + linkText(each.linkState());
+        }
         std::fprintf(stderr, "\rpoints %lld/%d, %lld %s left, last %s, meter %s\033[K",
                      static_cast<long long>(points.count()), m_options.totalPoints,
                      static_cast<long long>(left.amount), timeUnitSymbol(left.unitLabel),
-                     last.c_str(), linkText(m_meter.meter().linkState()));
+                     last.c_str(), meters.c_str());
         std::fflush(stderr);
     }
 
@@ -238,33 +290,44 @@ private:
     }
 
     // The run's figures for people, as the statistics window shows them; the CSV keeps every
-    // digit.
+    // digit. With several channels, each figure is named as the CSV's header names it.
     void printStatistics() {
-        for (const RunFigure& figure :
-             runFigures(m_recorder.statistics(), m_recorder.missedPoints())) {
-            std::fprintf(stderr, "%s: %s\n", figure.key.c_str(),
-                         figureForPeople(figure, m_meter.meter().unit()).c_str());
+        for (std::size_t channel = 0; channel < m_columns.size(); ++channel) {
+            const std::optional<PowerUnit> unit =
+                channel < m_runBench.meters.size() ? std::optional(m_runBench.meters[channel].unit)
+                                                   : std::nullopt;
+            for (const RunFigure& figure :
+                 runFigures(m_recorder.statistics(channel), m_recorder.missedPoints(channel))) {
+                std::fprintf(
+                    stderr, "%s: %s\n",
+                    channelHeaderKey(m_columns[channel], figure.key, m_columns.size()).c_str(),
+                    figureForPeople(figure, unit).c_str());
+            }
         }
     }
 
     const CliOptions& m_options;
     Clock& m_clock;
-    CliMeter& m_meter;
+    CliBench& m_bench;
     RunRecorder m_recorder;
     RunJournal m_journal;
     bool m_streamsRows;
     LineOutput m_out;
     bool m_progress;
     bool m_started = false;
-    std::string m_unit;
+    // Which meters have given a reading, while the run waits for all of them.
+    std::vector<bool> m_heard;
+    RunBench m_runBench;
+    std::vector<std::string> m_columns;
+    LocalIsoTimes m_times;
+    std::array<char, csvRowRoom(kMaxRunChannels)> m_rowText{};
 };
 
 } // namespace
 
 int runRecord(const CliOptions& options) {
     SteadyClock clock;
-    CliMeter meter(clock, choosePort(options.port), "record");
-    meter.tellLinkChanges();
+    CliBench bench(clock, options, "record");
     const PreparedOutput prepared =
         options.output ? prepareOutput(*options.output, options.force) : PreparedOutput{};
     const int outputFd = options.output ? prepared.fd : STDOUT_FILENO;
@@ -277,44 +340,50 @@ int runRecord(const CliOptions& options) {
             }
         }
     };
-    Recording recording(options, clock, meter, outputFd);
+    Recording recording(options, clock, bench, outputFd);
     int result = kExitDone;
     AnswerDeadline deadline(result);
-    meter.onReading = [&](double power, std::int64_t clockMs) {
-        deadline.stop();
+    bench.onReading = [&](std::size_t meter, const TimedPower& reading) {
         try {
-            recording.takeReading(power, clockMs);
+            recording.takeReading(meter, reading.power, reading.clockMs);
         } catch (const CliExit& exit) {
             std::fprintf(stderr, "laserpower record: %s\n", exit.what());
             result = exit.code();
             QCoreApplication::exit();
         }
-    };
-    meter.afterTick = [&] {
-        recording.followSchedule();
-        if (recording.started() && !options.output && !recording.outputFailed()) {
-            // A reader of standard output that has gone ends the run as a failed write does.
-            if (LineOutput(STDOUT_FILENO).readerGone()) {
-                QCoreApplication::exit();
-            }
+        if (recording.started()) {
+            deadline.stop();
         }
     };
+    for (std::size_t meter = 0; meter < bench.size(); ++meter) {
+        bench.meter(meter).tellLinkChanges();
+        bench.meter(meter).afterTick = [&] {
+            recording.followSchedule();
+            if (recording.started() && !options.output && !recording.outputFailed()) {
+                // A reader of standard output that has gone ends the run as a failed write does.
+                if (LineOutput(STDOUT_FILENO).readerGone()) {
+                    QCoreApplication::exit();
+                }
+            }
+        };
+    }
     try {
-        meter.open();
+        bench.open();
     } catch (const CliExit&) {
         dropOutput();
         throw;
     }
-    // The run needs the meter at its start, as the window's Start does.
+    // The run needs its meters at its start, as the window's Start does.
     deadline.start();
     QCoreApplication::exec();
     const int finished = recording.finish();
-    meter.close();
+    bench.close();
     if (result == kExitNoAnswer) {
+        const std::string silent = recording.silentPorts();
         std::fprintf(stderr,
                      "laserpower record: the meter on %s did not answer within %d s; no run was "
                      "started.\n",
-                     meter.portName().c_str(), kAnswerTimeMs / 1000);
+                     silent.c_str(), kAnswerTimeMs / 1000);
         dropOutput();
         return result;
     }

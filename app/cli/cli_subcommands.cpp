@@ -105,17 +105,23 @@ const std::vector<Subcommand>& subcommands() {
          {portOption()}},
         {CliCommand::Record,
          "record",
-         "[--port PORT] --interval SECONDS (--time DURATION | --points N)\n"
-         "                         [--output FILE [--force]]",
-         "record a run: --interval SECONDS (--time DURATION | --points N)\n"
-         "           [--output FILE.txt|FILE.csv [--force]]",
+         "[--port PORT]... [--ratio NUM/DEN] --interval SECONDS\n"
+         "                         (--time DURATION | --points N) [--output FILE [--force]]",
+         "record a run: [--port PORT]... [--ratio NUM/DEN] --interval SECONDS\n"
+         "           (--time DURATION | --points N) [--output FILE.txt|FILE.csv [--force]]",
          "Records a run by the window's rules: a point every SECONDS in true seconds (0:\n"
          "every reading), none made up across an outage, the run ending on time. The run\n"
          "starts with the meter's first reading and is journaled like the window's runs.\n"
          "Without --output the points go to standard output as CSV as they are recorded.\n"
          "At the end the run's figures go to standard error. SIGINT, SIGTERM and SIGHUP\n"
-         "end the run early with everything recorded written.",
-         {portOption(),
+         "end the run early with everything recorded written.\n"
+         "With several --port the run records every meter on its one clock, starting once\n"
+         "each has given a reading: a column per meter, power_<PORT>_<unit>, and with\n"
+         "--ratio NUM/DEN the column ratio_<NUM>_<DEN>_pct; a cell is empty where its meter\n"
+         "gave no reading for the point (at interval 0 the first --port sets the points).\n"
+         "A data file (FILE.txt) holds one meter: with several, write CSV.",
+         {benchPortOption(),
+          ratioOption(),
           {QStringLiteral("interval"), QStringLiteral("Whole seconds between points, 0 to 65535."),
            QStringLiteral("SECONDS")},
           {QStringLiteral("time"),
@@ -129,7 +135,10 @@ const std::vector<Subcommand>& subcommands() {
                           "refused before it starts (exit 4). When the file cannot be written "
                           "the points stay in the run's journal."),
            QStringLiteral("FILE")},
-          {QStringLiteral("force"), QStringLiteral("Replace an existing FILE.")}}},
+          {QStringLiteral("force"), QStringLiteral("Replace an existing FILE.")}},
+         {},
+         {},
+         "port"},
         {CliCommand::Watch,
          "watch",
          "[--port PORT]... [--ratio NUM/DEN] [--every SECONDS]\n"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -53,6 +55,15 @@ TEST(RunBuffer, KeepsEachChannelsCellsTogetherAndEmptyWhereARowGivesNone) {
     EXPECT_EQ(buffer->values(2)[1], 6.0) << "a cell past the channels is dropped";
     EXPECT_TRUE(buffer->values(3).empty());
     EXPECT_EQ(asVector(buffer->timesSec()), std::vector<double>({0.0, 1.0}));
+
+    std::array<double, 4> room{};
+    EXPECT_EQ(asVector(buffer->rowCells(1, room)), std::vector<double>({4.0, 5.0, 6.0}))
+        << "a row across its channels";
+    EXPECT_EQ(asVector(buffer->rowCells(0, std::span(room).first(2))),
+              std::vector<double>({1.0, 2.0}))
+        << "no more than the room holds";
+    EXPECT_TRUE(buffer->rowCells(2, room).empty()) << "a row not stored";
+    EXPECT_TRUE(buffer->rowCells(-1, room).empty());
 
     EXPECT_FALSE(RunBuffer::allocate(10, 0)) << "no channel";
     EXPECT_FALSE(RunBuffer::allocate(-1, 1));

@@ -58,6 +58,13 @@ TEST(RunChannels, ThatCannotBeRecordedAreNotValid) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(channelsValid(c.channels));
     }
+    RunChannels full;
+    for (std::size_t i = 1; i <= kMaxBenchMeters; ++i) {
+        full.meters.push_back({"COM" + std::to_string(i), PowerUnit::Milliwatt});
+    }
+    EXPECT_TRUE(channelsValid(full));
+    full.meters.push_back({"COM99", PowerUnit::Milliwatt});
+    EXPECT_FALSE(channelsValid(full)) << "a bench beyond its most meters";
 }
 
 } // namespace

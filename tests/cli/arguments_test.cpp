@@ -126,9 +126,13 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
         {words({"analyse", "a.csv", "--format", "csv", "--format", "csv"}),
          "analyse takes --format once, not 2 times"},
         // Several meters: each port once, a ratio of two of them.
-        {words({"record", "--port", "COM1", "--port", "COM2", "--interval", "0", "--points", "2"}),
-         "record takes --port once, not 2 times (a run records one meter; read and watch take "
-         "several)"},
+        {words({"record", "--port", "COM1", "--port", "COM2", "--interval", "0", "--points", "2",
+                "--output", "run.txt"}),
+         "--output run.txt is a data file, which holds one meter; give a .csv name to record "
+         "several"},
+        {words({"record", "--port", "COM1", "--port", "COM2", "--ratio", "COM2/COM1", "--interval",
+                "0", "--points", "2", "--port", "COM2"}),
+         "record takes each port once, not COM2 twice"},
         {words({"read", "--port", "COM1", "--port", "com1"}),
          "read takes each port once, not COM1 twice"},
         {words({"watch", "--port", "COM2", "--port", "COM1", "--port", "COM2"}),
@@ -156,7 +160,7 @@ TEST(CliArguments, UsageErrorsGive2WithTheirOwnReasonAndTouchNoMeter) {
          "watch takes --ratio once, not 2 times"},
         {words({"info", "--ratio", "COM1/COM2"}), "info takes no option --ratio"},
         {words({"record", "--ratio", "COM1/COM2", "--interval", "0", "--points", "2"}),
-         "record takes no option --ratio"},
+         "--ratio needs two ports or more, each given with a --port of its own"},
     };
     for (const Case& each : cases) {
         const std::string typed = each.arguments.join(' ').toStdString();
