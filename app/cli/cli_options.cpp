@@ -4,6 +4,7 @@
 
 #include "cli_port.h"
 #include "file_name.h"
+#include "run_channels.h"
 #include "run_settings.h"
 
 #include <algorithm>
@@ -233,6 +234,11 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
             options.ports.push_back(portNameAsGiven(port.toStdString()));
         }
         checkEachPortOnce(name, options.ports);
+        // serve holds any number of meters; a bench read or recorded together has its most.
+        if (command != CliCommand::Serve && options.ports.size() > kMaxBenchMeters) {
+            usageError(name + " takes at most " + std::to_string(kMaxBenchMeters) + " ports, not " +
+                       std::to_string(options.ports.size()));
+        }
     }
     if (const std::optional<std::string> value = given("ratio")) {
         options.ratio = ratioOfPorts(*value, options.ports);

@@ -190,7 +190,9 @@ private:
             throw CliExit(kExitNotDone, "not enough memory to record a run of " +
                                             std::to_string(plan.totalPoints) + " points.");
         }
-        m_recorder.start(plan, std::move(*buffer));
+        if (!m_recorder.start(plan, std::move(*buffer))) {
+            throw CliExit(kExitNotDone, "these meters cannot be recorded as one run.");
+        }
         m_columns = runColumnNames(m_runBench);
         try {
             startRunJournal(m_journal, m_clock, m_recorder, m_runBench);
