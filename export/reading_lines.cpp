@@ -2,6 +2,7 @@
 // One reading, or the ratio of two, as a line of text, JSON, InfluxDB's line protocol or CSV.
 #include "reading_lines.h"
 
+#include "c_format.h"
 #include "csv_row.h"
 #include "iso_time.h"
 #include "json_text.h"
@@ -51,8 +52,10 @@ std::string csvCell(std::string_view text) {
     return quoted + '"';
 }
 
+// For people, four significant digits as a readout gives a figure; the machines' formats keep
+// every digit.
 std::string numberOrNoNumber(const std::optional<double>& value) {
-    return value ? shortestNumber(*value) : std::string(kNoNumberText);
+    return value ? cFormat("%.4g", *value) : std::string(kNoNumberText);
 }
 
 // "2026-12-15T16:54:03.412+01:00,1.200,COM3": the cells every row of the bench's CSV starts with.

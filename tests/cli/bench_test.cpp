@@ -219,10 +219,13 @@ TEST(CliBench, NamesEachLinesPortAndGivesTheRatioInUnitsConvertedInEveryFormat) 
                     EXPECT_FALSE(read->decibels) << label << ": " << line.toStdString();
                 } else if (read->value) {
                     ++ratioNumbers;
-                    EXPECT_NEAR(*read->value, percent, percent * 1e-12) << label;
+                    // Text is for people, with four significant digits; the others keep all.
+                    const double digits = format == QLatin1String("text") ? 1e-3 : 1e-12;
+                    EXPECT_NEAR(*read->value, percent, percent * digits) << label;
                     if (format != QLatin1String("csv")) {
                         ASSERT_TRUE(read->decibels) << label << ": " << line.toStdString();
-                        EXPECT_NEAR(*read->decibels, 10.0 * std::log10(percent / 100.0), 1e-9)
+                        const double decibels = 10.0 * std::log10(percent / 100.0);
+                        EXPECT_NEAR(*read->decibels, decibels, std::abs(decibels) * digits + 1e-9)
                             << label;
                     }
                 }

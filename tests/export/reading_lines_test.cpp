@@ -62,6 +62,12 @@ TEST(BenchReadingLines, GiveTheRatioOrNoNumber) {
          R"({"time":"2026-12-15T16:54:03.412+01:00","ratio":"COM3/COM1","percent":0,"db":null})",
          "laserpower,ratio=COM3/COM1 percent=0 1797350043412000000",
          "2026-12-15T16:54:03.412+01:00,1.200,COM3/COM1,0,%"},
+        // People read four digits; the machines' formats keep every one.
+        {99.98006379585328, -0.0008659046622305587, "COM3/COM1 99.98 % -0.0008659 dB",
+         R"({"time":"2026-12-15T16:54:03.412+01:00","ratio":"COM3/COM1","percent":99.98006379585328,"db":-0.0008659046622305587})",
+         "laserpower,ratio=COM3/COM1 percent=99.98006379585328,db=-0.0008659046622305587 "
+         "1797350043412000000",
+         "2026-12-15T16:54:03.412+01:00,1.200,COM3/COM1,99.98006379585328,%"},
         {std::nullopt, std::nullopt, "COM3/COM1 n/a % n/a dB",
          R"({"time":"2026-12-15T16:54:03.412+01:00","ratio":"COM3/COM1","percent":null,"db":null})",
          std::nullopt, "2026-12-15T16:54:03.412+01:00,1.200,COM3/COM1,,%"},
