@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window. Component and handler names are the window's designer names (Edit2,
-// Reading_TimerTimer, ...); its members are defined in app/form_*.cpp, a file for each subsystem
-// they serve. It shows what the meter session and the run recorder report.
+// Reading_TimerTimer, ...); its members are defined in app/window/form_*.cpp, a file for each
+// subsystem they serve. It shows what the meter session and the run recorder report.
 #pragma once
 
 #include "button.h"
