@@ -8,12 +8,7 @@
 
 namespace {
 
-constexpr double kMilliwattsPerWatt = 1000.0;
 constexpr double kDecibelsPerDecade = 10.0;
-
-double inWatts(double power, PowerUnit unit) {
-    return unit == PowerUnit::Watt ? power : power / kMilliwattsPerWatt;
-}
 
 } // namespace
 
@@ -22,8 +17,8 @@ std::optional<double> powerRatio(double numerator, PowerUnit numeratorUnit, doub
     if (!std::isfinite(numerator) || !std::isfinite(denominator) || denominator <= 0.0) {
         return std::nullopt;
     }
-    const double fraction =
-        inWatts(numerator, numeratorUnit) / inWatts(denominator, denominatorUnit);
+    const double fraction = inUnit(numerator, numeratorUnit, PowerUnit::Watt) /
+                            inUnit(denominator, denominatorUnit, PowerUnit::Watt);
     // A denominator far below the numerator can still overflow.
     if (!std::isfinite(fraction)) {
         return std::nullopt;

@@ -18,3 +18,12 @@ constexpr const char* thousandthUnitSymbol(PowerUnit unit) {
 constexpr const char* unitName(PowerUnit unit) {
     return unit == PowerUnit::Watt ? "Watt" : "Milliwatt";
 }
+
+// A power in `from`'s unit as it reads in `to`'s.
+constexpr double inUnit(double power, PowerUnit from, PowerUnit to) {
+    constexpr double kMilliwattsPerWatt = 1000.0;
+    if (from == to) {
+        return power;
+    }
+    return from == PowerUnit::Watt ? power * kMilliwattsPerWatt : power / kMilliwattsPerWatt;
+}

@@ -35,10 +35,10 @@ CliBench::CliBench(Clock& clock, const CliOptions& options, const std::string& s
         devices.emplace_back(device, choice.name);
         m_meters.push_back(std::make_unique<CliMeter>(clock, std::move(choice), subcommand));
     }
-    m_newest.resize(m_meters.size());
+    m_readings = BenchReadings(m_meters.size());
     if (m_ratio) {
-        m_numerator = indexOf(m_ratio->numerator);
-        m_denominator = indexOf(m_ratio->denominator);
+        m_readings.setRatio(
+            RatioMeters{indexOf(m_ratio->numerator), indexOf(m_ratio->denominator)});
     }
     for (std::size_t index = 0; index < m_meters.size(); ++index) {
         m_meters[index]->onReading = [this, index](double power, std::int64_t clockMs) {
@@ -68,20 +68,13 @@ void CliBench::close() {
     }
 }
 
-std::optional<double> CliBench::ratioFraction() const {
-    if (!m_ratio || !m_newest[m_numerator] || !m_newest[m_denominator]) {
-        return std::nullopt;
-    }
-    return powerRatio(*m_newest[m_numerator], *m_newest[m_denominator]);
-}
-
 void CliBench::heardReading(std::size_t index, double power, std::int64_t clockMs) {
     if (!m_allOpen) {
         return;
     }
-    m_newest[index] = TimedPower{power, m_meters[index]->meter().unit(), clockMs};
+    m_readings.take(index, TimedPower{power, m_meters[index]->meter().unit(), clockMs});
     if (onReading) {
-        onReading(index, *m_newest[index]);
+        onReading(index, *m_readings.newest(index));
     }
 }
 

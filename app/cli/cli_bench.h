@@ -3,9 +3,9 @@
 // event loop, and the ratio of two of them from each one's newest reading.
 #pragma once
 
+#include "bench_readings.h"
 #include "cli_meter.h"
 #include "cli_options.h"
-#include "power_ratio.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,14 +32,17 @@ public:
     void open();
     void close();
 
-    // The ratio from the newest readings of its two meters: nothing without a reading of each, or
-    // where powerRatio gives nothing.
-    std::optional<double> ratioFraction() const;
+    // The ratio from the newest readings of its two meters.
+    std::optional<double> ratioFraction() const { return m_readings.ratioFraction(); }
     // The newest reading of a meter; nothing before its first.
-    const std::optional<TimedPower>& newest(std::size_t index) const { return m_newest[index]; }
+    const std::optional<TimedPower>& newest(std::size_t index) const {
+        return m_readings.newest(index);
+    }
 
     // Whose readings each give a line of the ratio.
-    bool isNumerator(std::size_t index) const { return m_ratio && index == m_numerator; }
+    bool isNumerator(std::size_t index) const {
+        return m_readings.ratio() && index == m_readings.ratio()->numerator;
+    }
 
     // Each reading, with its meter's index.
     std::function<void(std::size_t index, const TimedPower& reading)> onReading;
@@ -49,10 +52,8 @@ private:
     std::size_t indexOf(const std::string& port) const;
 
     std::vector<std::unique_ptr<CliMeter>> m_meters;
-    std::vector<std::optional<TimedPower>> m_newest;
+    BenchReadings m_readings;
     std::optional<RatioChoice> m_ratio;
-    std::size_t m_numerator = 0;
-    std::size_t m_denominator = 0;
     // Opening a port may wait for its holder in an event loop of its own, while the meters opened
     // before it already read: nothing is printed of a bench that may yet be refused.
     bool m_allOpen = false;

@@ -12,10 +12,6 @@ namespace {
 // A browser has nothing to say on the feed; what it sends anyway is bounded and passed over.
 constexpr qint64 kMaxIncomingBytes = 4096;
 
-double inWatts(double power, PowerUnit unit) {
-    return unit == PowerUnit::Milliwatt ? power / 1000.0 : power;
-}
-
 // The socket's line without its line feed: a WebSocket message needs no separator.
 QByteArray message(const MeterEvent& event) {
     return encodeMeterEvent(event).chopped(1);
@@ -75,7 +71,7 @@ void WebMeterFeed::heard(const MeterReport& report) {
 }
 
 void WebMeterFeed::note(const ReadingEvent& reading) {
-    m_lastWatts = inWatts(reading.power, m_meter.unit());
+    m_lastWatts = inUnit(reading.power, m_meter.unit(), PowerUnit::Watt);
     m_lastReadingMs = reading.clockMs;
     ++m_readings;
 }
