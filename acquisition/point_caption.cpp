@@ -6,15 +6,23 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <cmath>
 
 QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, double value,
                      PowerUnit unit) {
-    // The value is shown with no digit added or dropped; the times to the millisecond.
-    return QStringLiteral("Point %1\nTime %2 s\nClock %3\nPower %4 %5")
+    return pointCaption(number, timeSec, clockMs, value, QStringLiteral("Power"),
+                        QLatin1String(unitSymbol(unit)));
+}
+
+QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, double value,
+                     const QString& quantity, const QString& unit) {
+    return QStringLiteral("Point %1\nTime %2 s\nClock %3\n%4 %5")
         .arg(QString::number(number), QString::number(timeSec, 'f', 3),
              clockMs == kUnknownWallTimeMs ? QStringLiteral("n/a")
                                            : QDateTime::fromMSecsSinceEpoch(clockMs).toString(
                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-             QString::number(value, 'g', QLocale::FloatingPointShortest),
-             QLatin1String(unitSymbol(unit)));
+             quantity,
+             std::isfinite(value) ? QString::number(value, 'g', QLocale::FloatingPointShortest) +
+                                        QLatin1Char(' ') + unit
+                                  : QStringLiteral("n/a"));
 }

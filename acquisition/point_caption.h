@@ -14,3 +14,7 @@
 // alone.
 QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, double value,
                      PowerUnit unit);
+// The same for any channel of a bench's run: its quantity ("Power", "Ratio") and unit ("mW",
+// "%") named; a cell with no number reads "n/a".
+QString pointCaption(std::int64_t number, double timeSec, std::int64_t clockMs, double value,
+                     const QString& quantity, const QString& unit);

@@ -3,6 +3,7 @@
 #include "readouts.h"
 
 #include "c_format.h"
+#include "power_ratio.h"
 
 namespace {
 
@@ -63,4 +64,14 @@ QString rmsDevText(double deviation, PowerUnit unit) {
         return text(cFormat(" RmsDev:%.2f%s ", deviation, unitSymbol(unit)));
     }
     return QStringLiteral(" RmsDev:over ");
+}
+
+QString ratioReadoutText(std::optional<double> fraction) {
+    if (!fraction) {
+        return QStringLiteral(" R=n/a");
+    }
+    const QString percent = QString::number(ratioPercent(*fraction), 'g', 4);
+    const std::optional<double> decibels = ratioDecibels(*fraction);
+    return decibels ? QStringLiteral(" R=%1% %2dB").arg(percent, QString::number(*decibels, 'g', 4))
+                    : QStringLiteral(" R=%1%").arg(percent);
 }

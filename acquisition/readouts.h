@@ -5,6 +5,7 @@
 #include "power_unit.h"
 
 #include <QString>
+#include <optional>
 
 // Three decimals below 10, two below 100, one from 100 up.
 QString maxPowerText(double maxPower, PowerUnit unit);
@@ -20,3 +21,7 @@ QString averPowerText(double averPower, PowerUnit unit);
 // Below 0.01 and below 0.1 in thousandths of the meter's unit (mW for W, µW for mW), below 1
 // and below 10 in its own unit, from 10 up " RmsDev:over ".
 QString rmsDevText(double deviation, PowerUnit unit);
+
+// The ratio's live readout from its fraction: " R=50% -3.01dB" to four significant digits, no dB
+// for a fraction of 0 or less, and " R=n/a" when the ratio has no number.
+QString ratioReadoutText(std::optional<double> fraction);

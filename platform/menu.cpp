@@ -50,6 +50,19 @@ TMenuItem* TMenuItem::addItem(const QString& caption) {
     return item;
 }
 
+void TMenuItem::removeItems() {
+    if (!m_submenu) {
+        return;
+    }
+    for (QAction* action : m_submenu->actions()) {
+        m_submenu->removeAction(action);
+    }
+    for (TMenuItem* item : findChildren<TMenuItem*>(Qt::FindDirectChildrenOnly)) {
+        item->setParent(nullptr);
+        item->deleteLater();
+    }
+}
+
 TMainMenu::TMainMenu(QObject* parent) : QObject(parent), m_bar(new QMenuBar()) {}
 
 TMenuItem* TMainMenu::addItem(const QString& caption) {

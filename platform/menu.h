@@ -27,6 +27,9 @@ public:
     void Click();
 
     TMenuItem* addItem(const QString& caption);
+    // Takes every entry off its submenu; they go once the event that asked is over, so that an
+    // entry may ask it of its own click.
+    void removeItems();
     QAction* action() const { return m_action; }
 
     TNotifyEvent OnClick;

@@ -4,6 +4,7 @@
 // subsystem they serve. It shows what the meter session and the run recorder report.
 #pragma once
 
+#include "bench_readings.h"
 #include "button.h"
 #include "chart.h"
 #include "clock.h"
@@ -17,6 +18,7 @@
 #include "port_meter.h"
 #include "port_refusal.h"
 #include "power_unit.h"
+#include "run_csv_header.h"
 #include "run_journal.h"
 #include "run_recorder.h"
 #include "run_settings.h"
@@ -32,7 +34,10 @@
 #include <string>
 #include <vector>
 
+class AddMeterWindow;
 class AlignmentWindow;
+class BenchMeterView;
+class RatioWindow;
 class StatisticsWindow;
 class WebPageWindow;
 class WebServer;
@@ -48,6 +53,8 @@ public:
     TMainMenu* MainMenu1;
     TMenuItem* File1;
     TMenuItem* Open1;
+    TMenuItem* AddMeter1;
+    TMenuItem* RemoveMeter1;
     TMenuItem* SaveData1;
     TMenuItem* Data1;
     TMenuItem* Curve1;
@@ -59,6 +66,7 @@ public:
     TMenuItem* View1;
     TMenuItem* Statistics1;
     TMenuItem* Alignment1;
+    TMenuItem* Ratio1;
     TMenuItem* WebPage1;
 
     TChart* Chart1;
@@ -69,6 +77,9 @@ public:
     TStaticText* rmsdev_text;
     TEdit* Edit1;
     TEdit* Edit3;
+    // The ratio's readout and trace, while a ratio is chosen.
+    TEdit* RatioReadout = nullptr;
+    std::unique_ptr<TLineSeries> RatioSeries;
 
     TPanel* Panel5;
     TLabel* Label5;
@@ -124,6 +135,8 @@ public:
     void Stop1Click(TObject* Sender);
     void Statistics1Click(TObject* Sender);
     void Alignment1Click(TObject* Sender);
+    void AddMeter1Click(TObject* Sender);
+    void Ratio1Click(TObject* Sender);
     void WebPage1Click(TObject* Sender);
     void Calibration1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
@@ -152,6 +165,26 @@ public:
     // The meter on the chosen port; the window shows what it reports and passes the operator's
     // procedures on.
     PortMeter Session;
+
+    // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---------------------
+    // The meters the window reads, the first being Session, each shown in its readout (Edit3 for
+    // the first) and its trace (Series1 for the first).
+    std::size_t benchMeterCount() const;
+    Meter& benchMeter(std::size_t meter);
+    const Meter& benchMeter(std::size_t meter) const;
+    TEdit& benchReadout(std::size_t meter);
+    TLineSeries& benchSeries(std::size_t meter);
+    // A meter after the first: its own timer's tick.
+    void BenchTimerTimer(std::size_t meter);
+    // Opens the meter on `portNumber`, held here or joined through its holder, and adds it to the
+    // bench once opened; nothing while a run is under way or the bench is full.
+    void addBenchMeter(int portNumber);
+    // Takes a meter after the first off the bench; nothing while a run is under way.
+    void removeBenchMeter(std::size_t meter);
+    // Chooses the ratio shown, drawn and recorded, or none; false, nothing changed, while a run
+    // is under way or for a ratio not of two different meters of the bench.
+    bool setRatio(std::optional<RatioMeters> ratio);
+    const std::optional<RatioMeters>& ratio() const { return m_benchReadings.ratio(); }
 
     // --- The web page (form_web_page.cpp) ---------------------------------------------------
     // Serves the meter's page as chosen, in place of any served before; false, the window saying
@@ -221,8 +254,13 @@ private:
     void showStatistics();
     StatisticsWindow* m_statisticsWindow = nullptr;
     // The live power for tuning a laser to its peak, when its window is open (form_alignment.cpp).
-    void showAlignmentReading(double power);
+    // The reading of the bench's meter `meter`, shown when that meter is the window's source.
+    void showAlignmentReading(std::size_t meter, double power);
+    void showAlignmentRatio();
     void showAlignmentLink();
+    // What the window shows: a meter of the bench by its place, or the ratio
+    // (benchMeterCount()).
+    std::size_t m_alignmentSource = 0;
     AlignmentWindow* m_alignmentWindow = nullptr;
     WebPageWindow& webPageWindow();
     WebPageWindow* m_webPageWindow = nullptr;
@@ -230,12 +268,47 @@ private:
     std::unique_ptr<WebServer> m_webServer;
     void followRunSchedule();
     void finishRun();
+    // The chart's trace of channel `channel` of the run on screen, when it has one.
+    TLineSeries* channelSeries(std::size_t channel);
     void pointRecorded() override;
     void runEnded() override;
     void pointsLeftChanged() override;
-    QString chartPointText(int index) const;
+    QString chartPointText(std::size_t channel, int index) const;
     // The unit list's entry as last accepted, for putting back a refused choice.
     int m_timeUnitIndex = kMinutesUnit;
+
+    // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---
+    std::size_t benchIndexOf(const BenchMeterView& view) const;
+    void benchMeterOpened(BenchMeterView& view, const PortOpening& opening);
+    void benchMeterHeard(BenchMeterView& view, const MeterReport& report);
+    void benchReadingAccepted(std::size_t meter, const ReadingEvent& reading);
+    void benchMeterLost(std::size_t meter);
+    void showBenchMenu();
+    // The readouts after the first meter's in rows from its right, the title and the plot moved
+    // down below them.
+    void layoutBenchReadouts();
+    void showAddMeterOpening();
+    void showAddMeterOpened();
+    void showAddMeterRefused(const QString& why);
+    void showRatioReading();
+    void showRatioChoice();
+    std::optional<RatioChoice> ratioChoice() const;
+    // What a run started now records, and its CSV says of its meters.
+    RunChannels runChannels() const;
+    RunBench bench() const;
+    // Why an opening did not give the meter, in the words the port selection uses; nothing when
+    // it did.
+    static std::optional<QString> openingRefusal(const PortOpening& opening);
+    std::vector<std::unique_ptr<BenchMeterView>> m_benchViews;
+    // Being opened, not yet on the bench; and refused, let go from the event loop.
+    std::vector<std::unique_ptr<BenchMeterView>> m_openingViews;
+    std::vector<std::unique_ptr<BenchMeterView>> m_closingViews;
+    BenchReadings m_benchReadings;
+    AddMeterWindow* m_addMeterWindow = nullptr;
+    RatioWindow* m_ratioWindow = nullptr;
+    // The run's meters as they were at its start, for the files of a run whose meters have left
+    // the bench since.
+    RunBench m_runBench;
 
     // --- Export (form_journal.cpp, form_save_commands.cpp) ---
     // Each run's points go to a journal as they are recorded.
@@ -246,6 +319,7 @@ private:
     void journalSaved();
     void stopJournal();
     void tellAbandonedJournals();
+    QString dataFileOfFirstMeterQuestion() const;
     RunJournal m_journal;
     std::int64_t m_pointsSaved = 0;
 
@@ -262,6 +336,8 @@ private:
     PowerUnit unitOfRunOnScreen() const;
     void showRunUnit();
     std::vector<CsvHeaderLine> csvHeaderOfRunOnScreen() const;
+    // The meters of the run recorded here that is on screen.
+    RunBench runBenchOnScreen() const;
     // The run on screen when it was read from a file; nothing for a run recorded here.
     std::optional<OpenedRun> m_openedRun;
     QString m_openFolder;

@@ -15,15 +15,18 @@ void TForm1::Alignment1Click(TObject* /*Sender*/) {
     showAlignmentLink();
 }
 
-void TForm1::showAlignmentReading(double power) {
-    if (m_alignmentWindow && m_alignmentWindow->isVisible()) {
-        m_alignmentWindow->showReading(power, Session.unit());
+void TForm1::showAlignmentReading(std::size_t meter, double power) {
+    if (m_alignmentWindow && m_alignmentWindow->isVisible() && meter == m_alignmentSource) {
+        m_alignmentWindow->showReading(power, benchMeter(meter).unit());
     }
 }
 
+void TForm1::showAlignmentRatio() {}
+
 void TForm1::showAlignmentLink() {
     if (m_alignmentWindow && m_alignmentWindow->isVisible() &&
-        Session.linkState() != MeterLinkState::Answering) {
+        m_alignmentSource < benchMeterCount() &&
+        benchMeter(m_alignmentSource).linkState() != MeterLinkState::Answering) {
         m_alignmentWindow->showNoConnection();
     }
 }

@@ -58,7 +58,7 @@ void TForm1::bindEvents() {
         application().dispatch([&] { FormClose(sender, action); });
     };
     OnResize = handler(&TForm1::FormResize);
-    Series1->PointText = [this](int index) { return chartPointText(index); };
+    Series1->PointText = [this](int index) { return chartPointText(0, index); };
     BitBtn1->OnClick = handler(&TForm1::BitBtn1Click);
     Reading_Timer->OnTimer = tickHandler(&TForm1::Reading_TimerTimer);
     Edit2->OnChange = handler(&TForm1::Edit2Change);
@@ -70,6 +70,8 @@ void TForm1::bindEvents() {
     Stop1->OnClick = handler(&TForm1::Stop1Click);
     Statistics1->OnClick = handler(&TForm1::Statistics1Click);
     Alignment1->OnClick = handler(&TForm1::Alignment1Click);
+    AddMeter1->OnClick = handler(&TForm1::AddMeter1Click);
+    Ratio1->OnClick = handler(&TForm1::Ratio1Click);
     WebPage1->OnClick = handler(&TForm1::WebPage1Click);
     Calibration1->OnClick = handler(&TForm1::Calibration1Click);
     Button1->OnClick = handler(&TForm1::Button1Click);

@@ -18,7 +18,7 @@ void TForm1::putJournalAside() {
 
 void TForm1::startJournal() {
     try {
-        startRunJournal(m_journal, m_clock, Recorder, benchOf(Session));
+        startRunJournal(m_journal, m_clock, Recorder, m_runBench);
     } catch (const Exception&) {
         stopJournal();
     }

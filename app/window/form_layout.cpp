@@ -2,6 +2,8 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
+#include "reading_field.h"
+
 #include "anchors.h"
 #include "axis_title.h"
 #include "colors.h"
@@ -18,6 +20,11 @@ const QString kSansSerif = QStringLiteral("MS Sans Serif");
 // The chart and the settings bar as designed; the window's smallest size holds them at this size.
 const QSize kChartSize(532, 318);
 const QSize kSettingsBarSize(532, 76);
+// Room for the title, the axes' labels and the readouts: 5 % of the designed chart above and on
+// the right, 18 % below. Neither the texts nor the readouts grow with the chart, so neither does
+// their room.
+const QMargins kChartMargins(0, 15, 26, 57);
+constexpr int kReadoutGap = 4;
 
 TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
     auto* edit = new TEdit(parent);
@@ -91,10 +98,7 @@ void TForm1::buildChart() {
                      vcl::clRed);
     Chart1->setBackgroundGradient(vcl::clSilver, vcl::clWhite);
     Chart1->axisRect()->setBackground(Qt::NoBrush);
-    // Room for the title, the axes' labels and the readouts: 5 % of the designed chart above and
-    // on the right, 18 % below. Neither the texts nor the readouts grow with the chart, so
-    // neither does their room.
-    Chart1->plotLayout()->setMargins(QMargins(0, 15, 26, 57));
+    Chart1->plotLayout()->setMargins(kChartMargins);
 
     const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
     const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);
@@ -123,12 +127,9 @@ void TForm1::buildChart() {
     // The reading stays at the title's right as the chart grows.
     setAnchors(Edit1, {TAnchorKind::akTop, TAnchorKind::akRight});
 
-    Edit3 = new TEdit(Chart1);
+    Edit3 = newReadingField(Chart1, vcl::clRed);
     Edit3->setText(QStringLiteral("No Connection"));
-    place(Edit3, 16, 9, 109, 22);
-    Edit3->setFrame(false);
-    setFieldColor(Edit3, vcl::clYellow);
-    setLook(Edit3, vclFont(kSansSerif, 10, FontStyle::Bold), vcl::clRed);
+    place(Edit3, 16, 9, kReadingFieldSize.width(), kReadingFieldSize.height());
 }
 
 void TForm1::buildCalibrationPanel() {
@@ -216,6 +217,33 @@ void TForm1::FormResize(TObject* /*Sender*/) {
     Chart1->resize(kChartSize + growth);
     Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
                         kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
+    layoutBenchReadouts();
+}
+
+void TForm1::layoutBenchReadouts() {
+    std::vector<TEdit*> readouts;
+    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
+        readouts.push_back(&benchReadout(meter));
+    }
+    if (RatioReadout) {
+        readouts.push_back(RatioReadout);
+    }
+    const int rowHeight = kReadingFieldSize.height() + kReadoutGap;
+    int left = Edit3->geometry().right() + 1 + kReadoutGap;
+    int row = 0;
+    for (TEdit* readout : readouts) {
+        // The first row ends at the meter's reply field, the others at the chart's edge.
+        const int end = row == 0 ? Edit1->x() - kReadoutGap : Chart1->width() - Edit3->x();
+        if (left + readout->width() > end && left > Edit3->x()) {
+            ++row;
+            left = Edit3->x();
+        }
+        readout->move(left, Edit3->y() + row * rowHeight);
+        left += readout->width() + kReadoutGap;
+    }
+    const int rows = readouts.empty() ? 0 : row + 1;
+    Chart1->plotLayout()->setMargins(kChartMargins + QMargins(0, rows * rowHeight, 0, 0));
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TForm1::buildMenu() {
@@ -223,6 +251,10 @@ void TForm1::buildMenu() {
     File1 = MainMenu1->addItem(QStringLiteral("&File"));
     Open1 = File1->addItem(QStringLiteral("&Open..."));
     Open1->setShortCut(QKeySequence::Open);
+    AddMeter1 = File1->addItem(QStringLiteral("Add &meter…"));
+    AddMeter1->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    RemoveMeter1 = File1->addItem(QStringLiteral("&Remove meter"));
+    RemoveMeter1->setEnabled(false);
     SaveData1 = File1->addItem(QStringLiteral("&Save"));
     Data1 = SaveData1->addItem(QStringLiteral("&Data"));
     Curve1 = SaveData1->addItem(QStringLiteral("&Curve"));
@@ -236,6 +268,8 @@ void TForm1::buildMenu() {
     View1 = MainMenu1->addItem(QStringLiteral("&View"));
     Statistics1 = View1->addItem(QStringLiteral("&Statistics"));
     Alignment1 = View1->addItem(QStringLiteral("&Alignment"));
+    Ratio1 = View1->addItem(QStringLiteral("&Ratio…"));
+    Ratio1->setEnabled(false);
     WebPage1 = View1->addItem(QStringLiteral("&Web page…"));
     setMenu(MainMenu1);
 }

@@ -108,10 +108,27 @@ void TForm1::showRunUnit() {
 
 std::vector<CsvHeaderLine> TForm1::csvHeaderOfRunOnScreen() const {
     if (!m_openedRun) {
-        return runCsvHeader(Recorder, benchOf(Session));
+        return runCsvHeader(Recorder, runBenchOnScreen());
     }
     std::vector<CsvHeaderLine> header = m_openedRun->startHeader;
     const std::vector<CsvHeaderLine> result = runResultHeader(Recorder);
     header.insert(header.end(), result.begin(), result.end());
     return header;
+}
+
+RunBench TForm1::runBenchOnScreen() const {
+    if (m_runBench.meters.empty()) {
+        return bench();
+    }
+    // A meter still on the bench is described as it is now (a calibration since included), one
+    // taken off as it was at the run's start.
+    RunBench described = m_runBench;
+    for (RunMeter& meter : described.meters) {
+        for (std::size_t onBench = 0; onBench < benchMeterCount(); ++onBench) {
+            if (benchMeter(onBench).portName() == meter.portName) {
+                meter = runMeter(benchMeter(onBench));
+            }
+        }
+    }
+    return described;
 }

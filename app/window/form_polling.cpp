@@ -43,13 +43,14 @@ void TForm1::heard(const MeterReport& report) {
 void TForm1::readingAccepted(const ReadingEvent& reading) {
     Edit3->setText(
         QString::fromStdString(cFormat(" P=%g%s", reading.power, unitSymbol(Session.unit()))));
-    showAlignmentReading(reading.power);
+    benchReadingAccepted(0, reading);
     CountReading(reading.power, reading.clockMs);
 }
 
 void TForm1::linkStateChanged(MeterLinkState state) {
     if (state != MeterLinkState::Answering) {
         Edit3->setText(QStringLiteral(" No Connection "));
+        benchMeterLost(0);
     }
     showAlignmentLink();
     showRunMenu();

@@ -146,3 +146,13 @@ void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
         dialogs.showMessage(application().Title(), kFailedToOpenPort);
     }
 }
+
+std::optional<QString> TForm1::openingRefusal(const PortOpening& opening) {
+    if (!opening.device) {
+        return kFailedToOpenPort;
+    }
+    if (opening.access.result != PortAccess::Result::Free) {
+        return refusalAdvice(*opening.device, opening.access).value_or(kFailedToOpenPort);
+    }
+    return std::nullopt;
+}

@@ -14,18 +14,46 @@ void TForm1::pointRecorded() {
     showStatistics();
     journalNewestPoint();
     const RunBuffer& points = Recorder.points();
-    Series1->AddXY(static_cast<double>(points.count() - 1), points.values().back());
+    const auto x = static_cast<double>(points.count() - 1);
+    const RunChannels& channels = Recorder.plan().channels;
+    for (std::size_t channel = 0; channel < channels.count(); ++channel) {
+        TLineSeries* series = channelSeries(channel);
+        if (!series) {
+            continue;
+        }
+        const double cell = points.values(channel).back();
+        // Every meter's trace reads in the first meter's unit, on the one power axis.
+        series->AddXY(x, channel < channels.meterCount() && !channels.meters.empty()
+                             ? inUnit(cell, channels.meters[channel].unit, unitOfRunOnScreen())
+                             : cell);
+    }
 }
 
-QString TForm1::chartPointText(int index) const {
+TLineSeries* TForm1::channelSeries(std::size_t channel) {
+    const RunChannels& channels = Recorder.plan().channels;
+    if (channels.ratioChannel() == channel) {
+        return RatioSeries.get();
+    }
+    // The meters of a run are the bench's as it was at Start, and stay on it while it runs.
+    return channel < benchMeterCount() ? &benchSeries(channel) : nullptr;
+}
+
+QString TForm1::chartPointText(std::size_t channel, int index) const {
     const RunBuffer& points = Recorder.points();
     // Closing releases the points before the chart goes.
-    if (index < 0 || index >= points.count()) {
+    if (index < 0 || index >= points.count() || channel >= points.channels()) {
         return {};
     }
     const auto at = static_cast<std::size_t>(index);
-    return pointCaption(index, points.timesSec()[at], points.clockTimesMs()[at],
-                        points.values()[at], unitOfRunOnScreen());
+    const RunChannels& channels = Recorder.plan().channels;
+    const double cell = points.values(channel)[at];
+    if (channels.ratioChannel() == channel) {
+        return pointCaption(index, points.timesSec()[at], points.clockTimesMs()[at], cell,
+                            QStringLiteral("Ratio"), QStringLiteral("%"));
+    }
+    const PowerUnit unit =
+        channels.meters.empty() ? unitOfRunOnScreen() : channels.meters[channel].unit;
+    return pointCaption(index, points.timesSec()[at], points.clockTimesMs()[at], cell, unit);
 }
 
 void TForm1::runEnded() {
@@ -37,7 +65,13 @@ void TForm1::pointsLeftChanged() {
 }
 
 void TForm1::followRunSchedule() {
-    Recorder.followSchedule(Session.linkState() == MeterSession::LinkState::Answering);
+    // A lost meter's cells stay empty; the run waits for the last row's readings only while
+    // every meter answers.
+    bool answering = true;
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        answering = answering && benchMeter(meter).linkState() == MeterLinkState::Answering;
+    }
+    Recorder.followSchedule(answering);
 }
 
 void TForm1::finishRun() {

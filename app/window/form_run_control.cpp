@@ -18,7 +18,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     }
     // Everything the run needs is had before anything changes, so a run that cannot be held leaves
     // the last run's points, the menu and the state as they were.
-    const RunPlan plan{IntervalSec, TotalPoints};
+    const RunPlan plan{IntervalSec, TotalPoints, runChannels()};
     std::optional<RunBuffer> buffer = RunRecorder::bufferFor(plan);
     if (!buffer) {
         throw EOutOfMemory(
@@ -33,7 +33,13 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1Text(timeUnitLabel(ComboBox3->ItemIndex())));
     m_pointsSaved = 0;
-    Series1->Clear();
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        benchSeries(meter).Clear();
+    }
+    if (RatioSeries) {
+        RatioSeries->Clear();
+    }
+    m_runBench = bench();
     Recorder.start(plan, std::move(*buffer));
     m_openedRun.reset();
     showRunUnit();
@@ -72,6 +78,8 @@ void TForm1::showRunMenu() {
     Stop1->setEnabled(!stopped);
     // A run under way stays on screen until it ends.
     Open1->setEnabled(stopped);
+    // The bench stays as it is while a run records it.
+    showBenchMenu();
     // A run's start and end change its figures too: its start time, and the running time.
     showStatistics();
 }

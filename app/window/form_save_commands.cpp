@@ -82,14 +82,40 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     // The lines follow the run's own interval, not what the field may say since.
     const RunBuffer& points = Recorder.points();
     if (target->format == 0) {
+        if (points.channels() > 1 && !application().dialogs().confirm(
+                                         application().Title(), dataFileOfFirstMeterQuestion())) {
+            return;
+        }
         writeDataFile(target->path, points.values(), points.timesSec(),
                       Recorder.plan().intervalSec);
+    } else if (points.channels() > 1) {
+        const std::vector<std::string> columns = runColumnNames(runBenchOnScreen());
+        std::vector<CsvChannel> channels;
+        for (std::size_t channel = 0; channel < points.channels(); ++channel) {
+            channels.push_back({columns.at(channel), points.values(channel)});
+        }
+        writeCsvFile(target->path, csvHeaderOfRunOnScreen(), channels, points.timesSec(),
+                     points.clockTimesMs());
     } else {
         writeCsvFile(target->path, csvHeaderOfRunOnScreen(), unitSymbol(unitOfRunOnScreen()),
                      points.values(), points.timesSec(), points.clockTimesMs());
     }
     m_pointsSaved = points.count();
     journalSaved();
+}
+
+// A data file holds one meter's powers: the operator is told whose, and where the others' go,
+// before any are left out.
+QString TForm1::dataFileOfFirstMeterQuestion() const {
+    const std::vector<std::string> columns = runColumnNames(runBenchOnScreen());
+    QStringList others;
+    for (std::size_t column = 1; column < columns.size(); ++column) {
+        others << QString::fromStdString(columns[column]);
+    }
+    return QStringLiteral("A data file holds one meter's powers: it will hold %1's alone, without "
+                          "%2. \"CSV with times\" keeps every column. Save %1's powers as data?")
+        .arg(QString::fromStdString(runBenchOnScreen().meters.front().portName),
+             others.join(QStringLiteral(", ")));
 }
 
 std::int64_t TForm1::unsavedPointCount() const {

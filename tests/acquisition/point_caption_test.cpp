@@ -6,6 +6,7 @@
 #include "clock.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace point_caption_test {
@@ -44,6 +45,16 @@ TEST(PointCaption, TellsNumberTimesAndTheValueAsTheMeterGaveIt) {
         EXPECT_EQ(pointCaption(c.number, c.timeSec, c.clockMs, c.value, c.unit).toStdString(),
                   c.caption);
     }
+}
+
+TEST(PointCaption, NamesTheChannelsQuantityAndSaysWhenACellHasNoNumber) {
+    EXPECT_EQ(
+        pointCaption(4, 2.0, kUnknownWallTimeMs, 49.5, QStringLiteral("Ratio"), QStringLiteral("%"))
+            .toStdString(),
+        "Point 4\nTime 2.000 s\nClock n/a\nRatio 49.5 %");
+    EXPECT_EQ(pointCaption(4, 2.0, kUnknownWallTimeMs, std::nan(""), PowerUnit::Watt).toStdString(),
+              "Point 4\nTime 2.000 s\nClock n/a\nPower n/a")
+        << "a meter that gave no reading for the point";
 }
 
 } // namespace

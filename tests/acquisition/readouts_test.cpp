@@ -73,6 +73,24 @@ TEST(Readouts, RmsDevUsesAThousandthUnitBelowOneTenth) {
     }
 }
 
+TEST(Readouts, RatioTextGivesPercentAndDecibelsOrSaysItHasNoNumber) {
+    const struct {
+        std::optional<double> fraction;
+        const char* text;
+    } cases[] = {
+        {0.5, " R=50% -3.01dB"},
+        {0.9998006379585328, " R=99.98% -0.0008659dB"},
+        {2.0, " R=200% 3.01dB"},
+        // A numerator at or below its zero has no decibels.
+        {0.0, " R=0%"},
+        {-0.001, " R=-0.1%"},
+        {std::nullopt, " R=n/a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ratioReadoutText(c.fraction).toStdString(), c.text);
+    }
+}
+
 TEST(Readouts, MicroSignIsOneCharacter) {
     EXPECT_EQ(rmsDevText(0.0, mW), QStringLiteral(" RmsDev:0.00\u00B5W "));
 }

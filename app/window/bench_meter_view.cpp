@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#include "bench_meter_view.h"
+
+#include "reading_field.h"
+
+BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, TChart& chart,
+                               const QColor& colour, Heard heard)
+    : m_meter(clock, std::move(ports), requesterNameFor("laserpower"),
+              MeterServer::standardErrorLog(clock, "laserpower",
+                                            [this] { return m_meter.portName(); })),
+      m_colour(colour), m_heard(std::move(heard)), m_readout(newReadingField(&chart, colour)),
+      m_series(chart, colour), m_timer(new TTimer(&owner)) {
+    m_readout->resize(kReadingFieldSize);
+    m_readout->setText(QStringLiteral(" No Connection "));
+    m_readout->setReadOnly(true);
+    m_readout->show();
+    m_timer->setInterval(int(m_meter.tickInterval().count()));
+    m_meter.subscribe(*this);
+}
+
+BenchMeterView::~BenchMeterView() {
+    m_meter.unsubscribe(*this);
+    m_meter.close();
+    delete m_timer;
+    delete m_readout;
+}
+
+void BenchMeterView::heard(const MeterReport& report) {
+    m_heard(*this, report);
+}

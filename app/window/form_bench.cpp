@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The bench: meters added beside the first (File > Add meter, File > Remove meter), each read at
+// its own pace and shown in its readout and trace, and the ratio of two of them (View > Ratio).
+#include "form1.h"
+
+#include "bench_meter_view.h"
+#include "reading_field.h"
+
+#include "c_format.h"
+#include "colors.h"
+#include "overloaded.h"
+
+#include <array>
+
+namespace {
+
+// The traces' colours in bench order, the first as the window always drew its meter.
+const std::array<QColor, kMaxBenchMeters> kMeterColours = {
+    vcl::clRed,  vcl::clBlue,   vcl::clGreen, vcl::clPurple,
+    vcl::clTeal, vcl::clMaroon, vcl::clNavy,  vcl::clOlive,
+};
+
+} // namespace
+
+std::size_t TForm1::benchMeterCount() const {
+    return 1 + m_benchViews.size();
+}
+
+Meter& TForm1::benchMeter(std::size_t meter) {
+    return meter == 0 ? static_cast<Meter&>(Session) : m_benchViews[meter - 1]->meter();
+}
+
+const Meter& TForm1::benchMeter(std::size_t meter) const {
+    return meter == 0 ? static_cast<const Meter&>(Session) : m_benchViews[meter - 1]->meter();
+}
+
+TEdit& TForm1::benchReadout(std::size_t meter) {
+    return meter == 0 ? *Edit3 : m_benchViews[meter - 1]->readout();
+}
+
+TLineSeries& TForm1::benchSeries(std::size_t meter) {
+    return meter == 0 ? *Series1 : m_benchViews[meter - 1]->series();
+}
+
+void TForm1::BenchTimerTimer(std::size_t meter) {
+    if (meter > 0 && meter < benchMeterCount() && benchMeter(meter).tick()) {
+        followRunSchedule();
+    }
+}
+
+void TForm1::addBenchMeter(int portNumber) {
+    if (benchMeterCount() >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
+        return;
+    }
+    auto view = std::make_unique<BenchMeterView>(
+        m_clock, Session.ports(), *this, *Chart1, kMeterColours[benchMeterCount()],
+        [this](BenchMeterView& heardFrom, const MeterReport& report) {
+            benchMeterHeard(heardFrom, report);
+        });
+    BenchMeterView* opening = view.get();
+    opening->timer().OnTimer = [this, opening](TObject* /*Sender*/) {
+        continueTick([&] { BenchTimerTimer(benchIndexOf(*opening)); });
+    };
+    m_openingViews.push_back(std::move(view));
+    showAddMeterOpening();
+    opening->meter().startOpening(portNumber, [this, opening](const PortOpening& result) {
+        benchMeterOpened(*opening, result);
+    });
+}
+
+void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) {
+    const auto waiting = std::find_if(
+        m_openingViews.begin(), m_openingViews.end(),
+        [&](const std::unique_ptr<BenchMeterView>& each) { return each.get() == &view; });
+    if (waiting == m_openingViews.end()) {
+        return;
+    }
+    std::unique_ptr<BenchMeterView> opened = std::move(*waiting);
+    m_openingViews.erase(waiting);
+    const std::optional<QString> refusal = openingRefusal(opening);
+    if (refusal || benchMeterCount() >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
+        showAddMeterRefused(refusal.value_or(QStringLiteral("The bench cannot take a meter now.")));
+        // Let go from the event loop: the opening's own call is still on the stack.
+        opened->meter().close();
+        QObject* const keeper = new QObject(this);
+        QObject::connect(keeper, &QObject::destroyed, [] {});
+        m_closingViews.push_back(std::move(opened));
+        QMetaObject::invokeMethod(
+            this, [this] { m_closingViews.clear(); }, Qt::QueuedConnection);
+        delete keeper;
+        return;
+    }
+    BenchMeterView& added = *opened;
+    added.series().setTitle(QString::fromStdString(added.meter().portName()));
+    added.series().PointText = [this, &added](int index) {
+        return chartPointText(benchIndexOf(added), index);
+    };
+    m_benchViews.push_back(std::move(opened));
+    m_benchReadings.addMeter();
+    Series1->setTitle(QString::fromStdString(Session.portName()));
+    added.timer().setEnabled(true);
+    showAddMeterOpened();
+    showBenchMenu();
+    layoutBenchReadouts();
+}
+
+void TForm1::removeBenchMeter(std::size_t meter) {
+    if (meter == 0 || meter >= benchMeterCount() || Recorder.state() != RunState::Stopped) {
+        return;
+    }
+    m_benchReadings.removeMeter(meter);
+    m_benchViews.erase(m_benchViews.begin() + static_cast<std::ptrdiff_t>(meter - 1));
+    showRatioChoice();
+    showBenchMenu();
+    layoutBenchReadouts();
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::size_t TForm1::benchIndexOf(const BenchMeterView& view) const {
+    for (std::size_t i = 0; i < m_benchViews.size(); ++i) {
+        if (m_benchViews[i].get() == &view) {
+            return i + 1;
+        }
+    }
+    return benchMeterCount();
+}
+
+void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
+    const std::size_t meter = benchIndexOf(view);
+    if (meter >= benchMeterCount()) {
+        return; // still being opened
+    }
+    TEdit& readout = view.readout();
+    std::visit(Overloaded{
+                   [&](const ReadingEvent& reading) {
+                       readout.setText(QString::fromStdString(
+                           cFormat(" P=%g%s", reading.power, unitSymbol(view.meter().unit()))));
+                       benchReadingAccepted(meter, reading);
+                       Recorder.takeReading(meter, reading.power, reading.clockMs);
+                   },
+                   [&](const LinkEvent& link) {
+                       if (link.state != MeterLinkState::Answering) {
+                           readout.setText(QStringLiteral(" No Connection "));
+                           benchMeterLost(meter);
+                       }
+                       showAlignmentLink();
+                   },
+                   [&](const HolderEvent& change) {
+                       readout.setText(QStringLiteral(" Holder ended "));
+                       readout.setToolTip(QString::fromStdString(holderChangeText(change)));
+                   },
+                   [&](const PaceEvent& pace) {
+                       view.timer().setInterval(int(pace.tickInterval.count()));
+                   },
+                   // The bench's other meters are read, not calibrated, from this window.
+                   [](const auto& /*not shown*/) {},
+               },
+               report.event);
+}
+
+void TForm1::benchReadingAccepted(std::size_t meter, const ReadingEvent& reading) {
+    m_benchReadings.take(meter,
+                         TimedPower{reading.power, benchMeter(meter).unit(), reading.clockMs});
+    if (m_benchReadings.inRatio(meter)) {
+        showRatioReading();
+    }
+    showAlignmentReading(meter, reading.power);
+}
+
+void TForm1::benchMeterLost(std::size_t meter) {
+    m_benchReadings.forget(meter);
+    if (m_benchReadings.inRatio(meter)) {
+        showRatioReading();
+    }
+}
+
+// --- The run's channels ------------------------------------------------------------------------
+
+RunChannels TForm1::runChannels() const {
+    // One meter without a ratio is a run as the window always recorded it.
+    if (benchMeterCount() == 1 && !m_benchReadings.ratio()) {
+        return {};
+    }
+    RunChannels channels;
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        channels.meters.push_back({benchMeter(meter).portName(), benchMeter(meter).unit()});
+    }
+    channels.ratio = ratioChoice();
+    return channels;
+}
+
+RunBench TForm1::bench() const {
+    RunBench bench;
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        bench.meters.push_back(runMeter(benchMeter(meter)));
+    }
+    bench.ratio = ratioChoice();
+    return bench;
+}
+
+void TForm1::showBenchMenu() {
+    const bool stopped = Recorder.state() == RunState::Stopped;
+    AddMeter1->setEnabled(stopped && benchMeterCount() < kMaxBenchMeters);
+    RemoveMeter1->removeItems();
+    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
+        TMenuItem* item =
+            RemoveMeter1->addItem(QString::fromStdString(benchMeter(meter).portName()));
+        BenchMeterView* view = m_benchViews[meter - 1].get();
+        item->OnClick = [this, view](TObject* /*Sender*/) {
+            removeBenchMeter(benchIndexOf(*view));
+        };
+    }
+    RemoveMeter1->setEnabled(stopped && benchMeterCount() > 1);
+    Ratio1->setEnabled(stopped && benchMeterCount() > 1);
+}

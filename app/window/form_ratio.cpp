@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// View > Ratio: one meter of the bench over another, shown in its readout in % and dB, drawn on
+// the right axis and recorded with the run.
+#include "form1.h"
+
+#include "ratio_window.h"
+#include "reading_field.h"
+
+#include "colors.h"
+#include "readouts.h"
+
+namespace {
+
+const QColor kRatioColour = vcl::clBlack;
+constexpr int kRatioFieldWidth = 170;
+
+} // namespace
+
+void TForm1::Ratio1Click(TObject* /*Sender*/) {
+    if (!m_ratioWindow) {
+        m_ratioWindow = new RatioWindow(this);
+        m_ratioWindow->onChosen = [this](std::optional<RatioMeters> ratio) { setRatio(ratio); };
+    }
+    showRatioChoice();
+    m_ratioWindow->openBeside(*this);
+}
+
+bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
+    if (Recorder.state() != RunState::Stopped) {
+        return false;
+    }
+    m_benchReadings.setRatio(ratio);
+    if (ratio && !m_benchReadings.ratio()) {
+        return false;
+    }
+    if (m_benchReadings.ratio() && !RatioReadout) {
+        RatioReadout = newReadingField(Chart1, kRatioColour);
+        RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
+        RatioReadout->setReadOnly(true);
+        RatioReadout->show();
+        RatioSeries = std::make_unique<TLineSeries>(*Chart1, kRatioColour, ValueAxisSide::Right);
+        RatioSeries->PointText = [this](int index) {
+            return chartPointText(benchMeterCount(), index);
+        };
+        Chart1->yAxis2->setLabel(QStringLiteral("Ratio (%)"));
+    } else if (!m_benchReadings.ratio() && RatioReadout) {
+        delete RatioReadout;
+        RatioReadout = nullptr;
+        RatioSeries.reset();
+    }
+    if (RatioSeries) {
+        const QString name = QString::fromStdString(ratioName(*ratioChoice()));
+        RatioSeries->setTitle(name + QStringLiteral(" (%)"));
+        RatioReadout->setToolTip(name);
+    }
+    showRatioChoice();
+    showRatioReading();
+    layoutBenchReadouts();
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+
+std::optional<RatioChoice> TForm1::ratioChoice() const {
+    const std::optional<RatioMeters>& ratio = m_benchReadings.ratio();
+    if (!ratio) {
+        return std::nullopt;
+    }
+    return RatioChoice{benchMeter(ratio->numerator).portName(),
+                       benchMeter(ratio->denominator).portName()};
+}
+
+void TForm1::showRatioReading() {
+    if (!RatioReadout) {
+        return;
+    }
+    RatioReadout->setText(ratioReadoutText(m_benchReadings.ratioFraction()));
+    showAlignmentRatio();
+}
+
+void TForm1::showRatioChoice() {
+    if (!m_ratioWindow) {
+        return;
+    }
+    QStringList ports;
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        ports << QString::fromStdString(benchMeter(meter).portName());
+    }
+    m_ratioWindow->setChoice(ports, m_benchReadings.ratio());
+}

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// The window's bench: a second meter in W beside the first in mW, each read at its own pace into
+// its own readout and trace, their ratio with units converted, one run recording a cell of each
+// and the ratio, and the files of several channels.
+#include "run_form.h"
+
+#include "port_meter.h"
+#include "saved_run.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cmath>
+
+namespace bench_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BenchForm : public RunForm {
+protected:
+    BenchForm() : second(SimOptions::deterministic(SimUnit::Watt)) {
+        second.linkAs(portsDir.path().toStdString(), 2);
+    }
+
+    // COM2 added from the menu's path, opened and past its status query.
+    void addSecond() {
+        form->addBenchMeter(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 3000))
+            << dialogs.messages().join(" | ").toStdString();
+        tickBench(2);
+    }
+
+    PortMeter& benchPort(std::size_t meter) {
+        return dynamic_cast<PortMeter&>(form->benchMeter(meter));
+    }
+
+    void tickBench(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            form->BenchTimerTimer(1);
+            if (SerialMeter* held = benchPort(1).held()) {
+                held->session().port().completePendingRead();
+            }
+            QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+        }
+    }
+
+    // One accepted reading of COM2 `after` the last event.
+    void readSecondAfter(std::chrono::milliseconds after, double power) {
+        clock.advance(after);
+        std::string reply = cFormat("%.6f", power);
+        reply.resize(13, ' ');
+        second.scriptReply("?pw%", reply);
+        tickBench(2);
+        ASSERT_EQ(benchPort(1).held()->session().power(), power);
+    }
+
+    MeterSimulator second;
+    QTemporaryDir out;
+};
+
+TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
+    addSecond();
+    ASSERT_TRUE(form->setRatio(RatioMeters{0, 1}));
+    EXPECT_EQ(form->RatioReadout->text(), " R=n/a") << "no reading of either yet";
+    readAfter(200ms, 5.0);
+    EXPECT_EQ(form->Edit3->text(), " P=5mW");
+    EXPECT_EQ(form->benchReadout(1).text(), " No Connection ") << "COM2 has not read yet";
+    readSecondAfter(200ms, 0.010);
+    EXPECT_EQ(form->benchReadout(1).text(), " P=0.01W");
+    EXPECT_EQ(form->Edit3->text(), " P=5mW") << "COM2's reading is its own";
+    EXPECT_EQ(form->RatioReadout->text(), " R=50% -3.01dB") << "5 mW over 0.010 W";
+    EXPECT_EQ(form->RatioReadout->toolTip(), "COM1/COM2");
+
+    // COM1 read long after: COM2's reading is stale, and the ratio is no number, not a mix.
+    readAfter(2s, 6.0);
+    EXPECT_EQ(form->RatioReadout->text(), " R=n/a");
+    EXPECT_TRUE(form->Start1->Enabled());
+    EXPECT_TRUE(form->Ratio1->Enabled());
+}
+
+TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
+    addSecond();
+    form->setRatio(RatioMeters{1, 0});
+    readAfter(200ms, 5.0);
+    readSecondAfter(100ms, 0.004);
+    ASSERT_EQ(form->RatioReadout->text(), " R=80% -0.9691dB");
+    second.setFault(SimFault::HangUp);
+    for (int i = 0; i < 10 && form->benchReadout(1).text() != " No Connection "; ++i) {
+        clock.advance(200ms);
+        tickBench();
+    }
+    EXPECT_EQ(form->benchReadout(1).text(), " No Connection ");
+    EXPECT_EQ(form->RatioReadout->text(), " R=n/a") << "its last reading stands for nothing now";
+    readAfter(200ms, 7.0);
+    EXPECT_EQ(form->Edit3->text(), " P=7mW");
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+}
+
+TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCellsEmpty) {
+    addSecond();
+    ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    ASSERT_EQ(form->Recorder.state(), RunState::Running);
+    EXPECT_FALSE(form->AddMeter1->Enabled()) << "the bench stays as the run records it";
+    EXPECT_FALSE(form->RemoveMeter1->Enabled());
+    EXPECT_FALSE(form->setRatio(std::nullopt));
+
+    readAfter(200ms, 10.0);
+    readSecondAfter(100ms, 0.005);
+    // COM2 silent for the next row: its cell stays empty, and only it misses the point.
+    readAfter(200ms, 20.0);
+    readAfter(200ms, 30.0);
+    form->Stop1->Click();
+
+    const RunBuffer& points = form->Recorder.points();
+    ASSERT_EQ(points.channels(), 3U);
+    ASSERT_EQ(points.count(), 3);
+    EXPECT_DOUBLE_EQ(points.values(0)[0], 10.0);
+    EXPECT_DOUBLE_EQ(points.values(1)[0], 0.005);
+    EXPECT_DOUBLE_EQ(points.values(2)[0], 50.0) << "5 mW over 10 mW, in percent";
+    EXPECT_TRUE(std::isnan(points.values(1)[1]));
+    EXPECT_TRUE(std::isnan(points.values(2)[1]));
+    EXPECT_EQ(form->Recorder.missedPoints(0), 0);
+    EXPECT_EQ(form->Recorder.missedPoints(1), 2);
+
+    EXPECT_EQ(form->Series1->Count(), 3);
+    EXPECT_EQ(form->benchSeries(1).Count(), 3) << "a gap is a point without a number";
+    EXPECT_EQ(form->RatioSeries->Count(), 3);
+    EXPECT_EQ(form->Series1->PointText(0).section('\n', 3), "Power 10 mW");
+    EXPECT_EQ(form->benchSeries(1).PointText(0).section('\n', 3), "Power 0.005 W");
+    EXPECT_EQ(form->benchSeries(1).PointText(1).section('\n', 3), "Power n/a");
+    EXPECT_EQ(form->RatioSeries->PointText(0).section('\n', 3), "Ratio 50 %");
+
+    // Saved as CSV with times: a column per channel, each meter's header lines by its column.
+    dialogs.saveAnswers.push_back(out.filePath(QStringLiteral("bench.csv")));
+    dialogs.saveFilterIndex = 2;
+    form->Data1->Click();
+    const SavedRun saved =
+        readSavedRun(out.filePath(QStringLiteral("bench.csv")), RunRecorder::kMaxRunPoints);
+    ASSERT_EQ(saved.channels.size(), 3U);
+    EXPECT_EQ(saved.channels[0].column, "power_COM1_mW");
+    EXPECT_EQ(saved.channels[1].column, "power_COM2_W");
+    EXPECT_EQ(saved.channels[2].column, "ratio_COM2_COM1_pct");
+    EXPECT_DOUBLE_EQ(saved.channels[1].values[0], 0.005);
+    EXPECT_TRUE(std::isnan(saved.channels[2].values[1]));
+    EXPECT_EQ(form->unsavedPointCount(), 0);
+}
+
+TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseItHolds) {
+    addSecond();
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    readAfter(200ms, 10.0);
+    readSecondAfter(100ms, 0.005);
+    readAfter(200ms, 11.0);
+    form->Stop1->Click();
+
+    const QString path = out.filePath(QStringLiteral("bench.txt"));
+    for (const bool answer : {false, true}) {
+        dialogs.confirmAnswers = {answer};
+        dialogs.saveAnswers.push_back(path);
+        dialogs.saveFilterIndex = 1;
+        form->Data1->Click();
+        EXPECT_EQ(QFile::exists(path), answer);
+    }
+    ASSERT_FALSE(dialogs.texts(ShownBox::Kind::Confirm).isEmpty());
+    EXPECT_TRUE(dialogs.texts(ShownBox::Kind::Confirm)
+                    .back()
+                    .contains("COM1's alone, without power_COM2_W"))
+        << dialogs.texts(ShownBox::Kind::Confirm).back().toStdString();
+}
+
+TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
+    addSecond();
+    form->setRatio(RatioMeters{1, 0});
+    ASSERT_NE(form->RatioReadout, nullptr);
+    EXPECT_TRUE(form->RemoveMeter1->Enabled());
+    form->removeBenchMeter(1);
+    EXPECT_EQ(form->benchMeterCount(), 1U);
+    EXPECT_FALSE(form->ratio());
+    EXPECT_FALSE(form->RemoveMeter1->Enabled());
+    EXPECT_FALSE(form->Ratio1->Enabled());
+    // The port is free again, for this window or another program.
+    form->addBenchMeter(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 3000));
+}
+
+} // namespace
+} // namespace bench_window_test
