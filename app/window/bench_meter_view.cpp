@@ -3,13 +3,13 @@
 
 #include "reading_field.h"
 
-BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, TChart& chart,
+BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
                                const QColor& colour, Heard heard)
     : m_meter(clock, std::move(ports), requesterNameFor("laserpower"),
               MeterServer::standardErrorLog(clock, "laserpower",
                                             [this] { return m_meter.portName(); })),
-      m_colour(colour), m_heard(std::move(heard)), m_readout(newReadingField(&chart, colour)),
-      m_series(chart, colour), m_timer(new TTimer(&owner)) {
+      m_colour(colour), m_heard(std::move(heard)),
+      m_readout(newReadingField(&readoutParent, colour)), m_timer(new TTimer(&owner)) {
     m_readout->resize(kReadingFieldSize);
     m_readout->setText(QStringLiteral(" No Connection "));
     m_readout->setReadOnly(true);

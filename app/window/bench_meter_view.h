@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A meter of the window's bench after the first: held or joined on its own, read at its own pace
-// by a timer of its own, shown in a readout and a trace of its own colour. One that is lost,
+// by a timer of its own, shown in a readout of its own colour. One that is lost,
 // unplugged or whose holder ends touches no other.
 #pragma once
 
-#include "chart.h"
 #include "clock.h"
 #include "edit.h"
 #include "port_meter.h"
@@ -17,9 +16,10 @@
 class BenchMeterView final : private Meter::Listener {
 public:
     using Heard = std::function<void(BenchMeterView& view, const MeterReport& report)>;
-    // The readout is a child of the chart, the timer of `owner`; `heard` is told each report.
-    BenchMeterView(Clock& clock, PortMap ports, QObject& owner, TChart& chart, const QColor& colour,
-                   Heard heard);
+    // The readout is a child of `readoutParent`, the timer of `owner`; `heard` is told each
+    // report.
+    BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
+                   const QColor& colour, Heard heard);
     ~BenchMeterView() override;
     BenchMeterView(const BenchMeterView&) = delete;
     BenchMeterView& operator=(const BenchMeterView&) = delete;
@@ -27,7 +27,6 @@ public:
     PortMeter& meter() { return m_meter; }
     const PortMeter& meter() const { return m_meter; }
     TEdit& readout() { return *m_readout; }
-    TLineSeries& series() { return m_series; }
     TTimer& timer() { return *m_timer; }
     const QColor& colour() const { return m_colour; }
 
@@ -38,6 +37,5 @@ private:
     QColor m_colour;
     Heard m_heard;
     TEdit* m_readout;
-    TLineSeries m_series;
     TTimer* m_timer;
 };

@@ -77,9 +77,8 @@ public:
     TStaticText* rmsdev_text;
     TEdit* Edit1;
     TEdit* Edit3;
-    // The ratio's readout and trace, while a ratio is chosen.
+    // The ratio's readout, while a ratio is chosen.
     TEdit* RatioReadout = nullptr;
-    std::unique_ptr<TLineSeries> RatioSeries;
 
     TPanel* Panel5;
     TLabel* Label5;
@@ -168,12 +167,14 @@ public:
 
     // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---------------------
     // The meters the window reads, the first being Session, each shown in its readout (Edit3 for
-    // the first) and its trace (Series1 for the first).
+    // the first).
     std::size_t benchMeterCount() const;
     Meter& benchMeter(std::size_t meter);
     const Meter& benchMeter(std::size_t meter) const;
     TEdit& benchReadout(std::size_t meter);
-    TLineSeries& benchSeries(std::size_t meter);
+    // The chart's trace of a channel of the run on screen (Series1 for the first), when it has
+    // one.
+    TLineSeries* channelSeries(std::size_t channel);
     // A meter after the first: its own timer's tick.
     void BenchTimerTimer(std::size_t meter);
     // Opens the meter on `portNumber`, held here or joined through its holder, and adds it to the
@@ -268,8 +269,10 @@ private:
     std::unique_ptr<WebServer> m_webServer;
     void followRunSchedule();
     void finishRun();
-    // The chart's trace of channel `channel` of the run on screen, when it has one.
-    TLineSeries* channelSeries(std::size_t channel);
+    // The traces of the run on screen's channels after the first, each in its meter's colour, the
+    // ratio's on the right axis; Series1 is the first's.
+    void showRunChannels(const RunChannels& channels);
+    std::vector<std::unique_ptr<TLineSeries>> m_channelSeries;
     void pointRecorded() override;
     void runEnded() override;
     void pointsLeftChanged() override;

@@ -3,24 +3,12 @@
 // its own pace and shown in its readout and trace, and the ratio of two of them (View > Ratio).
 #include "form1.h"
 
+#include "bench_colours.h"
 #include "bench_meter_view.h"
 #include "reading_field.h"
 
 #include "c_format.h"
-#include "colors.h"
 #include "overloaded.h"
-
-#include <array>
-
-namespace {
-
-// The traces' colours in bench order, the first as the window always drew its meter.
-const std::array<QColor, kMaxBenchMeters> kMeterColours = {
-    vcl::clRed,  vcl::clBlue,   vcl::clGreen, vcl::clPurple,
-    vcl::clTeal, vcl::clMaroon, vcl::clNavy,  vcl::clOlive,
-};
-
-} // namespace
 
 std::size_t TForm1::benchMeterCount() const {
     return 1 + m_benchViews.size();
@@ -36,10 +24,6 @@ const Meter& TForm1::benchMeter(std::size_t meter) const {
 
 TEdit& TForm1::benchReadout(std::size_t meter) {
     return meter == 0 ? *Edit3 : m_benchViews[meter - 1]->readout();
-}
-
-TLineSeries& TForm1::benchSeries(std::size_t meter) {
-    return meter == 0 ? *Series1 : m_benchViews[meter - 1]->series();
 }
 
 void TForm1::BenchTimerTimer(std::size_t meter) {
@@ -91,13 +75,8 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
         return;
     }
     BenchMeterView& added = *opened;
-    added.series().setTitle(QString::fromStdString(added.meter().portName()));
-    added.series().PointText = [this, &added](int index) {
-        return chartPointText(benchIndexOf(added), index);
-    };
     m_benchViews.push_back(std::move(opened));
     m_benchReadings.addMeter();
-    Series1->setTitle(QString::fromStdString(Session.portName()));
     added.timer().setEnabled(true);
     showAddMeterOpened();
     showBenchMenu();

@@ -3,15 +3,14 @@
 // the right axis and recorded with the run.
 #include "form1.h"
 
+#include "bench_colours.h"
 #include "ratio_window.h"
 #include "reading_field.h"
 
-#include "colors.h"
 #include "readouts.h"
 
 namespace {
 
-const QColor kRatioColour = vcl::clBlack;
 constexpr int kRatioFieldWidth = 170;
 
 } // namespace
@@ -38,20 +37,12 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
         RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
         RatioReadout->setReadOnly(true);
         RatioReadout->show();
-        RatioSeries = std::make_unique<TLineSeries>(*Chart1, kRatioColour, ValueAxisSide::Right);
-        RatioSeries->PointText = [this](int index) {
-            return chartPointText(benchMeterCount(), index);
-        };
-        Chart1->yAxis2->setLabel(QStringLiteral("Ratio (%)"));
     } else if (!m_benchReadings.ratio() && RatioReadout) {
         delete RatioReadout;
         RatioReadout = nullptr;
-        RatioSeries.reset();
     }
-    if (RatioSeries) {
-        const QString name = QString::fromStdString(ratioName(*ratioChoice()));
-        RatioSeries->setTitle(name + QStringLiteral(" (%)"));
-        RatioReadout->setToolTip(name);
+    if (RatioReadout) {
+        RatioReadout->setToolTip(QString::fromStdString(ratioName(*ratioChoice())));
     }
     showRatioChoice();
     showRatioReading();

@@ -3,6 +3,7 @@
 // the readouts and on the chart and journaled.
 #include "form1.h"
 
+#include "bench_colours.h"
 #include "point_caption.h"
 
 void TForm1::CountReading(double power, std::int64_t clockMs) {
@@ -30,12 +31,31 @@ void TForm1::pointRecorded() {
 }
 
 TLineSeries* TForm1::channelSeries(std::size_t channel) {
-    const RunChannels& channels = Recorder.plan().channels;
-    if (channels.ratioChannel() == channel) {
-        return RatioSeries.get();
+    if (channel == 0) {
+        return Series1.get();
     }
-    // The meters of a run are the bench's as it was at Start, and stay on it while it runs.
-    return channel < benchMeterCount() ? &benchSeries(channel) : nullptr;
+    return channel - 1 < m_channelSeries.size() ? m_channelSeries[channel - 1].get() : nullptr;
+}
+
+void TForm1::showRunChannels(const RunChannels& channels) {
+    m_channelSeries.clear();
+    for (std::size_t channel = 1; channel < channels.count(); ++channel) {
+        const bool ratio = channels.ratioChannel() == channel;
+        auto series =
+            std::make_unique<TLineSeries>(*Chart1, ratio ? kRatioColour : kMeterColours.at(channel),
+                                          ratio ? ValueAxisSide::Right : ValueAxisSide::Left);
+        series->setTitle(ratio ? QString::fromStdString(ratioName(*channels.ratio)) +
+                                     QStringLiteral(" (%)")
+                               : QString::fromStdString(channels.meters[channel].port));
+        series->PointText = [this, channel](int index) { return chartPointText(channel, index); };
+        m_channelSeries.push_back(std::move(series));
+    }
+    Series1->setTitle(channels.meters.empty() ? QString()
+                                              : QString::fromStdString(channels.meters[0].port));
+    if (channels.ratio) {
+        Chart1->yAxis2->setLabel(QStringLiteral("Ratio (%)"));
+    }
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString TForm1::chartPointText(std::size_t channel, int index) const {

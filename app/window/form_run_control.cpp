@@ -33,12 +33,8 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1Text(timeUnitLabel(ComboBox3->ItemIndex())));
     m_pointsSaved = 0;
-    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
-        benchSeries(meter).Clear();
-    }
-    if (RatioSeries) {
-        RatioSeries->Clear();
-    }
+    Series1->Clear();
+    showRunChannels(plan.channels);
     m_runBench = bench();
     Recorder.start(plan, std::move(*buffer));
     m_openedRun.reset();

@@ -125,12 +125,12 @@ TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCe
     EXPECT_EQ(form->Recorder.missedPoints(1), 2);
 
     EXPECT_EQ(form->Series1->Count(), 3);
-    EXPECT_EQ(form->benchSeries(1).Count(), 3) << "a gap is a point without a number";
-    EXPECT_EQ(form->RatioSeries->Count(), 3);
+    EXPECT_EQ(form->channelSeries(1)->Count(), 3) << "a gap is a point without a number";
+    EXPECT_EQ(form->channelSeries(2)->Count(), 3);
     EXPECT_EQ(form->Series1->PointText(0).section('\n', 3), "Power 10 mW");
-    EXPECT_EQ(form->benchSeries(1).PointText(0).section('\n', 3), "Power 0.005 W");
-    EXPECT_EQ(form->benchSeries(1).PointText(1).section('\n', 3), "Power n/a");
-    EXPECT_EQ(form->RatioSeries->PointText(0).section('\n', 3), "Ratio 50 %");
+    EXPECT_EQ(form->channelSeries(1)->PointText(0).section('\n', 3), "Power 0.005 W");
+    EXPECT_EQ(form->channelSeries(1)->PointText(1).section('\n', 3), "Power n/a");
+    EXPECT_EQ(form->channelSeries(2)->PointText(0).section('\n', 3), "Ratio 50 %");
 
     // Saved as CSV with times: a column per channel, each meter's header lines by its column.
     dialogs.saveAnswers.push_back(out.filePath(QStringLiteral("bench.csv")));
