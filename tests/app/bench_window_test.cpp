@@ -7,7 +7,7 @@
 #include "port_meter.h"
 #include "saved_run.h"
 
-#include <QSignalSpy>
+#include <QProcess>
 #include <QTest>
 #include <cmath>
 
@@ -184,6 +184,59 @@ TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
     // The port is free again, for this window or another program.
     form->addBenchMeter(2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 3000));
+}
+
+// COM2 held by another program's `watch`: the window joins it for the bench, and takes it over when
+// that program ends, while COM1 is held here throughout.
+class JoinedBenchForm : public BenchForm {
+protected:
+    JoinedBenchForm() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        watch.setProcessEnvironment(environment);
+        watch.start(QStringLiteral(LASERPOWER_PROGRAM),
+                    {QStringLiteral("watch"), QStringLiteral("--port"), QStringLiteral("COM2")});
+        EXPECT_TRUE(watch.waitForReadyRead(5000)) << "the holder gave no reading";
+    }
+    ~JoinedBenchForm() override {
+        watch.kill();
+        watch.waitForFinished();
+    }
+
+    QProcess watch;
+};
+
+TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTakenOverWhenItEnds) {
+    // The event loop runs here for the holder's reports; COM1 is still ticked by the test alone.
+    form->Reading_Timer->setEnabled(false);
+    form->addBenchMeter(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 5000))
+        << dialogs.messages().join(" | ").toStdString();
+    ASSERT_TRUE(benchPort(1).isShared());
+    EXPECT_FALSE(form->Session.isShared());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" P=")); }, 5000))
+        << form->benchReadout(1).text().toStdString();
+    EXPECT_TRUE(form->benchReadout(1).text().endsWith(QStringLiteral("W")));
+
+    readAfter(200ms, 5.0);
+    watch.kill();
+    watch.waitForFinished();
+    // The holder's end is COM2's news alone: the window takes the port over, and COM1 goes on.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            form->BenchTimerTimer(1);
+            return !benchPort(1).isShared();
+        },
+        5000));
+    EXPECT_EQ(form->benchReadout(1).text(), " Holder ended ");
+    EXPECT_TRUE(form->benchReadout(1).toolTip().contains(QStringLiteral("held here now")))
+        << form->benchReadout(1).toolTip().toStdString();
+    readAfter(200ms, 6.0);
+    EXPECT_EQ(form->Edit3->text(), " P=6mW");
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
 
 } // namespace
