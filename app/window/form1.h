@@ -15,6 +15,7 @@
 #include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
+#include "port_choice_list.h"
 #include "port_meter.h"
 #include "port_refusal.h"
 #include "power_unit.h"
@@ -28,7 +29,6 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,15 +233,12 @@ private:
     void failed(const FailedEvent& failure);
     void refusePort(const MappedPort& device, const PortAccess& access);
     void portOpened(const PortOpening& opening);
-    void nameHolder(const UnofferedPort& port);
-    // `late`: the search ended after the listing, whose explanation did not name the port.
-    void holderNamed(const UnofferedPort& port, bool late);
-    void listSharedPort(int number, const std::string& holder);
+    void sharedPortListed(int number);
+    // Found after the listing, whose explanation did not name it.
+    void portUnofferedLate(const UnofferedPort& port);
     void fitPortList();
-    // Devices that exist but were not listed, and why, as found by the last listing.
-    std::vector<UnofferedPort> m_unofferedPorts;
-    // The holders of busy ports being asked who they are, by port number.
-    std::map<int, std::unique_ptr<HolderSearch>> m_holderSearches;
+    // Fills ComboBox1; made with it.
+    std::unique_ptr<PortChoiceList> m_portChoices;
     // The port-selection layout as designed, before the port list grows to its longest entry.
     static constexpr int kPortSelectionWidth = 209;
     static constexpr int kPortPanelWidth = 202;

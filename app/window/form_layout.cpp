@@ -85,6 +85,10 @@ void TForm1::buildPortSelection() {
     place(ComboBox1, 17, 9, kPortListWidth, 21);
     // Its size hint then follows the entries, for fitPortList().
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_portChoices =
+        std::make_unique<PortChoiceList>(*ComboBox1, Session.ports(), Session.requesterName());
+    m_portChoices->onSharedListed = [this](int number) { sharedPortListed(number); };
+    m_portChoices->onUnofferedLate = [this](const UnofferedPort& port) { portUnofferedLate(port); };
 
     BitBtn1 = new TBitBtn(QStringLiteral("OK"), Panel6);
     place(BitBtn1, kOkButtonLeft, 8, 61, 23);
