@@ -2,14 +2,15 @@
 #include "bench_meter_view.h"
 
 #include "reading_field.h"
+#include "widget_look.h"
 
 BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
                                const QColor& colour, Heard heard)
     : m_meter(clock, std::move(ports), requesterNameFor("laserpower"),
               MeterServer::standardErrorLog(clock, "laserpower",
                                             [this] { return m_meter.portName(); })),
-      m_colour(colour), m_heard(std::move(heard)),
-      m_readout(newReadingField(&readoutParent, colour)), m_timer(new TTimer(&owner)) {
+      m_heard(std::move(heard)), m_readout(newReadingField(&readoutParent, colour)),
+      m_timer(new TTimer(&owner)) {
     m_readout->resize(kReadingFieldSize);
     m_readout->setText(QStringLiteral(" No Connection "));
     m_readout->setReadOnly(true);
@@ -27,4 +28,8 @@ BenchMeterView::~BenchMeterView() {
 
 void BenchMeterView::heard(const MeterReport& report) {
     m_heard(*this, report);
+}
+
+void BenchMeterView::setColour(const QColor& colour) {
+    setTextColor(m_readout, colour);
 }

@@ -28,13 +28,12 @@ public:
     const PortMeter& meter() const { return m_meter; }
     TEdit& readout() { return *m_readout; }
     TTimer& timer() { return *m_timer; }
-    const QColor& colour() const { return m_colour; }
+    void setColour(const QColor& colour);
 
 private:
     void heard(const MeterReport& report) override;
 
     PortMeter m_meter;
-    QColor m_colour;
     Heard m_heard;
     TEdit* m_readout;
     TTimer* m_timer;

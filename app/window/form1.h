@@ -284,6 +284,7 @@ private:
     void benchReadingAccepted(std::size_t meter, const ReadingEvent& reading);
     void benchMeterLost(std::size_t meter);
     void showBenchMenu();
+    void colourBenchReadouts();
     // The readouts after the first meter's in rows from its right, the title and the plot moved
     // down below them.
     void layoutBenchReadouts();

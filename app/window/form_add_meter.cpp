@@ -1,8 +1,38 @@
 // SPDX-License-Identifier: MIT
-// TEMPORARY until the add-meter window lands.
+// File > Add meter: the window where the operator chooses the next meter of the bench, told there
+// how its opening went.
 #include "form1.h"
 
-void TForm1::AddMeter1Click(TObject* /*Sender*/) {}
-void TForm1::showAddMeterOpening() {}
-void TForm1::showAddMeterOpened() {}
-void TForm1::showAddMeterRefused(const QString& /*why*/) {}
+#include "add_meter_window.h"
+
+#include <set>
+
+void TForm1::AddMeter1Click(TObject* /*Sender*/) {
+    if (!m_addMeterWindow) {
+        m_addMeterWindow = new AddMeterWindow(this, Session.ports(), Session.requesterName());
+        m_addMeterWindow->onChosen = [this](int portNumber) { addBenchMeter(portNumber); };
+    }
+    std::set<int> bench{Session.portNumber()};
+    for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
+        bench.insert(view->meter().portNumber());
+    }
+    m_addMeterWindow->open(*this, bench);
+}
+
+void TForm1::showAddMeterOpening() {
+    if (m_addMeterWindow) {
+        m_addMeterWindow->showOpening();
+    }
+}
+
+void TForm1::showAddMeterOpened() {
+    if (m_addMeterWindow) {
+        m_addMeterWindow->showOpened();
+    }
+}
+
+void TForm1::showAddMeterRefused(const QString& why) {
+    if (m_addMeterWindow) {
+        m_addMeterWindow->showRefused(why);
+    }
+}

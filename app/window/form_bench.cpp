@@ -33,11 +33,23 @@ void TForm1::BenchTimerTimer(std::size_t meter) {
 }
 
 void TForm1::addBenchMeter(int portNumber) {
-    if (benchMeterCount() >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
+    const std::size_t meters = benchMeterCount() + m_openingViews.size();
+    if (meters >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
+        return;
+    }
+    // Opened twice, a port this window holds would be joined through this window's own server.
+    bool onBench = Session.portNumber() == portNumber;
+    for (const auto& views : {&m_benchViews, &m_openingViews}) {
+        for (const std::unique_ptr<BenchMeterView>& view : *views) {
+            onBench = onBench || view->meter().portNumber() == portNumber;
+        }
+    }
+    if (onBench) {
+        showAddMeterRefused(QStringLiteral("COM%1 is on the bench already.").arg(portNumber));
         return;
     }
     auto view = std::make_unique<BenchMeterView>(
-        m_clock, Session.ports(), *this, *Chart1, kMeterColours[benchMeterCount()],
+        m_clock, Session.ports(), *this, *Chart1, kMeterColours.at(meters),
         [this](BenchMeterView& heardFrom, const MeterReport& report) {
             benchMeterHeard(heardFrom, report);
         });
@@ -77,6 +89,7 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     BenchMeterView& added = *opened;
     m_benchViews.push_back(std::move(opened));
     m_benchReadings.addMeter();
+    colourBenchReadouts();
     added.timer().setEnabled(true);
     showAddMeterOpened();
     showBenchMenu();
@@ -89,10 +102,18 @@ void TForm1::removeBenchMeter(std::size_t meter) {
     }
     m_benchReadings.removeMeter(meter);
     m_benchViews.erase(m_benchViews.begin() + static_cast<std::ptrdiff_t>(meter - 1));
+    colourBenchReadouts();
     showRatioChoice();
     showBenchMenu();
     layoutBenchReadouts();
     Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// A meter's colour is its place's on the bench, as the run's trace of it will be.
+void TForm1::colourBenchReadouts() {
+    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
+        m_benchViews[meter - 1]->setColour(kMeterColours.at(meter));
+    }
 }
 
 std::size_t TForm1::benchIndexOf(const BenchMeterView& view) const {

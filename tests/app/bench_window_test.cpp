@@ -4,9 +4,12 @@
 // and the ratio, and the files of several channels.
 #include "run_form.h"
 
+#include "add_meter_window.h"
 #include "port_meter.h"
 #include "saved_run.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -169,6 +172,28 @@ TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseI
                     .back()
                     .contains("COM1's alone, without power_COM2_W"))
         << dialogs.texts(ShownBox::Kind::Confirm).back().toStdString();
+}
+
+TEST_F(BenchForm, CtrlMOffersThePortsNotOnTheBenchAndEnterAddsTheChosenMeter) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
+    auto* window = form->findChild<AddMeterWindow*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    auto* ports = window->findChild<QComboBox*>(QStringLiteral("ports"));
+    ASSERT_EQ(ports->count(), 1) << "COM1 is on the bench";
+    EXPECT_EQ(ports->itemText(0), "COM2");
+    // The port field has the focus of its window.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 3000));
+    EXPECT_FALSE(window->isVisible()) << "done once the meter is on the bench";
+    EXPECT_EQ(benchPort(1).portName(), "COM2");
+
+    // Chosen again, the port on the bench is refused in the window, which stays open.
+    form->addBenchMeter(2);
+    EXPECT_EQ(form->benchMeterCount(), 2U);
 }
 
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
