@@ -5,6 +5,7 @@
 #include "run_form.h"
 
 #include "add_meter_window.h"
+#include "holding_program.h"
 #include "port_meter.h"
 #include "saved_run.h"
 
@@ -216,14 +217,10 @@ TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
 class JoinedBenchForm : public BenchForm {
 protected:
     JoinedBenchForm() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir.path());
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        watch.setProcessEnvironment(environment);
-        watch.start(QStringLiteral(LASERPOWER_PROGRAM),
-                    {QStringLiteral("watch"), QStringLiteral("--port"), QStringLiteral("COM2")});
-        EXPECT_TRUE(watch.waitForReadyRead(5000)) << "the holder gave no reading";
+        EXPECT_TRUE(startHoldingProgram(
+            watch, portsDir.path(),
+            {QStringLiteral("watch"), QStringLiteral("--port"), QStringLiteral("COM2")}))
+            << "the holder gave no reading";
     }
     ~JoinedBenchForm() override {
         watch.kill();

@@ -2,6 +2,7 @@
 // The window on a meter another laserpower holds: offered as shared, opened by OK, its readings,
 // runs and calibration panel through the holder, and the meter held by the window once the holder
 // has ended, its run going on.
+#include "holding_program.h"
 #include "meter_form.h"
 
 #include <QElapsedTimer>
@@ -20,13 +21,8 @@ using namespace std::chrono_literals;
 class SharedMeterWindow : public MeterForm {
 protected:
     SharedMeterWindow() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LASERPOWER_PORTS_DIR"), portsDir.path());
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        watch.setProcessEnvironment(environment);
-        watch.start(QStringLiteral(LASERPOWER_PROGRAM), {QStringLiteral("watch")});
-        EXPECT_TRUE(watch.waitForReadyRead(5000)) << "the holder gave no reading";
+        EXPECT_TRUE(startHoldingProgram(watch, portsDir.path(), {QStringLiteral("watch")}))
+            << "the holder gave no reading";
         holderPid = watch.processId();
         // The window as started now, with the meter held by the watch.
         form =
