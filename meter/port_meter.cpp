@@ -228,3 +228,35 @@ void PortMeter::close() {
 void PortMeter::heard(const MeterReport& report) {
     pass(report);
 }
+
+std::string PortMeter::holderName() const {
+    return m_shared ? m_shared->holderName() : std::string();
+}
+
+std::optional<QString> PortMeter::servedAt() const {
+    if (!m_server) {
+        return std::nullopt;
+    }
+    return m_server->socketPath();
+}
+
+HelloEvent PortMeter::hello() {
+    if (m_server) {
+        return m_server->hello();
+    }
+    HelloEvent hello;
+    hello.holder = holderName();
+    hello.port = portName();
+    hello.unit = unit();
+    hello.link = linkState();
+    hello.gain = gainAsRead();
+    hello.zeroOffset = zeroOffsetAsRead();
+    hello.tickInterval = tickInterval();
+    return hello;
+}
+
+std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, std::string requesterName,
+                                         MeterServer::Log log, QString systemFolder) {
+    return std::make_unique<PortMeter>(clock, std::move(ports), std::move(requesterName),
+                                       std::move(log), std::move(systemFolder));
+}

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "holder_search.h"
-#include "meter_server.h"
+#include "meter_on_port.h"
 #include "serial_meter.h"
 #include "shared_meter.h"
 
@@ -16,11 +16,7 @@
 #include <optional>
 #include <string>
 
-// What opening a port came to: its device, nothing when the port has none, and its access, Free
-// when the meter was had, held here or joined through its holder.
-using PortOpening = MeterSession::Opening;
-
-class PortMeter final : public Meter, private Meter::Listener {
+class PortMeter final : public MeterOnPort, private Meter::Listener {
 public:
     // `log` takes the server's lines about the programs that join and leave.
     PortMeter(
@@ -29,27 +25,22 @@ public:
         QString systemFolder = kSystemMeterSocketFolder);
     ~PortMeter() override;
 
-    PortMap& ports() { return m_serial.ports(); }
-    int portNumber() const { return m_portNumber; }
-    using Opened = std::function<void(const PortOpening& opening)>;
-    // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
-    // it; the access is Free either way. A port another laserpower is just opening is joined once
-    // it serves. Nothing waits: `opened` is told when it is done, at once when no holder has to
-    // be heard, else from the event loop.
-    void startOpening(int portNumber, Opened opened);
-    // The same, run to its end in an event loop of its own, for the command line, which has no
-    // window to keep answering meanwhile.
-    PortOpening open(int portNumber);
-    // Joined through another program rather than held here.
-    bool isShared() const { return m_shared != nullptr; }
+    PortMap& ports() override { return m_serial.ports(); }
+    int portNumber() const override { return m_portNumber; }
+    // A port another laserpower is just opening is joined once it serves.
+    void startOpening(int portNumber, Opened opened) override;
+    PortOpening open(int portNumber) override;
+    bool isShared() const override { return m_shared != nullptr; }
+    std::string holderName() const override;
+    std::optional<QString> servedAt() const override;
+    // The server's own while held here; as the joined meter stands while joined.
+    HelloEvent hello() override;
     // The meter held here, its server, and the joined one; each only while it is the one in use.
     SerialMeter* held() { return m_shared ? nullptr : &m_serial; }
     const SerialMeter* held() const { return m_shared ? nullptr : &m_serial; }
     MeterServer* server() { return m_server.get(); }
     SharedMeter* joined() { return m_shared.get(); }
-    // Held: the reply the serial read waits for taken in now, for a caller that drives the cycle
-    // tick by tick rather than by the event loop, as the screenshots do.
-    void completePendingRead();
+    void completePendingRead() override;
 
     // Held: the serial dialogue's tick. Joined: the holder's readings come by themselves, and a
     // holder that has gone is replaced, this program holding the port or joining whichever

@@ -13,23 +13,24 @@ CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcomman
     : m_clock(clock), m_portName(std::move(choice.name)),
       m_log(MeterServer::standardErrorLog(clock, "laserpower " + subcommand,
                                           [name = m_portName] { return name; })),
-      m_meter(clock, std::move(choice.ports), requesterNameFor("laserpower " + subcommand), m_log),
+      m_meter(meterOnPort(clock, std::move(choice.ports),
+                          requesterNameFor("laserpower " + subcommand), m_log)),
       m_portNumber(choice.number) {
-    m_meter.subscribe(*this);
+    m_meter->subscribe(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
 }
 
 CliMeter::~CliMeter() {
-    m_meter.unsubscribe(*this);
+    m_meter->unsubscribe(*this);
 }
 
 void CliMeter::open() {
-    const PortOpening opening = m_meter.open(m_portNumber);
+    const PortOpening opening = m_meter->open(m_portNumber);
     if (!opening.device || opening.access.result != PortAccess::Result::Free) {
         throw CliExit(kExitPortRefused, refusalText({PortMap{}, m_portNumber, m_portName},
                                                     opening.device, opening.access));
     }
-    m_timer.start(int(m_meter.tickInterval().count()));
+    m_timer.start(int(m_meter->tickInterval().count()));
     // The first query goes out now rather than a tick later.
     tick();
 }
@@ -40,11 +41,11 @@ void CliMeter::close() {
     // subcommand that closes it on purpose has lost nothing to report.
     m_tellLinkChanges = false;
     onLinkState = nullptr;
-    m_meter.close();
+    m_meter->close();
 }
 
 void CliMeter::tick() {
-    if (m_meter.tick() && afterTick) {
+    if (m_meter->tick() && afterTick) {
         afterTick();
     }
 }

@@ -5,7 +5,7 @@
 
 #include "cli_commands.h"
 #include "cli_port.h"
-#include "port_meter.h"
+#include "meter_on_port.h"
 
 #include <QTimer>
 #include <functional>
@@ -18,7 +18,7 @@ public:
     CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand);
     ~CliMeter() override;
 
-    PortMeter& meter() { return m_meter; }
+    MeterOnPort& meter() { return *m_meter; }
     const std::string& portName() const { return m_portName; }
 
     // Joins the laserpower that serves the port, or opens it and serves it; then starts ticking.
@@ -48,7 +48,7 @@ public:
 
 private:
     void tick();
-    bool mine(const std::string& askedBy) const { return askedBy == m_meter.requesterName(); }
+    bool mine(const std::string& askedBy) const { return askedBy == m_meter->requesterName(); }
     void heard(const MeterReport& report) override;
     void linkStateChanged(MeterLinkState state);
     void tell(const std::string& what) const;
@@ -56,7 +56,7 @@ private:
     Clock& m_clock;
     std::string m_portName;
     MeterServer::Log m_log;
-    PortMeter m_meter;
+    std::unique_ptr<MeterOnPort> m_meter;
     int m_portNumber;
     QTimer m_timer;
     bool m_tellLinkChanges = false;

@@ -3,7 +3,6 @@
 // goes; with --http, shows them to browsers and to Prometheus too.
 #include "cli_commands.h"
 #include "cli_meter.h"
-#include "port_meter_hello.h"
 #include "web_access.h"
 #include "web_server.h"
 
@@ -44,18 +43,19 @@ int runServe(const CliOptions& options) {
     if (options.http) {
         web = std::make_unique<WebServer>(LASERPOWER_VERSION, webLog);
         for (const std::unique_ptr<CliMeter>& meter : meters) {
-            PortMeter* served = &meter->meter();
-            web->addMeter(*served, [served] { return portMeterHello(*served); });
+            MeterOnPort* served = &meter->meter();
+            web->addMeter(*served, [served] { return served->hello(); });
         }
         web->listen(*options.http, token);
     }
     for (const std::unique_ptr<CliMeter>& meter : meters) {
         meter->tellLinkChanges();
         meter->open();
-        if (SharedMeter* joined = meter->meter().joined()) {
-            meter->log("held by " + joined->holderName() + "; held here from the moment it ends");
-        } else if (MeterServer* server = meter->meter().server()) {
-            meter->log("serving on " + server->socketPath().toStdString());
+        if (meter->meter().isShared()) {
+            meter->log("held by " + meter->meter().holderName() +
+                       "; held here from the moment it ends");
+        } else if (const std::optional<QString> servedAt = meter->meter().servedAt()) {
+            meter->log("serving on " + servedAt->toStdString());
         }
     }
     if (web) {

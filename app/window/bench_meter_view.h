@@ -6,7 +6,7 @@
 
 #include "clock.h"
 #include "edit.h"
-#include "port_meter.h"
+#include "meter_on_port.h"
 #include "timer.h"
 
 #include <QColor>
@@ -24,8 +24,8 @@ public:
     BenchMeterView(const BenchMeterView&) = delete;
     BenchMeterView& operator=(const BenchMeterView&) = delete;
 
-    PortMeter& meter() { return m_meter; }
-    const PortMeter& meter() const { return m_meter; }
+    MeterOnPort& meter() { return *m_meter; }
+    const MeterOnPort& meter() const { return *m_meter; }
     TEdit& readout() { return *m_readout; }
     TTimer& timer() { return *m_timer; }
     void setColour(const QColor& colour);
@@ -33,7 +33,7 @@ public:
 private:
     void heard(const MeterReport& report) override;
 
-    PortMeter m_meter;
+    std::unique_ptr<MeterOnPort> m_meter;
     Heard m_heard;
     TEdit* m_readout;
     TTimer* m_timer;

@@ -4,7 +4,6 @@
 #include "form1.h"
 
 #include "meter_server.h"
-#include "port_meter_hello.h"
 #include "web_page_window.h"
 #include "web_server.h"
 
@@ -38,7 +37,7 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
         auto server = std::make_unique<WebServer>(
             LASERPOWER_VERSION, MeterServer::standardErrorLog(m_clock, "laserpower",
                                                               [] { return std::string("web"); }));
-        server->addMeter(Session, [this] { return portMeterHello(Session); });
+        server->addMeter(Session, [this] { return Session.hello(); });
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);
         webPageWindow().showServing(m_webServer->url(), serving.token.has_value());
