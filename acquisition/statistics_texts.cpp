@@ -25,6 +25,14 @@ QString percentFigureText(std::optional<double> percent) {
     return figure("%.4g %%", percent);
 }
 
+QString channelFigureText(std::optional<double> value, std::optional<PowerUnit> unit) {
+    return unit ? powerFigureText(value, *unit) : percentFigureText(value);
+}
+
+QString channelUnitSymbol(std::optional<PowerUnit> unit) {
+    return unit ? QString::fromLatin1(unitSymbol(*unit)) : QStringLiteral("%");
+}
+
 QString driftFigureText(std::optional<double> percentPerHour) {
     return figure("%.4g %%/h", percentPerHour);
 }

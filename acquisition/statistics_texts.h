@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The texts of the stability figures as the statistics window shows them: a power in the meter's
-// unit, a percentage, a drift, a running time, or "n/a" where a figure has no meaning.
+// unit, a ratio or another percentage, a drift, a running time, or "n/a" where a figure has no
+// meaning.
 #pragma once
 
 #include "power_unit.h"
@@ -12,6 +13,11 @@
 QString powerFigureText(std::optional<double> power, PowerUnit unit);
 // Four significant digits: "0.1234 %".
 QString percentFigureText(std::optional<double> percent);
+// A channel's value: a meter's power in its unit, or, with no unit, a ratio in percent as
+// percentFigureText gives it.
+QString channelFigureText(std::optional<double> value, std::optional<PowerUnit> unit);
+// "mW" or "W" after a meter's values, "%" after a ratio's.
+QString channelUnitSymbol(std::optional<PowerUnit> unit);
 QString driftFigureText(std::optional<double> percentPerHour);
 // Whole seconds, with hours and minutes once there are any: "2 h 05 min 07 s", "42 s".
 QString runningTimeText(double seconds);

@@ -86,9 +86,11 @@ template <typename Ours, typename Plain> Race race(Ours ours, Plain plain) {
 void compareOpening(const char* what, const QString& path, char separator) {
     std::size_t read = 0;
     std::size_t plainRead = 0;
-    const Race result =
-        race([&] { read = readSavedRun(path, RunRecorder::kMaxRunPoints).timesSec.size(); },
-             [&] { plainRead = strtodPass(path, separator); });
+    const Race result = race(
+        [&] {
+            read = readSavedRun(path, RunRecorder::kMaxRunPoints, kMaxRunChannels).timesSec.size();
+        },
+        [&] { plainRead = strtodPass(path, separator); });
     std::printf("open %s: readSavedRun %6.1f ms, strtod pass %6.1f ms, ratio %.3f (target <= 2.0), "
                 "%s\n",
                 what, result.oursMs, result.plainMs, result.oursMs / result.plainMs,

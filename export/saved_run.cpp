@@ -15,11 +15,15 @@
 
 namespace {
 
-// The program's rows stay well within this: a CSV row is a 29-character clock time, running
-// seconds below 2^31 with three decimals, the shortest form of a reading and CR LF, at most 71
-// bytes; a data file's line is shorter.
+// The program's rows stay well within this: a CSV row of one channel is a 29-character clock
+// time, running seconds below 2^31 with three decimals, the shortest form of a reading and CR LF,
+// at most 71 bytes; a data file's line is shorter.
 constexpr std::int64_t kRowBytesAtMost = 128;
-// Room for the header: a dozen "# key: value" lines and the column row.
+// Each further channel's cell: a comma and the shortest form of a reading or a ratio, at most 25
+// bytes ("-2.2250738585072014e-308").
+constexpr std::int64_t kCellBytesAtMost = 32;
+// Room for the header: a dozen "# key: value" lines for the run and for each channel, and the
+// column row. A file's first bytes up to this size are read to find its column row.
 constexpr std::int64_t kHeaderBytesAtMost = std::int64_t{1} << 20;
 
 QString errorMessage(const QString& file, std::int64_t line, const QString& reason) {
@@ -35,24 +39,25 @@ SavedRunName nameKind(const QString& path) {
                                                          : SavedRunName::Other;
 }
 
-QString tooLarge(std::int64_t bytes, std::int64_t maxPoints) {
+QString tooLarge(std::int64_t bytes, std::int64_t maxPoints, std::size_t channels) {
     return QStringLiteral("the file holds %1 bytes, more than a run of at most %2 points fills")
-        .arg(bytes)
-        .arg(maxPoints);
+               .arg(bytes)
+               .arg(maxPoints) +
+           (channels > 1 ? QStringLiteral(" with %1 channels").arg(channels) : QString());
 }
 
-// The file's bytes, at most `count` of them, read in one go into memory of their size. Read
-// rather than mapped: a file another program empties meanwhile then only ends early, where a
-// mapping would end the program. A file growing meanwhile, as a running run's journal does, is
-// read as far as it was.
-QByteArray readAtMost(QFile& file, std::int64_t count) {
+// The file's bytes after those in `bytes`, until it holds `count` of them, read in one go into
+// memory of their size. Read rather than mapped: a file another program empties meanwhile then
+// only ends early, where a mapping would end the program. A file growing meanwhile, as a running
+// run's journal does, is read as far as it was.
+void readOnto(QFile& file, QByteArray& bytes, std::int64_t count) {
     if (!file.isSequential()) {
-        QByteArray bytes(std::min<qint64>(file.size(), count), Qt::Uninitialized);
-        bytes.resize(std::max<qint64>(file.read(bytes.data(), bytes.size()), 0));
-        return bytes;
+        const qsizetype had = bytes.size();
+        bytes.resize(std::max<qint64>(std::min<qint64>(file.size(), count), had));
+        bytes.resize(had + std::max<qint64>(file.read(bytes.data() + had, bytes.size() - had), 0));
+        return;
     }
     constexpr qint64 kPipeChunk = qint64{1} << 16;
-    QByteArray bytes;
     while (bytes.size() < count) {
         const QByteArray chunk = file.read(std::min<qint64>(kPipeChunk, count - bytes.size()));
         if (chunk.isEmpty()) {
@@ -60,7 +65,24 @@ QByteArray readAtMost(QFile& file, std::int64_t count) {
         }
         bytes += chunk;
     }
-    return bytes;
+}
+
+// The channels the column row among a CSV's first bytes declares, the columns after its time and
+// running seconds; 1 for a data file, whose lines have no commas, and for a head without its
+// column row, which only a file of no more than one channel's size is read with.
+std::size_t declaredChannels(std::string_view head) {
+    SavedRunLines lines(head);
+    while (!lines.atEnd()) {
+        const TextLine line = lines.next();
+        if (!line.ended) {
+            break;
+        }
+        if (!line.text.starts_with('#')) {
+            const auto commas = std::count(line.text.begin(), line.text.end(), ',');
+            return commas > 2 ? static_cast<std::size_t>(commas - 1) : 1;
+        }
+    }
+    return 1;
 }
 
 } // namespace
@@ -103,26 +125,44 @@ SavedRunError::SavedRunError(QString file, std::int64_t line, QString reason)
     : Exception(errorMessage(file, line, reason)), m_file(std::move(file)), m_line(line),
       m_reason(std::move(reason)) {}
 
-std::int64_t savedRunMaxBytes(std::int64_t maxPoints) {
-    return std::max<std::int64_t>(maxPoints, 0) * kRowBytesAtMost + kHeaderBytesAtMost;
+std::int64_t savedRunMaxBytes(std::int64_t maxPoints, std::size_t channels) {
+    const auto furtherCells = static_cast<std::int64_t>(std::max<std::size_t>(channels, 1) - 1);
+    return std::max<std::int64_t>(maxPoints, 0) *
+               (kRowBytesAtMost + furtherCells * kCellBytesAtMost) +
+           kHeaderBytesAtMost;
 }
 
-SavedRun readSavedRun(const QString& path, std::int64_t maxPoints) {
+SavedRun readSavedRun(const QString& path, std::int64_t maxPoints, std::size_t maxChannels) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
     }
-    const std::int64_t limit = savedRunMaxBytes(maxPoints);
-    if (!file.isSequential() && file.size() > limit) {
-        throw SavedRunError(path, 0, tooLarge(file.size(), maxPoints));
+    const auto refuseIfLarger = [&](std::int64_t bytes, std::size_t channels) {
+        if (bytes > savedRunMaxBytes(maxPoints, channels)) {
+            throw SavedRunError(path, 0, tooLarge(bytes, maxPoints, channels));
+        }
+    };
+    const auto checkRead = [&] {
+        if (file.error() != QFileDevice::NoError) {
+            throw SavedRunError(path, 0,
+                                QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        }
+    };
+    if (!file.isSequential()) {
+        refuseIfLarger(file.size(), maxChannels);
     }
-    const QByteArray bytes = readAtMost(file, limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        throw SavedRunError(path, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    QByteArray bytes;
+    readOnto(file, bytes, kHeaderBytesAtMost);
+    checkRead();
+    const std::size_t channels =
+        std::min(declaredChannels({bytes.constData(), static_cast<std::size_t>(bytes.size())}),
+                 std::max<std::size_t>(maxChannels, 1));
+    if (!file.isSequential()) {
+        refuseIfLarger(file.size(), channels);
     }
-    if (bytes.size() > limit) {
-        throw SavedRunError(path, 0, tooLarge(bytes.size(), maxPoints));
-    }
+    readOnto(file, bytes, savedRunMaxBytes(maxPoints, channels) + 1);
+    checkRead();
+    refuseIfLarger(bytes.size(), channels);
     try {
         return parseSavedRun({bytes.constData(), static_cast<std::size_t>(bytes.size())}, maxPoints,
                              nameKind(path));

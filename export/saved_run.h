@@ -101,9 +101,12 @@ private:
 enum class SavedRunName { Other, Journal };
 
 // Reads the run in the file at `path`. `maxPoints` is the most points a run holds
-// (RunRecorder::kMaxRunPoints); a file with more, or larger than such a run's file can be
-// (checked before reading), is refused. Throws SavedRunError.
-SavedRun readSavedRun(const QString& path, std::int64_t maxPoints);
+// (RunRecorder::kMaxRunPoints) and `maxChannels` the most channels (kMaxRunChannels); a file with
+// more points, or larger than a run of them with the channels its column row declares (at most
+// `maxChannels`) can fill, is refused: a file larger than the most channels allow before anything
+// of it is read, a smaller one once its header is read and before its rows are. Throws
+// SavedRunError.
+SavedRun readSavedRun(const QString& path, std::int64_t maxPoints, std::size_t maxChannels);
 
 // The same from the file's bytes; the error names no file. A file written point by point as its
 // run went may end in a line a crash cut, without its line end: that line is dropped. A CSV says
@@ -111,6 +114,6 @@ SavedRun readSavedRun(const QString& path, std::int64_t maxPoints);
 // file only by its journal's name. Any other line that cannot be read is refused.
 SavedRun parseSavedRun(std::string_view content, std::int64_t maxPoints, SavedRunName name);
 
-// The largest file a run of `maxPoints` points is read from: room for every row the program
-// writes and a header.
-std::int64_t savedRunMaxBytes(std::int64_t maxPoints);
+// The largest file a run of `maxPoints` points and `channels` channels is read from: room for
+// every row the program writes, with a cell for each channel, and a header.
+std::int64_t savedRunMaxBytes(std::int64_t maxPoints, std::size_t channels);

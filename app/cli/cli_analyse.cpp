@@ -14,7 +14,8 @@ int runAnalyse(const CliOptions& options) {
     const std::string& file = options.file.value_or(std::string());
     SavedRun run;
     try {
-        run = readSavedRun(QString::fromStdString(file), RunRecorder::kMaxRunPoints);
+        run =
+            readSavedRun(QString::fromStdString(file), RunRecorder::kMaxRunPoints, kMaxRunChannels);
     } catch (const SavedRunError& error) {
         // The reader names the file and the line; the usage would only hide them.
         std::fprintf(stderr, "laserpower analyse: %s\n", error.what());

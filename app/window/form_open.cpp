@@ -49,7 +49,7 @@ void TForm1::Open1Click(TObject* /*Sender*/) {
 void TForm1::openSavedRun(const QString& path) {
     // Read whole before anything changes: a file that cannot be read goes to the error box with
     // its line, and the run on screen stays as it was.
-    const SavedRun saved = readSavedRun(path, RunRecorder::kMaxRunPoints);
+    const SavedRun saved = readSavedRun(path, RunRecorder::kMaxRunPoints, kMaxRunChannels);
     if (unsavedPointCount() > 0 &&
         !giveUpUnsavedPoints(QStringLiteral("Open another run anyway?"))) {
         return;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The statistics window's texts: powers in the meter's unit, percentages, drift and running time,
-// "n/a" for a figure without meaning, and the decimal point whatever the locale.
+// The statistics window's texts: powers in the meter's unit, ratios and other percentages, drift
+// and running time, "n/a" for a figure without meaning, and the decimal point whatever the locale.
 #include "comma_locale.h"
 #include "statistics_texts.h"
 
@@ -20,6 +20,16 @@ TEST(StatisticsTexts, FiguresInTheirUnitsOrNotAvailable) {
     EXPECT_EQ(driftFigureText(std::nullopt), "n/a");
     CommaLocale comma;
     EXPECT_EQ(powerFigureText(1.5, PowerUnit::Milliwatt), "1.5 mW");
+}
+
+TEST(StatisticsTexts, AChannelsValuesInItsMetersUnitOrARatioInPercent) {
+    EXPECT_EQ(channelFigureText(12.3456789, PowerUnit::Milliwatt), "12.3457 mW");
+    EXPECT_EQ(channelFigureText(0.2008, PowerUnit::Watt), "0.2008 W");
+    EXPECT_EQ(channelFigureText(49.87654, std::nullopt), "49.88 %");
+    EXPECT_EQ(channelFigureText(std::nullopt, std::nullopt), "n/a");
+    EXPECT_EQ(channelUnitSymbol(PowerUnit::Milliwatt), "mW");
+    EXPECT_EQ(channelUnitSymbol(PowerUnit::Watt), "W");
+    EXPECT_EQ(channelUnitSymbol(std::nullopt), "%");
 }
 
 TEST(StatisticsTexts, RunningTimeInWholeSecondsWithTheLargerUnitsOnceThereAreAny) {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // View > Alignment: a window of its own beside the main one that follows every accepted reading
 // in large digits, holds the peak until it is reset, smooths the digits but never the recorded
-// points, and says when the meter is lost.
+// points, and says when the meter is lost. On a bench it follows the meter or ratio chosen, a ratio
+// in percent as a power.
 #include "run_form.h"
 
 #include "alignment_window.h"
 #include "glyph_cache_text.h"
 #include "peak_bar.h"
 
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QString shown(const AlignmentWindow& window, const char* name) {
+    if (const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name))) {
+        return label->text();
+    }
+    const auto* big = window.findChild<GlyphCacheText*>(QString::fromLatin1(name));
+    return big ? big->text() : QStringLiteral("<none>");
+}
+
 class AlignmentView : public RunForm {
 protected:
     void SetUp() override {
@@ -31,13 +41,7 @@ protected:
 
     AlignmentWindow* window() const { return form->findChild<AlignmentWindow*>(); }
 
-    QString text(const char* name) const {
-        if (const auto* label = window()->findChild<QLabel*>(QString::fromLatin1(name))) {
-            return label->text();
-        }
-        const auto* big = window()->findChild<GlyphCacheText*>(QString::fromLatin1(name));
-        return big ? big->text() : QStringLiteral("<none>");
-    }
+    QString text(const char* name) const { return shown(*window(), name); }
     int bar() const { return window()->findChild<PeakBar*>("bar")->value(); }
     QSpinBox* smoothing() const { return window()->findChild<QSpinBox*>("smoothing"); }
 
@@ -58,6 +62,8 @@ TEST_F(AlignmentView, OpensBesideTheMainWindowWithDigitsReadableFromAcrossTheBen
     EXPECT_GE(digits->height(), 72);
     EXPECT_EQ(text("digits"), "----") << "no reading yet";
     EXPECT_EQ(text("peak"), "Peak n/a");
+    EXPECT_FALSE(window()->findChild<QComboBox*>("source")->isVisibleTo(window()))
+        << "one meter has nothing to choose";
 }
 
 TEST_F(AlignmentView, FollowsEachReadingAgainstThePeakHeldSinceTheLastReset) {
@@ -137,6 +143,81 @@ TEST_F(AlignmentView, AWindowOpenedAgainStartsAfresh) {
     EXPECT_EQ(text("peak"), "Peak n/a");
     readings({2.0});
     EXPECT_EQ(text("peak"), "Peak 2 mW");
+}
+
+// The window on a bench of COM1 and COM3 following their ratio, as its owner feeds it.
+class AlignmentSources : public testing::Test {
+protected:
+    void SetUp() override {
+        window->onSourceChosen = [this](int chosen) { chosenByOperator.push_back(chosen); };
+        window->setSources(kSources, 2);
+    }
+
+    QString text(const char* name) const { return shown(*window, name); }
+    int bar() const { return window->findChild<PeakBar*>("bar")->value(); }
+    QComboBox* sourceList() const { return window->findChild<QComboBox*>("source"); }
+
+    const QStringList kSources{"COM1", "COM3", "COM3/COM1"};
+    QWidget owner;
+    AlignmentWindow* window = new AlignmentWindow(&owner);
+    std::vector<int> chosenByOperator;
+};
+
+TEST_F(AlignmentSources, ARatioDrivesThePeakTheBarAndTheShareOfThePeakAsAPowerDoes) {
+    ASSERT_TRUE(sourceList()->isVisibleTo(window));
+    EXPECT_EQ(sourceList()->currentText(), "COM3/COM1");
+    window->showValue(50.0, "%");
+    EXPECT_EQ(text("digits"), "50");
+    EXPECT_EQ(text("unit"), "%");
+    EXPECT_EQ(text("peak"), "Peak 50 %");
+    EXPECT_EQ(text("percent"), "100.0 % of peak");
+    EXPECT_EQ(bar(), 1000);
+    window->showValue(40.0, "%");
+    EXPECT_EQ(text("digits"), "40");
+    EXPECT_EQ(text("peak"), "Peak 50 %");
+    EXPECT_EQ(text("percent"), "80.0 % of peak");
+    EXPECT_EQ(bar(), 800);
+}
+
+TEST_F(AlignmentSources, ARatioWithoutANumberShowsNotAvailableAndKeepsThePeak) {
+    window->showValue(50.0, "%");
+    window->showNoNumber();
+    EXPECT_EQ(text("digits"), "n/a");
+    EXPECT_EQ(text("peak"), "Peak 50 %");
+    EXPECT_EQ(text("percent"), "n/a % of peak");
+    EXPECT_EQ(bar(), 0);
+    window->showValue(25.0, "%");
+    EXPECT_EQ(text("digits"), "25");
+    EXPECT_EQ(text("percent"), "50.0 % of peak") << "against the peak held across";
+}
+
+TEST_F(AlignmentSources, AnotherSourceStartsAfreshPeakIncluded) {
+    const std::pair<const char*, std::function<void(AlignmentWindow&)>> ways[] = {
+        {"the operator",
+         [](AlignmentWindow& w) { w.findChild<QComboBox*>("source")->setCurrentIndex(0); }},
+        {"the owner", [this](AlignmentWindow& w) { w.setSources(kSources, 1); }},
+        {"another list",
+         [](AlignmentWindow& w) {
+             w.setSources({"COM1", "COM2"}, 1);
+         }},
+    };
+    for (const auto& [who, choose] : ways) {
+        SCOPED_TRACE(who);
+        window->showValue(50.0, "%");
+        choose(*window);
+        EXPECT_EQ(text("digits"), "----");
+        EXPECT_EQ(text("unit"), "");
+        EXPECT_EQ(text("peak"), "Peak n/a");
+        EXPECT_EQ(bar(), 0);
+        window->showReading(2.0, PowerUnit::Milliwatt);
+        EXPECT_EQ(text("peak"), "Peak 2 mW") << "the new source's own peak";
+    }
+    EXPECT_EQ(chosenByOperator, std::vector<int>({0})) << "only the operator's choice is told";
+
+    window->setSources({"COM1", "COM2"}, 1);
+    EXPECT_EQ(text("peak"), "Peak 2 mW") << "the same list and choice change nothing";
+    window->setSources({"COM1"}, 0);
+    EXPECT_FALSE(sourceList()->isVisibleTo(window)) << "one source has nothing to choose";
 }
 
 } // namespace

@@ -140,8 +140,8 @@ TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCe
     dialogs.saveAnswers.push_back(out.filePath(QStringLiteral("bench.csv")));
     dialogs.saveFilterIndex = 2;
     form->Data1->Click();
-    const SavedRun saved =
-        readSavedRun(out.filePath(QStringLiteral("bench.csv")), RunRecorder::kMaxRunPoints);
+    const SavedRun saved = readSavedRun(out.filePath(QStringLiteral("bench.csv")),
+                                        RunRecorder::kMaxRunPoints, kMaxRunChannels);
     ASSERT_EQ(saved.channels.size(), 3U);
     EXPECT_EQ(saved.channels[0].column, "power_COM1_mW");
     EXPECT_EQ(saved.channels[1].column, "power_COM2_W");

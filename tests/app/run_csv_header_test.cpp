@@ -157,7 +157,7 @@ TEST_F(RunCsvHeader, AJournalOfSeveralChannelsHasTheirColumnsAndReadsBackIntoThe
     journal.append(std::vector<double>{201.0, kNone, kNone}, 60.0, startMs + 60'000, clock.now());
     journal.close();
 
-    const SavedRun run = readSavedRun(journal.path(), 100);
+    const SavedRun run = readSavedRun(journal.path(), 100, kMaxRunChannels);
     ASSERT_EQ(run.channels.size(), 3U);
     EXPECT_EQ(run.channels[0].values, (std::vector<double>{200.5, 201.0}));
     EXPECT_EQ(run.channels[1].values[0], 0.1);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // View > Statistics: a window beside the main one whose figures follow the run point by point, in
 // the meter's unit, and "n/a" where a figure has no meaning yet; and the run's Allan deviation and
-// histogram, worked out when their tab is opened.
+// histogram, worked out when their tab is opened. A bench's run shows the channel the operator
+// chooses, a ratio's in percent.
 #include "custom_plot.h"
+#include "fake_clock.h"
 #include "run_form.h"
 
+#include "run_recorder.h"
 #include "statistics_window.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -194,6 +198,142 @@ TEST_F(OnDemandStatistics, HistogramMarksTheMeanAndOneSigmaEitherSide) {
     EXPECT_NEAR(markerAt("plusSigma"), 4.5 + sigma, 1e-12);
     EXPECT_EQ(labelText("histogramSummary"),
               "8 points in 3 bins of 2.33333 mW; mean 4.5 mW, σ 2.44949 mW (dashed: ±1σ).");
+}
+
+TEST(StatisticsChannels, EachMeterByItsPortInItsUnitThenTheRatioInPercent) {
+    const RunChannels bench{{{"COM1", PowerUnit::Milliwatt}, {"COM3", PowerUnit::Watt}},
+                            RatioChoice{"COM3", "COM1"}};
+    EXPECT_EQ(statisticsChannels(bench, PowerUnit::Milliwatt),
+              (std::vector<StatisticsChannel>{{"COM1", PowerUnit::Milliwatt},
+                                              {"COM3", PowerUnit::Watt},
+                                              {"COM3/COM1", std::nullopt}}));
+    EXPECT_EQ(statisticsChannels(RunChannels{}, PowerUnit::Watt),
+              (std::vector<StatisticsChannel>{{"", PowerUnit::Watt}}))
+        << "the one meter of a run that names none";
+}
+
+// A bench of COM1 in mW and COM3 in W with their ratio COM3/COM1, recorded at interval 0: row i
+// (from 1) has COM1 at i mW and COM3 at 0.1 i² mW, so that the ratio is 10 i %; COM3 gave nothing
+// in the third row.
+class BenchStatistics : public testing::Test, private RunRecorder::Listener {
+protected:
+    void SetUp() override {
+        const RunPlan plan{0,
+                           100,
+                           {{{"COM1", PowerUnit::Milliwatt}, {"COM3", PowerUnit::Watt}},
+                            RatioChoice{"COM3", "COM1"}}};
+        std::optional<RunBuffer> buffer = RunRecorder::bufferFor(plan);
+        ASSERT_TRUE(buffer);
+        ASSERT_TRUE(recorder.start(plan, std::move(*buffer)));
+        for (int i = 1; i <= 8; ++i) {
+            clock.advance(400ms);
+            recorder.takeReading(0, double(i), clock.wallTimeMs());
+            if (i != 3) {
+                recorder.takeReading(1, 0.0001 * i * i, clock.wallTimeMs());
+            }
+        }
+        recorder.stop();
+        ASSERT_EQ(recorder.points().count(), 8);
+        channels = statisticsChannels(plan.channels, PowerUnit::Milliwatt);
+        window->showFigures(recorder, channels);
+    }
+
+    QString figure(const char* name) const {
+        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    QComboBox* channelList() const { return window->findChild<QComboBox*>("channel"); }
+    void openTab(int index) const { window->findChild<QTabWidget*>()->setCurrentIndex(index); }
+    QString allanCell(int row, int column) const {
+        const auto* table = window->findChild<QTableWidget*>("allanTable");
+        return row < table->rowCount() ? table->item(row, column)->text()
+                                       : QStringLiteral("<none>");
+    }
+    QString allanColumn(int column) const {
+        return window->findChild<QTableWidget*>("allanTable")->horizontalHeaderItem(column)->text();
+    }
+
+    FakeClock clock;
+    RunRecorder recorder{clock, *this};
+    std::vector<StatisticsChannel> channels;
+    QWidget owner;
+    StatisticsWindow* window = new StatisticsWindow(&owner);
+
+private:
+    void pointRecorded() override {}
+    void runEnded() override {}
+    void pointsLeftChanged() override {}
+};
+
+TEST_F(BenchStatistics, ShowsTheChosenChannelsFiguresARatioInPercent) {
+    ASSERT_TRUE(channelList()->isVisibleTo(window));
+    EXPECT_EQ(channelList()->count(), 3);
+    EXPECT_EQ(channelList()->currentText(), "COM1") << "the first channel to begin with";
+    const struct {
+        const char* name;
+        const char* recorded;
+        const char* missed;
+        const char* mean;
+        const char* min;
+        const char* max;
+    } cases[] = {
+        {"COM1", "8", "0", "4.5 mW", "1 mW", "8 mW"},
+        {"COM3", "7", "1", "0.00278571 W", "0.0001 W", "0.0064 W"},
+        {"COM3/COM1", "7", "1", "47.14 %", "10 %", "80 %"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        channelList()->setCurrentIndex(channelList()->findText(c.name));
+        EXPECT_EQ(figure("recorded"), c.recorded);
+        EXPECT_EQ(figure("missed"), c.missed);
+        EXPECT_EQ(figure("mean"), c.mean);
+        EXPECT_EQ(figure("min"), c.min);
+        EXPECT_EQ(figure("max"), c.max);
+        EXPECT_EQ(figure("runningTime"), "3 s") << "the run's, whichever channel";
+    }
+    EXPECT_EQ(figure("deviation"), "25.63 %");
+}
+
+TEST_F(BenchStatistics, TheAllanDeviationAndHistogramFollowTheChosenChannel) {
+    openTab(1);
+    EXPECT_EQ(allanColumn(1), "Deviation (mW)");
+    EXPECT_EQ(allanCell(0, 3), "7") << "COM1's eight points in a row";
+    channelList()->setCurrentIndex(2);
+    EXPECT_EQ(allanColumn(1), "Deviation (%)");
+    // The ratio's empty third cell is a hole: of the seven neighbours, five pairs remain.
+    EXPECT_EQ(allanCell(0, 3), "5");
+    EXPECT_EQ(allanCell(1, 3), "2");
+
+    openTab(2);
+    const auto* plot = window->findChild<QCustomPlot*>("histogramPlot");
+    EXPECT_EQ(plot->xAxis->label(), "Ratio (%)");
+    // ⌈√7⌉ = 3 bins of 70/3 from 10 %: 10, 20 | 40, 50 | 60, 70, 80; the empty cell left out.
+    const auto* bars = plot->findChild<QCPBars*>();
+    ASSERT_EQ(bars->dataCount(), 3);
+    EXPECT_EQ(bars->data()->at(0)->value, 2);
+    EXPECT_EQ(bars->data()->at(1)->value, 2);
+    EXPECT_EQ(bars->data()->at(2)->value, 3);
+    EXPECT_EQ(window->findChild<QLabel*>("histogramSummary")->text(),
+              "7 points in 3 bins of 23.3333 %; mean 47.1429 %, σ 25.6348 % (dashed: ±1σ).");
+    channelList()->setCurrentIndex(0);
+    EXPECT_EQ(plot->xAxis->label(), "Power (mW)");
+    EXPECT_TRUE(window->findChild<QLabel*>("histogramSummary")->text().startsWith("8 points"));
+}
+
+TEST_F(BenchStatistics, TheChoiceStaysWhileTheChannelsDoAndAOneMeterRunListsNone) {
+    channelList()->setCurrentIndex(1);
+    window->showFigures(recorder, channels);
+    EXPECT_EQ(channelList()->currentText(), "COM3") << "the same channels, the next point";
+    EXPECT_EQ(figure("mean"), "0.00278571 W");
+
+    const std::vector<StatisticsChannel> noRatio(channels.begin(), channels.begin() + 2);
+    window->showFigures(recorder, noRatio);
+    EXPECT_EQ(channelList()->count(), 2);
+    EXPECT_EQ(channelList()->currentText(), "COM1") << "other channels start from the first";
+    EXPECT_EQ(figure("mean"), "4.5 mW");
+
+    window->showFigures(recorder, PowerUnit::Watt);
+    EXPECT_FALSE(channelList()->isVisibleTo(window)) << "nothing to choose";
+    EXPECT_EQ(figure("mean"), "4.5 W");
 }
 
 } // namespace

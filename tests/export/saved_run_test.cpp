@@ -4,6 +4,8 @@
 // refused at their line.
 #include "saved_run.h"
 
+#include "address_space_cap.h"
+#include "c_format.h"
 #include "comma_locale.h"
 #include "csv_file.h"
 #include "csv_row.h"
@@ -31,6 +33,8 @@ namespace saved_run_test {
 namespace {
 
 constexpr std::int64_t kRoomy = 1'000'000;
+// The most channels a run has, as the program gives them: eight meters and a ratio.
+constexpr std::size_t kMostChannels = 9;
 const QDateTime kStartedAt(QDate(2026, 12, 15), QTime(16, 54, 3, 412));
 const std::int64_t kStartedMs = kStartedAt.toMSecsSinceEpoch();
 
@@ -109,7 +113,7 @@ TEST_F(SavedRunFile, ACsvWithTimesReadsBackExactlyAndWritesAgainByteForByte) {
     writeCsvFile(original, savedHeader("W", recorded.values.size()), "W", recorded.values,
                  recorded.timesSec, recorded.clockTimesMs);
 
-    const SavedRun run = readSavedRun(original, kRoomy);
+    const SavedRun run = readSavedRun(original, kRoomy, kMostChannels);
     EXPECT_EQ(run.form, SavedRunForm::CsvWithTimes);
     ASSERT_EQ(run.channels.size(), 1U);
     const SavedChannel& channel = run.channels.front();
@@ -177,7 +181,7 @@ TEST_F(SavedRunFile, ACsvOfSeveralChannelsReadsBackIntoThemAndWritesAgainByteFor
     const QString original = path(QStringLiteral("bench.csv"));
     writeCsvFile(original, header, written, times, clock);
 
-    const SavedRun run = readSavedRun(original, kRoomy);
+    const SavedRun run = readSavedRun(original, kRoomy, kMostChannels);
     ASSERT_EQ(run.channels.size(), 3U);
     EXPECT_EQ(run.timesSec, times);
     EXPECT_EQ(run.clockTimesMs, clock);
@@ -243,7 +247,7 @@ TEST_F(SavedRunFile, TheRowsAWatchPrintsReadWithoutAHeader) {
     write(file, "time,elapsed_s,power_mW\n"
                 "2026-12-15T16:54:03.412+01:00,0.000,12.5\n"
                 "2026-12-15T16:54:03.812+01:00,0.400,12.25\n");
-    const SavedRun run = readSavedRun(file, kRoomy);
+    const SavedRun run = readSavedRun(file, kRoomy, kMostChannels);
     EXPECT_EQ(run.channels.at(0).values, (std::vector<double>{12.5, 12.25}));
     EXPECT_EQ(run.timesSec, (std::vector<double>{0.0, 0.4}));
     EXPECT_EQ(run.clockTimesMs, (std::vector<std::int64_t>{1'797'350'043'412, 1'797'350'043'812}));
@@ -263,7 +267,7 @@ TEST_F(SavedRunFile, AJournalCutByACrashKeepsItsWholeRowsAndLeavesOutTheTornOne)
     journal.append(12.75, 60.0, kStartedMs + 60'000, Clock::TimePoint{});
     journal.close();
 
-    const SavedRun whole = readSavedRun(journalPath, kRoomy);
+    const SavedRun whole = readSavedRun(journalPath, kRoomy, kMostChannels);
     EXPECT_EQ(whole.channels.at(0).values, (std::vector<double>{12.5, 12.75}));
     EXPECT_EQ(whole.intervalSec, 60);
     EXPECT_FALSE(whole.tornLastLineDropped);
@@ -271,7 +275,7 @@ TEST_F(SavedRunFile, AJournalCutByACrashKeepsItsWholeRowsAndLeavesOutTheTornOne)
     for (const std::string_view torn : {"2", "2026-12-15T16:56:03.412+01:00,120.000,1", "\r"}) {
         SCOPED_TRACE(std::string(torn));
         append(journalPath, torn);
-        const SavedRun run = readSavedRun(journalPath, kRoomy);
+        const SavedRun run = readSavedRun(journalPath, kRoomy, kMostChannels);
         EXPECT_EQ(run.channels.at(0).values, whole.channels.at(0).values);
         EXPECT_EQ(run.timesSec, whole.timesSec);
         EXPECT_TRUE(run.tornLastLineDropped);
@@ -302,12 +306,12 @@ TEST_F(SavedRunFile, OnlyAFileWrittenPointByPointMayEndInATornLine) {
         const QString file = path(QString::fromLatin1(c.name));
         write(file, c.content);
         if (c.dropped) {
-            const SavedRun run = readSavedRun(file, kRoomy);
+            const SavedRun run = readSavedRun(file, kRoomy, kMostChannels);
             EXPECT_EQ(run.channels.at(0).values, std::vector<double>{1.0});
             EXPECT_TRUE(run.tornLastLineDropped);
         } else {
             try {
-                readSavedRun(file, kRoomy);
+                readSavedRun(file, kRoomy, kMostChannels);
                 ADD_FAILURE() << "read";
             } catch (const SavedRunError& error) {
                 EXPECT_TRUE(error.reason().contains(QStringLiteral("cut off"))) << error.what();
@@ -330,7 +334,7 @@ TEST_F(SavedRunFile, ADataFileReadsBackAndWritesAgainByteForByteInBothForms) {
         const QString original = path(QStringLiteral("run.txt"));
         writeDataFile(original, recorded.values, recorded.timesSec, c.intervalSec);
 
-        const SavedRun run = readSavedRun(original, kRoomy);
+        const SavedRun run = readSavedRun(original, kRoomy, kMostChannels);
         EXPECT_EQ(run.form, SavedRunForm::DataFile);
         EXPECT_EQ(run.intervalSec, c.intervalSec);
         ASSERT_EQ(run.channels.size(), 1U);
@@ -553,8 +557,9 @@ TEST_F(SavedRunFile, AFileThatCannotBeReadOrIsTooLargeIsRefusedBeforeReading) {
     const QString huge = path(QStringLiteral("huge.csv"));
     QFile sparse(huge);
     ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
-    // A file a run of 10 points cannot fill, though holey: nothing of it is read.
-    ASSERT_TRUE(sparse.resize(savedRunMaxBytes(10) + 1));
+    // A file a run of 10 points cannot fill whatever its channels, though holey: nothing of it is
+    // read.
+    ASSERT_TRUE(sparse.resize(savedRunMaxBytes(10, kMostChannels) + 1));
     sparse.close();
     const struct {
         QString file;
@@ -567,7 +572,7 @@ TEST_F(SavedRunFile, AFileThatCannotBeReadOrIsTooLargeIsRefusedBeforeReading) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         try {
-            readSavedRun(c.file, 10);
+            readSavedRun(c.file, 10, kMostChannels);
             ADD_FAILURE() << "read";
         } catch (const SavedRunError& error) {
             EXPECT_EQ(error.file(), c.file);
@@ -580,7 +585,7 @@ TEST_F(SavedRunFile, AFileThatCannotBeReadOrIsTooLargeIsRefusedBeforeReading) {
 
 TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
     const std::string run = "0    1.500000 \r\n60    1.250000 \r\n";
-    const std::string tooLarge(std::size_t(savedRunMaxBytes(1)) + 1, '#');
+    const std::string tooLarge(std::size_t(savedRunMaxBytes(1, 1)) + 1, '#');
     for (const std::string* content : {&run, &tooLarge}) {
         const QString fifo = path(QStringLiteral("fifo-%1").arg(content->size()));
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -595,11 +600,11 @@ TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
             }
         });
         if (content == &run) {
-            EXPECT_EQ(readSavedRun(fifo, 10).channels.at(0).values,
+            EXPECT_EQ(readSavedRun(fifo, 10, kMostChannels).channels.at(0).values,
                       (std::vector<double>{1.5, 1.25}));
         } else {
             try {
-                readSavedRun(fifo, 1);
+                readSavedRun(fifo, 1, kMostChannels);
                 ADD_FAILURE() << "read";
             } catch (const SavedRunError& error) {
                 EXPECT_TRUE(
@@ -611,11 +616,82 @@ TEST_F(SavedRunFile, APipeIsReadToItsEndAndRefusedPastTheLimit) {
     }
 }
 
+// The column row of a bench of eight meters and their ratio.
+std::string benchOfNineColumns() {
+    std::string columns = "time,elapsed_s";
+    for (int meter = 1; meter <= 8; ++meter) {
+        columns += ",power_COM" + std::to_string(meter) + "_mW";
+    }
+    return columns + ",ratio_COM2_COM1_pct\r\n";
+}
+
+TEST_F(SavedRunFile, ALargerBoundFollowsTheChannelsTheFileDeclares) {
+    // Every cell of every row as long as the program ever writes one: the largest file of its
+    // points, larger than one channel's rows could fill.
+    constexpr std::int64_t kRows = 10'000;
+    const std::string longest = ",-2.2250738585072014e-308";
+    std::string content = "# interval_s: 1\r\n" + benchOfNineColumns();
+    for (std::int64_t row = 0; row < kRows; ++row) {
+        content += cFormat("2026-12-15T16:54:%02d.%03d+01:00,%lld.000", int(row / 1000 % 60),
+                           int(row % 1000), static_cast<long long>(2'147'000'000 + row));
+        for (int cell = 0; cell < 9; ++cell) {
+            content += longest;
+        }
+        content += "\r\n";
+    }
+    ASSERT_GT(std::int64_t(content.size()), savedRunMaxBytes(kRows, 1));
+    ASSERT_LE(std::int64_t(content.size()), savedRunMaxBytes(kRows, 9));
+    const QString bench = path(QStringLiteral("bench.csv"));
+    write(bench, content);
+    const SavedRun run = readSavedRun(bench, kRows, kMostChannels);
+    ASSERT_EQ(run.channels.size(), 9u);
+    EXPECT_EQ(run.channels.back().values.size(), std::size_t(kRows));
+    EXPECT_EQ(run.channels.back().values.back(), -2.2250738585072014e-308);
+
+    // Files too large for what they declare, holey so that they cost no disk: refused having read
+    // at most their header, which memory capped below their size proves.
+    // A run of these points in one channel fills more than memory is capped to.
+    constexpr std::int64_t kManyRows = 10'000'000;
+    const struct {
+        const char* what;
+        std::string head;
+        std::int64_t size;
+        std::size_t channels;
+    } cases[] = {
+        {"nine channels past their bound", benchOfNineColumns(), savedRunMaxBytes(kManyRows, 9) + 1,
+         9},
+        {"one channel past its bound, within nine's", "time,elapsed_s,power_mW\r\n",
+         savedRunMaxBytes(kManyRows, 1) + 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString huge = path(QStringLiteral("huge.csv"));
+        write(huge, c.head);
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.resize(c.size));
+        AddressSpaceCap cap;
+        try {
+            readSavedRun(huge, kManyRows, kMostChannels);
+            ADD_FAILURE() << "read";
+        } catch (const SavedRunError& error) {
+            const QString expected =
+                QStringLiteral(
+                    "the file holds %1 bytes, more than a run of at most %2 points fills")
+                    .arg(c.size)
+                    .arg(kManyRows);
+            EXPECT_EQ(error.reason(),
+                      c.channels > 1
+                          ? expected + QStringLiteral(" with %1 channels").arg(c.channels)
+                          : expected);
+        }
+    }
+}
+
 TEST_F(SavedRunFile, ADamagedFileIsNamedWithItsLine) {
     const QString file = path(QStringLiteral("damaged.csv"));
     write(file, kTop + kRow + "2026-12-15T16:54:03.812+01:00,0.400,high\r\n");
     try {
-        readSavedRun(file, kRoomy);
+        readSavedRun(file, kRoomy, kMostChannels);
         ADD_FAILURE() << "read";
     } catch (const SavedRunError& error) {
         EXPECT_EQ(error.Message(),

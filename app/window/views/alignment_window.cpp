@@ -6,6 +6,7 @@
 #include "peak_bar.h"
 #include "window_beside.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ constexpr int kDigitsPixels = 96;
 constexpr int kUnitPixels = 40;
 const QString kNoConnection = QStringLiteral(" No Connection ");
 const QString kNoReadingYet = QStringLiteral("----");
+const QString kNoNumber = QStringLiteral("n/a");
 
 QString powerText(double power) {
     return QString::fromStdString(cFormat("%g", power));
@@ -38,6 +40,17 @@ QFont pixelFont(const QFont& base, int pixels, bool bold) {
 
 AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(QStringLiteral("Alignment"));
+
+    m_sourceList = new QComboBox(this);
+    m_sourceList->setObjectName(QStringLiteral("source"));
+    // One meter has nothing to choose.
+    m_sourceList->hide();
+    connect(m_sourceList, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+        startAfresh();
+        if (onSourceChosen) {
+            onSourceChosen(chosen);
+        }
+    });
 
     m_digits = new GlyphCacheText(this);
     m_digits->setObjectName(QStringLiteral("digits"));
@@ -89,36 +102,77 @@ AlignmentWindow::AlignmentWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     });
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(m_digits, 0, 0, 1, 3);
-    layout->addWidget(m_unitSymbol, 0, 3);
-    layout->addWidget(m_bar, 1, 0, 1, 4);
-    layout->addWidget(m_peak, 2, 0);
-    layout->addWidget(m_percent, 2, 1, 1, 3);
+    layout->addWidget(m_sourceList, 0, 0, 1, 4, Qt::AlignLeft);
+    layout->addWidget(m_digits, 1, 0, 1, 3);
+    layout->addWidget(m_unitSymbol, 1, 3);
+    layout->addWidget(m_bar, 2, 0, 1, 4);
+    layout->addWidget(m_peak, 3, 0);
+    layout->addWidget(m_percent, 3, 1, 1, 3);
     auto* controls = new QHBoxLayout;
     controls->addWidget(smoothingLabel);
     controls->addWidget(m_smoothing);
     controls->addStretch(1);
     controls->addWidget(m_reset);
-    layout->addLayout(controls, 3, 0, 1, 4);
+    layout->addLayout(controls, 4, 0, 1, 4);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_reset->setFocus();
     showFigures();
 }
 
-void AlignmentWindow::showReading(double power, PowerUnit unit) {
-    if (m_unit != unit) {
-        m_tracker.clear();
-        m_unit = unit;
-        m_unitSymbol->setText(QString::fromLatin1(unitSymbol(unit)));
+void AlignmentWindow::setSources(const QStringList& names, int chosen) {
+    // A place the list does not have shows the first.
+    if (chosen < 0 || chosen >= names.size()) {
+        chosen = names.isEmpty() ? -1 : 0;
     }
-    m_meterLost = false;
-    m_tracker.add(power);
+    if (names == m_sources && chosen == m_sourceList->currentIndex()) {
+        return;
+    }
+    {
+        // The owner chose it: nothing to tell the owner.
+        const QSignalBlocker quiet(m_sourceList);
+        m_sources = names;
+        m_sourceList->clear();
+        m_sourceList->addItems(names);
+        m_sourceList->setCurrentIndex(chosen);
+        m_sourceList->setVisible(names.size() > 1);
+    }
+    startAfresh();
+}
+
+void AlignmentWindow::showReading(double power, PowerUnit unit) {
+    showValue(power, QString::fromLatin1(unitSymbol(unit)));
+}
+
+void AlignmentWindow::showValue(double value, const QString& unitSymbol) {
+    if (m_unit != unitSymbol) {
+        m_tracker.clear();
+        m_unit = unitSymbol;
+        m_unitSymbol->setText(unitSymbol);
+    }
+    m_noValue.reset();
+    m_tracker.add(value);
     showFigures();
 }
 
+void AlignmentWindow::showNoNumber() {
+    showNoValue(kNoNumber);
+}
+
 void AlignmentWindow::showNoConnection() {
-    m_meterLost = true;
+    showNoValue(kNoConnection);
+}
+
+void AlignmentWindow::showNoValue(const QString& digits) {
+    m_noValue = digits;
     m_tracker.clearReadings();
+    showFigures();
+}
+
+void AlignmentWindow::startAfresh() {
+    m_tracker.clear();
+    m_unit.reset();
+    m_unitSymbol->clear();
+    m_noValue.reset();
     showFigures();
 }
 
@@ -144,9 +198,9 @@ void AlignmentWindow::resetPeak() {
 }
 
 void AlignmentWindow::showFigures() {
-    const QString unit = m_unit ? QString::fromLatin1(unitSymbol(*m_unit)) : QString();
+    const QString unit = m_unit.value_or(QString());
     const std::optional<double> present = m_tracker.present();
-    m_digits->setText(m_meterLost ? kNoConnection : present ? powerText(*present) : kNoReadingYet);
+    m_digits->setText(m_noValue ? *m_noValue : present ? powerText(*present) : kNoReadingYet);
     const std::optional<double> peak = m_tracker.peak();
     m_peak->setText(peak ? QStringLiteral("Peak %1 %2").arg(powerText(*peak), unit)
                          : QStringLiteral("Peak n/a"));

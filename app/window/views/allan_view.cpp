@@ -5,6 +5,7 @@
 #include "c_format.h"
 #include "custom_plot.h"
 #include "statistics_tab_parts.h"
+#include "statistics_texts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -61,8 +62,8 @@ AllanView::AllanView(QWidget* parent) : QWidget(parent) {
 }
 
 void AllanView::showRun(std::span<const double> values, std::span<const double> timesSec,
-                        std::uint16_t intervalSec, PowerUnit unit) {
-    const QString symbol = QString::fromLatin1(unitSymbol(unit));
+                        std::uint16_t intervalSec, std::optional<PowerUnit> unit) {
+    const QString symbol = channelUnitSymbol(unit);
     m_table->setHorizontalHeaderLabels({QStringLiteral("τ (s)"),
                                         QStringLiteral("Deviation (%1)").arg(symbol),
                                         QStringLiteral("% of mean"), QStringLiteral("Pairs")});

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class QCustomPlot;
@@ -17,10 +18,11 @@ class AllanView : public QWidget {
 public:
     explicit AllanView(QWidget* parent);
 
-    // The run's values with their running times, at its interval (0: τ0 is the points' own
-    // mean spacing, and the view says so).
+    // A channel's values with the rows' running times, at the run's interval (0: τ0 is the
+    // points' own mean spacing, and the view says so), in its meter's unit or, with none, a
+    // ratio's percent.
     void showRun(std::span<const double> values, std::span<const double> timesSec,
-                 std::uint16_t intervalSec, PowerUnit unit);
+                 std::uint16_t intervalSec, std::optional<PowerUnit> unit);
 
 private:
     QLabel* m_tau0;

@@ -4,6 +4,7 @@
 #include "c_format.h"
 #include "custom_plot.h"
 #include "statistics_tab_parts.h"
+#include "statistics_texts.h"
 #include "value_histogram.h"
 
 #include <QLabel>
@@ -50,9 +51,10 @@ HistogramView::HistogramView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_plot, 1);
 }
 
-void HistogramView::showRun(std::span<const double> values, PowerUnit unit) {
-    const QString symbol = QString::fromLatin1(unitSymbol(unit));
-    m_plot->xAxis->setLabel(QStringLiteral("Power (%1)").arg(symbol));
+void HistogramView::showRun(std::span<const double> values, std::optional<PowerUnit> unit) {
+    const QString symbol = channelUnitSymbol(unit);
+    m_plot->xAxis->setLabel(
+        (unit ? QStringLiteral("Power (%1)") : QStringLiteral("Ratio (%1)")).arg(symbol));
     const std::optional<ValueHistogram> histogram = valueHistogram(values);
     for (QCPItemStraightLine* line : {m_mean, m_belowMean, m_aboveMean}) {
         line->setVisible(false);
@@ -68,15 +70,17 @@ void HistogramView::showRun(std::span<const double> values, PowerUnit unit) {
                              : std::max(std::abs(histogram->lowest) * kLoneBarShare, 1e-9);
     QVector<double> centres;
     QVector<double> counts;
+    std::int64_t counted = 0;
     for (std::size_t i = 0; i < histogram->counts.size(); ++i) {
         centres << histogram->lowest + (static_cast<double>(i) + 0.5) * histogram->binWidth;
         counts << static_cast<double>(histogram->counts[i]);
+        counted += histogram->counts[i];
     }
     m_bars->setWidth(width);
     m_bars->setData(centres, counts, true);
     placeAt(m_mean, histogram->mean);
     QString summary = QStringLiteral("%1 points in %2 bins of %3 %4; mean %5 %4")
-                          .arg(values.size())
+                          .arg(counted)
                           .arg(histogram->counts.size())
                           .arg(number(histogram->binWidth), symbol, number(histogram->mean));
     if (const std::optional<double> sigma = histogram->standardDeviation) {

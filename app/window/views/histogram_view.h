@@ -6,6 +6,7 @@
 #include "power_unit.h"
 
 #include <QWidget>
+#include <optional>
 #include <span>
 
 class QCPBars;
@@ -17,7 +18,9 @@ class HistogramView : public QWidget {
 public:
     explicit HistogramView(QWidget* parent);
 
-    void showRun(std::span<const double> values, PowerUnit unit);
+    // A channel's values, its empty cells (NaN) left out: a meter's powers in its unit or, with
+    // none, a ratio in percent.
+    void showRun(std::span<const double> values, std::optional<PowerUnit> unit);
 
 private:
     QLabel* m_summary;

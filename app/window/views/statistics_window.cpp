@@ -7,14 +7,18 @@
 #include "statistics_texts.h"
 #include "window_beside.h"
 
+#include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(QStringLiteral("Statistics"));
+    m_channelRow = channelRow();
     m_allan = new AllanView(this);
     m_histogram = new HistogramView(this);
     m_tabs = new QTabWidget(this);
@@ -24,7 +28,29 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     connect(m_tabs, &QTabWidget::currentChanged, this, &StatisticsWindow::showOnDemandTab);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_channelRow);
     layout->addWidget(m_tabs);
+}
+
+QWidget* StatisticsWindow::channelRow() {
+    auto* row = new QWidget(this);
+    auto* label = new QLabel(QStringLiteral("&Channel:"), row);
+    m_channelList = new QComboBox(row);
+    m_channelList->setObjectName(QStringLiteral("channel"));
+    m_channelList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    label->setBuddy(m_channelList);
+    connect(m_channelList, &QComboBox::currentIndexChanged, this, [this] {
+        showChosenFigures();
+        showOnDemandTab();
+    });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(m_channelList);
+    layout->addStretch(1);
+    // A run of one meter has nothing to choose.
+    row->hide();
+    return row;
 }
 
 QWidget* StatisticsWindow::figuresPage() {
@@ -70,21 +96,53 @@ QLabel* StatisticsWindow::addFigure(QFormLayout* layout, const QString& caption,
 }
 
 void StatisticsWindow::showFigures(const RunRecorder& run, PowerUnit unit) {
+    const StatisticsChannel meter{QString(), unit};
+    showFigures(run, std::span(&meter, 1));
+}
+
+void StatisticsWindow::showFigures(const RunRecorder& run,
+                                   std::span<const StatisticsChannel> channels) {
     m_run = &run;
-    m_unit = unit;
-    const RunStatistics& figures = run.statistics();
+    const std::vector<StatisticsChannel> listed =
+        channels.empty() ? std::vector<StatisticsChannel>(1)
+                         : std::vector<StatisticsChannel>(channels.begin(), channels.end());
+    if (listed != m_channels) {
+        m_channels = listed;
+        // The list is filled anew without showing each entry's figures on the way.
+        const QSignalBlocker quiet(m_channelList);
+        m_channelList->clear();
+        for (const StatisticsChannel& channel : m_channels) {
+            m_channelList->addItem(channel.name);
+        }
+        m_channelList->setCurrentIndex(0);
+        m_channelRow->setVisible(m_channels.size() > 1);
+    }
+    showChosenFigures();
+}
+
+std::size_t StatisticsWindow::chosenChannel() const {
+    return static_cast<std::size_t>(std::max(m_channelList->currentIndex(), 0));
+}
+
+void StatisticsWindow::showChosenFigures() {
+    if (!m_run) {
+        return;
+    }
+    const std::size_t channel = chosenChannel();
+    const std::optional<PowerUnit> unit = m_channels[channel].unit;
+    const RunStatistics& figures = m_run->statistics(channel);
     m_recorded->setText(QString::number(figures.count()));
-    m_missed->setText(QString::number(run.missedPoints()));
-    m_runningTime->setText(runningTimeText(run.runningSec()));
-    m_mean->setText(powerFigureText(figures.mean(), unit));
-    m_min->setText(powerFigureText(figures.min(), unit));
-    m_max->setText(powerFigureText(figures.max(), unit));
-    m_deviation->setText(powerFigureText(figures.standardDeviation(), unit));
+    m_missed->setText(QString::number(m_run->missedPoints(channel)));
+    m_runningTime->setText(runningTimeText(m_run->runningSec()));
+    m_mean->setText(channelFigureText(figures.mean(), unit));
+    m_min->setText(channelFigureText(figures.min(), unit));
+    m_max->setText(channelFigureText(figures.max(), unit));
+    m_deviation->setText(channelFigureText(figures.standardDeviation(), unit));
     m_rmsStability->setText(percentFigureText(figures.rmsStabilityPct()));
     m_peakToPeak->setText(percentFigureText(figures.peakToPeakPct()));
     m_drift->setText(driftFigureText(figures.driftPctPerHour()));
-    m_started->setText(run.startedAt().isValid()
-                           ? QLocale().toString(run.startedAt(), QLocale::ShortFormat)
+    m_started->setText(m_run->startedAt().isValid()
+                           ? QLocale().toString(m_run->startedAt(), QLocale::ShortFormat)
                            : QStringLiteral("n/a"));
 }
 
@@ -92,11 +150,14 @@ void StatisticsWindow::showOnDemandTab() {
     if (!m_run) {
         return;
     }
+    const std::size_t channel = chosenChannel();
+    const std::optional<PowerUnit> unit = m_channels[channel].unit;
     const RunBuffer& points = m_run->points();
     if (m_tabs->currentWidget() == m_allan->parentWidget()) {
-        m_allan->showRun(points.values(), points.timesSec(), m_run->plan().intervalSec, m_unit);
+        m_allan->showRun(points.values(channel), points.timesSec(), m_run->plan().intervalSec,
+                         unit);
     } else if (m_tabs->currentWidget() == m_histogram->parentWidget()) {
-        m_histogram->showRun(points.values(), m_unit);
+        m_histogram->showRun(points.values(channel), unit);
     }
 }
 
