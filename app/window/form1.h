@@ -256,9 +256,13 @@ private:
     void showAlignmentReading(std::size_t meter, double power);
     void showAlignmentRatio();
     void showAlignmentLink();
-    // What the window shows: a meter of the bench by its place, or the ratio
-    // (benchMeterCount()).
-    std::size_t m_alignmentSource = 0;
+    // The bench's meters by port, then the ratio when one is chosen.
+    QStringList alignmentSourceNames() const;
+    int alignmentSourceIndex() const;
+    void showAlignmentSources();
+    bool alignmentShows(std::size_t source) const;
+    // What the window shows, by name: a meter of the bench, or the ratio.
+    QString m_alignmentSource;
     AlignmentWindow* m_alignmentWindow = nullptr;
     WebPageWindow& webPageWindow();
     WebPageWindow* m_webPageWindow = nullptr;

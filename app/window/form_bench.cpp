@@ -212,4 +212,5 @@ void TForm1::showBenchMenu() {
     }
     RemoveMeter1->setEnabled(stopped && benchMeterCount() > 1);
     Ratio1->setEnabled(stopped && benchMeterCount() > 1);
+    showAlignmentSources();
 }

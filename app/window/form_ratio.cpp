@@ -45,6 +45,7 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
         RatioReadout->setToolTip(QString::fromStdString(ratioName(*ratioChoice())));
     }
     showRatioChoice();
+    showAlignmentSources();
     showRatioReading();
     layoutBenchReadouts();
     Chart1->replot(QCustomPlot::rpQueuedReplot);

@@ -3,6 +3,7 @@
 // window that show it.
 #include "form1.h"
 
+#include "statistics_channel.h"
 #include "statistics_window.h"
 
 #include "exceptions.h"
@@ -90,7 +91,8 @@ void TForm1::Statistics1Click(TObject* /*Sender*/) {
 
 void TForm1::showStatistics() {
     if (m_statisticsWindow && m_statisticsWindow->isVisible()) {
-        m_statisticsWindow->showFigures(Recorder, unitOfRunOnScreen());
+        m_statisticsWindow->showFigures(
+            Recorder, statisticsChannels(Recorder.plan().channels, unitOfRunOnScreen()));
     }
 }
 

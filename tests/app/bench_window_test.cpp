@@ -5,12 +5,16 @@
 #include "run_form.h"
 
 #include "add_meter_window.h"
+#include "alignment_window.h"
+#include "glyph_cache_text.h"
 #include "holding_program.h"
 #include "port_meter.h"
 #include "saved_run.h"
+#include "statistics_window.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -195,6 +199,48 @@ TEST_F(BenchForm, CtrlMOffersThePortsNotOnTheBenchAndEnterAddsTheChosenMeter) {
     // Chosen again, the port on the bench is refused in the window, which stays open.
     form->addBenchMeter(2);
     EXPECT_EQ(form->benchMeterCount(), 2U);
+}
+
+TEST_F(BenchForm, AlignmentFollowsTheRatioWhenChosenAndStatisticsListEveryChannel) {
+    addSecond();
+    form->setRatio(RatioMeters{1, 0});
+    form->Alignment1->Click();
+    auto* alignment = form->findChild<AlignmentWindow*>();
+    auto* sources = alignment->findChild<QComboBox*>(QStringLiteral("source"));
+    ASSERT_EQ(sources->count(), 3);
+    EXPECT_EQ(sources->itemText(2), "COM2/COM1");
+    sources->setCurrentIndex(2);
+    emit sources->activated(2);
+    const auto digits = [&] { return alignment->findChild<GlyphCacheText*>("digits")->text(); };
+    const auto label = [&](QWidget* window, const char* name) {
+        return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+
+    readAfter(200ms, 10.0);
+    readSecondAfter(100ms, 0.008);
+    EXPECT_EQ(label(alignment, "unit"), "%");
+    EXPECT_EQ(digits(), "80") << "8 mW over 10 mW";
+    readSecondAfter(100ms, 0.004);
+    EXPECT_EQ(label(alignment, "percent"), "50.0 % of peak") << "the peak held is the ratio's";
+    readAfter(3s, 10.0);
+    EXPECT_EQ(digits(), "n/a") << "COM2's reading is stale";
+
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    readAfter(200ms, 10.0);
+    readSecondAfter(100ms, 0.002);
+    readAfter(200ms, 12.0);
+    form->Stop1->Click();
+    form->Statistics1->Click();
+    auto* statistics = form->findChild<StatisticsWindow*>();
+    auto* channels = statistics->findChild<QComboBox*>(QStringLiteral("channel"));
+    ASSERT_EQ(channels->count(), 3);
+    EXPECT_TRUE(label(statistics, "mean").contains("mW"))
+        << label(statistics, "mean").toStdString();
+    channels->setCurrentIndex(2);
+    emit channels->activated(2);
+    EXPECT_EQ(label(statistics, "mean"), "20 %") << "2 mW over 10 mW";
+    EXPECT_EQ(label(statistics, "missed"), "1");
 }
 
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
