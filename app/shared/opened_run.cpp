@@ -6,32 +6,47 @@
 #include "run_statistics.h"
 
 #include <algorithm>
-#include <cmath>
 
-OpenedChannel openedChannel(const SavedRun& run, std::size_t channel) {
-    const std::vector<double>& cells = run.channels.at(channel).values;
-    const bool clockKnown = !run.clockTimesMs.empty();
-    OpenedChannel opened;
-    opened.missedPoints = run.missedPoints(channel);
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        if (std::isnan(cells[row])) {
-            continue;
-        }
-        opened.values.push_back(cells[row]);
-        opened.timesSec.push_back(run.timesSec[row]);
-        if (clockKnown) {
-            opened.clockTimesMs.push_back(run.clockTimesMs[row]);
+namespace {
+
+// The ratio of two of the meters whose column this is.
+std::optional<RatioChoice> ratioOfColumn(const std::vector<BenchMeter>& meters,
+                                         const std::string& column) {
+    for (const BenchMeter& numerator : meters) {
+        for (const BenchMeter& denominator : meters) {
+            const RatioChoice choice{numerator.port, denominator.port};
+            if (ratioColumnName(choice) == column) {
+                return choice;
+            }
         }
     }
-    return opened;
+    return std::nullopt;
 }
 
-std::size_t firstMeterChannel(const SavedRun& run) {
-    const auto meter =
-        std::find_if(run.channels.begin(), run.channels.end(), [](const SavedChannel& channel) {
-            return channel.kind == ChannelKind::Power;
-        });
-    return static_cast<std::size_t>(meter - run.channels.begin());
+} // namespace
+
+std::optional<RunChannels> openedRunChannels(const SavedRun& run) {
+    if (run.channels.size() == 1) {
+        return RunChannels{};
+    }
+    RunChannels channels;
+    for (const SavedChannel& channel : run.channels) {
+        // The ratio's column is the last, after every meter's.
+        if (channels.ratio) {
+            return std::nullopt;
+        }
+        if (channel.kind == ChannelKind::Ratio) {
+            channels.ratio = ratioOfColumn(channels.meters, channel.column);
+            if (!channels.ratio) {
+                return std::nullopt;
+            }
+        } else if (channel.unit) {
+            channels.meters.push_back({channel.portName.toStdString(), *channel.unit});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return channelsValid(channels) ? std::optional(channels) : std::nullopt;
 }
 
 std::vector<RunFigure> openedChannelFigures(const SavedRun& run, std::size_t channel) {
@@ -43,8 +58,7 @@ RunAllanDeviation openedChannelAllanDeviation(const SavedRun& run, std::size_t c
     return runAllanDeviation(run.channels.at(channel).values, run.timesSec, run.intervalSec);
 }
 
-std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, std::size_t channel,
-                                                PowerUnit unit,
+std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, PowerUnit unit,
                                                 const std::vector<CsvHeaderLine>& resultLines) {
     if (run.form == SavedRunForm::DataFile) {
         return {
@@ -55,23 +69,9 @@ std::vector<CsvHeaderLine> openedRunStartHeader(const SavedRun& run, std::size_t
             {"started", kFigureNotAvailable},
         };
     }
-    const bool several = run.channels.size() > 1;
     std::vector<CsvHeaderLine> header;
     for (const auto& [key, value] : run.header) {
-        std::string keyText = key.toStdString();
-        if (several) {
-            // The shown channel's lines become the run's; the other channels' and the ratio's go.
-            const auto ownKey = [&](const SavedChannel& each) {
-                return keyOfChannel(keyText, each.column);
-            };
-            if (const std::optional<std::string_view> own = ownKey(run.channels.at(channel))) {
-                keyText = std::string(*own);
-            } else if (keyText == "ratio" ||
-                       std::any_of(run.channels.begin(), run.channels.end(),
-                                   [&](const SavedChannel& each) { return ownKey(each); })) {
-                continue;
-            }
-        }
+        const std::string keyText = key.toStdString();
         const bool aFigure =
             std::any_of(resultLines.begin(), resultLines.end(),
                         [&](const CsvHeaderLine& line) { return line.key == keyText; });

@@ -87,9 +87,10 @@ std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& ended
     return header;
 }
 
-std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBench& bench) {
+std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run,
+                                           std::span<const std::string> columns) {
     std::vector<ChannelFigures> channels;
-    for (const std::string& column : runColumnNames(bench)) {
+    for (const std::string& column : columns) {
         const std::size_t channel = channels.size();
         channels.push_back(
             {column, runFigures(run.statistics(channel), run.missedPoints(channel))});
@@ -97,9 +98,8 @@ std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBenc
     return runResultHeader(run.endedAt(), run.points().count(), channels);
 }
 
-std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run) {
-    const ChannelFigures channel{{}, runFigures(run.statistics(), run.missedPoints())};
-    return runResultHeader(run.endedAt(), run.points().count(), std::span(&channel, 1));
+std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBench& bench) {
+    return runResultHeader(run, runColumnNames(bench));
 }
 
 std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const RunBench& bench) {

@@ -66,9 +66,11 @@ std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunBench
 std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& endedAt,
                                            std::int64_t rows,
                                            std::span<const ChannelFigures> channels);
-// The same for each of the recorder's channels, named by the bench's columns.
+// The same for each of the recorder's channels, named by their columns (runColumnNames): a
+// channel's lines unprefixed when there is one.
+std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run,
+                                           std::span<const std::string> columns);
+// The same, the columns the bench's.
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run, const RunBench& bench);
-// The same for the recorder's first channel alone, as a run of one meter has it.
-std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run);
 // Both, for a saved file.
 std::vector<CsvHeaderLine> runCsvHeader(const RunRecorder& run, const RunBench& bench);

@@ -273,6 +273,8 @@ private:
     // The traces of the run on screen's channels after the first, each in its meter's colour, the
     // ratio's on the right axis; Series1 is the first's.
     void showRunChannels(const RunChannels& channels);
+    // Puts row `row` of the run on screen on its channels' traces.
+    void traceRow(std::int64_t row);
     std::vector<std::unique_ptr<TLineSeries>> m_channelSeries;
     void pointRecorded() override;
     void runEnded() override;
@@ -330,9 +332,12 @@ private:
 
     // --- A saved run opened (form_open.cpp) ---
     struct OpenedRun {
-        // What its file said of the meter and the run's start, for writing it again.
+        // What its file said of the meters and the run's start, for writing it again.
         std::vector<CsvHeaderLine> startHeader;
+        // The first meter's.
         PowerUnit unit = PowerUnit::Milliwatt;
+        // Its channels' columns, as written again.
+        std::vector<std::string> columns;
     };
     // Reads the run in the file and shows it in place of the last run, asking first about that
     // run's unsaved points; throws SavedRunError, the run on screen left as it was.
@@ -341,6 +346,8 @@ private:
     PowerUnit unitOfRunOnScreen() const;
     void showRunUnit();
     std::vector<CsvHeaderLine> csvHeaderOfRunOnScreen() const;
+    // The CSV columns of the run on screen's channels after its time and running seconds.
+    std::vector<std::string> columnsOfRunOnScreen() const;
     // The meters of the run recorded here that is on screen.
     RunBench runBenchOnScreen() const;
     // The run on screen when it was read from a file; nothing for a run recorded here.
@@ -354,6 +361,21 @@ private:
     void preselectKeptPort();
     void restoreKeptWindows();
     void keepSettings();
+    // Asks whether the kept bench is opened again when its first meter is the one just opened.
+    void offerKeptBench();
+    // A meter of the kept bench being opened again came onto the bench or was refused (`refusal`
+    // saying why); false for any other meter. Once both of the kept ratio's meters are on the
+    // bench it is chosen, and once none is still opening, the refused ones are told in one box.
+    bool keptBenchMeterSettled(int portNumber, const std::optional<QString>& refusal);
+    struct KeptBenchReopening {
+        // The port numbers still opening.
+        std::vector<int> opening;
+        std::optional<RatioChoice> ratio;
+        // "COM4", and "COM4: <why>".
+        QStringList refusedPorts;
+        QStringList refusals;
+    };
+    std::optional<KeptBenchReopening> m_keptBenchReopening;
     SettingsStore* m_settingsStore;
     KeptSettings m_kept;
 

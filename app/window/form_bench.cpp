@@ -73,9 +73,13 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     }
     std::unique_ptr<BenchMeterView> opened = std::move(*waiting);
     m_openingViews.erase(waiting);
+    const int portNumber = opened->meter().portNumber();
     const std::optional<QString> refusal = openingRefusal(opening);
     if (refusal || benchMeterCount() >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
-        showAddMeterRefused(refusal.value_or(QStringLiteral("The bench cannot take a meter now.")));
+        const QString why = refusal.value_or(QStringLiteral("The bench cannot take a meter now."));
+        if (!keptBenchMeterSettled(portNumber, why)) {
+            showAddMeterRefused(why);
+        }
         // Let go from the event loop: the opening's own call is still on the stack.
         opened->meter().close();
         QObject* const keeper = new QObject(this);
@@ -94,6 +98,7 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     showAddMeterOpened();
     showBenchMenu();
     layoutBenchReadouts();
+    keptBenchMeterSettled(portNumber, std::nullopt);
 }
 
 void TForm1::removeBenchMeter(std::size_t meter) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // File > Open: a run saved as CSV with times, a run's journal or a data file, shown as the last
-// run, finished, with its chart, readouts and figures, and written again by File > Save.
+// run, finished, with a trace for each of its channels, its first meter's readouts and figures,
+// and written again by File > Save.
 #include "form1.h"
 
 #include "axis_title.h"
+#include "csv_columns.h"
 #include "exceptions.h"
 #include "opened_run.h"
 #include "run_csv_header.h"
@@ -17,20 +19,17 @@ const QString kOpenTitle = QStringLiteral("Open a saved run");
 const QString kOpenFilter =
     QStringLiteral("Saved runs (CSV, journal, data)|*.csv *.txt|All files|*");
 
-// What the operator is told of a file whose channels the window does not all show, lest they be
-// taken for lost.
-QString channelsNotShown(const QString& path, const SavedRun& saved, std::size_t shown) {
+// Why a file whose columns are no bench's is not shown.
+QString notABench(const SavedRun& saved) {
     QStringList columns;
     for (const SavedChannel& each : saved.channels) {
         columns << QString::fromStdString(each.column);
     }
-    return QStringLiteral("%1 holds %2 channels: %3. This version shows the first meter's, %4; "
-                          "\"laserpower analyse\" or a later version shows them all. File > Save "
-                          "writes %4 alone; the file itself is left as it is.")
-        .arg(QFileInfo(path).fileName())
-        .arg(saved.channels.size())
-        .arg(columns.join(QStringLiteral(", ")),
-             QString::fromStdString(saved.channels[shown].column));
+    return QStringLiteral("its columns %1 are not the meters of a bench, each on its own port "
+                          "and at most %2, then at most the ratio of two of them; \"laserpower "
+                          "analyse\" reads them")
+        .arg(columns.join(QStringLiteral(", ")))
+        .arg(kMaxBenchMeters);
 }
 
 } // namespace
@@ -50,51 +49,65 @@ void TForm1::openSavedRun(const QString& path) {
     // Read whole before anything changes: a file that cannot be read goes to the error box with
     // its line, and the run on screen stays as it was.
     const SavedRun saved = readSavedRun(path, RunRecorder::kMaxRunPoints, kMaxRunChannels);
+    const std::optional<RunChannels> channels = openedRunChannels(saved);
+    if (!channels) {
+        throw SavedRunError(path, 0, notABench(saved));
+    }
     if (unsavedPointCount() > 0 &&
         !giveUpUnsavedPoints(QStringLiteral("Open another run anyway?"))) {
         return;
     }
-    // Until the window shows a bench, a run of several channels shows its first meter's.
-    const std::size_t shown = firstMeterChannel(saved);
-    const OpenedChannel channel = openedChannel(saved, shown);
-    std::optional<RunBuffer> buffer =
-        RunBuffer::allocate(static_cast<std::int64_t>(channel.values.size()));
+    FinishedRun run{saved.intervalSec,
+                    saved.channels.front().values,
+                    saved.timesSec,
+                    saved.clockTimesMs,
+                    saved.startedAt.value_or(QDateTime()),
+                    saved.endedAt,
+                    saved.missedPoints(0),
+                    openedRunRunningSec(saved),
+                    *channels,
+                    {}};
+    for (std::size_t channel = 1; channel < saved.channels.size(); ++channel) {
+        run.moreChannels.push_back({saved.channels[channel].values, saved.missedPoints(channel)});
+    }
+    std::optional<RunBuffer> buffer = RunRecorder::bufferFor(run);
     if (!buffer) {
         throw EOutOfMemory(
             QStringLiteral("Not enough memory to show a run of %1 points; nothing was opened")
-                .arg(channel.values.size()));
+                .arg(saved.timesSec.size()));
     }
     // As at Start: the last run's points are given up, but not its unsaved ones' journal.
     putJournalAside();
     m_openFolder = QFileInfo(path).absolutePath();
-    // A data file does not say its unit; it was written in the meter's.
-    const PowerUnit unit = saved.channels[shown].unit.value_or(Session.unit());
-    m_openedRun =
-        OpenedRun{openedRunStartHeader(saved, shown, unit, runResultHeader(Recorder)), unit};
-    Recorder.showFinishedRun(FinishedRun{saved.intervalSec, channel.values, channel.timesSec,
-                                         channel.clockTimesMs,
-                                         saved.startedAt.value_or(QDateTime()), saved.endedAt,
-                                         channel.missedPoints, openedRunRunningSec(saved)},
-                             std::move(*buffer));
+    Recorder.showFinishedRun(run, std::move(*buffer));
+    // A data file does not say its unit; it was written in the meter's. Every meter's trace reads
+    // in the first meter's unit.
+    const PowerUnit unit = saved.channels.front().unit.value_or(Session.unit());
+    std::vector<std::string> columns;
+    if (saved.channels.size() > 1) {
+        for (const SavedChannel& channel : saved.channels) {
+            columns.push_back(channel.column);
+        }
+    } else {
+        columns.push_back(powerColumnName(unitSymbol(unit)));
+    }
+    m_openedRun = OpenedRun{openedRunStartHeader(saved, unit, runResultHeader(Recorder, columns)),
+                            unit, columns};
     // Its points are in its file.
     m_pointsSaved = Recorder.points().count();
 
     showRunUnit();
     Series1->Clear();
-    const std::span<const double> values = Recorder.points().values();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        Series1->AddXY(static_cast<double>(i), values[i]);
+    showRunChannels(*channels);
+    for (std::int64_t row = 0; row < Recorder.points().count(); ++row) {
+        traceRow(row);
     }
-    if (!values.empty()) {
+    if (Recorder.statistics().count() > 0) {
         ShowMaxMinAver();
     }
     ShowRmsDev();
     showTimeLeft();
     showRunMenu();
-    if (saved.channels.size() > 1) {
-        application().dialogs().showMessage(application().Title(),
-                                            channelsNotShown(path, saved, shown));
-    }
 }
 
 PowerUnit TForm1::unitOfRunOnScreen() const {
@@ -111,9 +124,13 @@ std::vector<CsvHeaderLine> TForm1::csvHeaderOfRunOnScreen() const {
         return runCsvHeader(Recorder, runBenchOnScreen());
     }
     std::vector<CsvHeaderLine> header = m_openedRun->startHeader;
-    const std::vector<CsvHeaderLine> result = runResultHeader(Recorder);
+    const std::vector<CsvHeaderLine> result = runResultHeader(Recorder, m_openedRun->columns);
     header.insert(header.end(), result.begin(), result.end());
     return header;
+}
+
+std::vector<std::string> TForm1::columnsOfRunOnScreen() const {
+    return m_openedRun ? m_openedRun->columns : runColumnNames(runBenchOnScreen());
 }
 
 RunBench TForm1::runBenchOnScreen() const {

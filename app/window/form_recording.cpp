@@ -14,19 +14,24 @@ void TForm1::pointRecorded() {
     ShowMaxMinAver();
     showStatistics();
     journalNewestPoint();
+    traceRow(Recorder.points().count() - 1);
+}
+
+void TForm1::traceRow(std::int64_t row) {
     const RunBuffer& points = Recorder.points();
-    const auto x = static_cast<double>(points.count() - 1);
+    const auto at = static_cast<std::size_t>(row);
     const RunChannels& channels = Recorder.plan().channels;
     for (std::size_t channel = 0; channel < channels.count(); ++channel) {
         TLineSeries* series = channelSeries(channel);
         if (!series) {
             continue;
         }
-        const double cell = points.values(channel).back();
+        const double cell = points.values(channel)[at];
         // Every meter's trace reads in the first meter's unit, on the one power axis.
-        series->AddXY(x, channel < channels.meterCount() && !channels.meters.empty()
-                             ? inUnit(cell, channels.meters[channel].unit, unitOfRunOnScreen())
-                             : cell);
+        series->AddXY(static_cast<double>(row),
+                      channel < channels.meterCount() && !channels.meters.empty()
+                          ? inUnit(cell, channels.meters[channel].unit, unitOfRunOnScreen())
+                          : cell);
     }
 }
 

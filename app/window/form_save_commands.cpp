@@ -9,8 +9,10 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,25 @@ std::optional<SaveTarget> chooseSaveTarget(TSaveDialog& dialog, Dialogs& dialogs
     return SaveTarget{target, format};
 }
 
+// The rows where the first meter of several has a number: a data file has no line for a row it
+// gave none for, and tells it by the gap in the times, as a missed point's.
+struct FirstMeterPoints {
+    std::vector<double> powers;
+    std::vector<double> timesSec;
+};
+
+FirstMeterPoints firstMeterPoints(const RunBuffer& points) {
+    FirstMeterPoints first;
+    const std::span<const double> cells = points.values();
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        if (!std::isnan(cells[row])) {
+            first.powers.push_back(cells[row]);
+            first.timesSec.push_back(points.timesSec()[row]);
+        }
+    }
+    return first;
+}
+
 } // namespace
 
 void TForm1::Data1Click(TObject* /*Sender*/) {
@@ -82,14 +103,19 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     // The lines follow the run's own interval, not what the field may say since.
     const RunBuffer& points = Recorder.points();
     if (target->format == 0) {
-        if (points.channels() > 1 && !application().dialogs().confirm(
-                                         application().Title(), dataFileOfFirstMeterQuestion())) {
-            return;
+        if (points.channels() > 1) {
+            if (!application().dialogs().confirm(application().Title(),
+                                                 dataFileOfFirstMeterQuestion())) {
+                return;
+            }
+            const FirstMeterPoints first = firstMeterPoints(points);
+            writeDataFile(target->path, first.powers, first.timesSec, Recorder.plan().intervalSec);
+        } else {
+            writeDataFile(target->path, points.values(), points.timesSec(),
+                          Recorder.plan().intervalSec);
         }
-        writeDataFile(target->path, points.values(), points.timesSec(),
-                      Recorder.plan().intervalSec);
     } else if (points.channels() > 1) {
-        const std::vector<std::string> columns = runColumnNames(runBenchOnScreen());
+        const std::vector<std::string> columns = columnsOfRunOnScreen();
         std::vector<CsvChannel> channels;
         for (std::size_t channel = 0; channel < points.channels(); ++channel) {
             channels.push_back({columns.at(channel), points.values(channel)});
@@ -107,14 +133,14 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
 // A data file holds one meter's powers: the operator is told whose, and where the others' go,
 // before any are left out.
 QString TForm1::dataFileOfFirstMeterQuestion() const {
-    const std::vector<std::string> columns = runColumnNames(runBenchOnScreen());
+    const std::vector<std::string> columns = columnsOfRunOnScreen();
     QStringList others;
     for (std::size_t column = 1; column < columns.size(); ++column) {
         others << QString::fromStdString(columns[column]);
     }
     return QStringLiteral("A data file holds one meter's powers: it will hold %1's alone, without "
                           "%2. \"CSV with times\" keeps every column. Save %1's powers as data?")
-        .arg(QString::fromStdString(runBenchOnScreen().meters.front().portName),
+        .arg(QString::fromStdString(Recorder.plan().channels.meters.front().port),
              others.join(QStringLiteral(", ")));
 }
 

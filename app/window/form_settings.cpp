@@ -1,22 +1,33 @@
 // SPDX-License-Identifier: MIT
 // The settings the window keeps between runs of the program: read once it is built, put back
 // where each belongs (the run settings typed in again, the last port preselected, the window's
-// place and its small windows once the port is open), and written when it closes.
+// place and its small windows once the port is open, the last bench offered again), and written
+// when it closes.
 #include "form1.h"
 
 #include "alignment_window.h"
+#include "bench_meter_view.h"
 #include "port_names.h"
 #include "statistics_window.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // Enough of a window's title bar must be on a screen for the operator to drag it back.
 const QPoint kTitleBarGrip(40, 10);
+
+// "COM1, COM3 and COM4".
+QString listed(QStringList names) {
+    const QString last = names.takeLast();
+    return names.isEmpty()
+               ? last
+               : QStringLiteral("%1 and %2").arg(names.join(QStringLiteral(", ")), last);
+}
 
 } // namespace
 
@@ -91,6 +102,76 @@ void TForm1::restoreKeptWindows() {
     if (m_kept.webServing && m_kept.webPage && !serveWebPage(*m_kept.webPage)) {
         WebPage1Click(this);
     }
+    offerKeptBench();
+}
+
+void TForm1::offerKeptBench() {
+    if (!m_kept.bench || m_kept.bench->portNumbers.front() != Session.portNumber()) {
+        return;
+    }
+    const KeptBench& bench = *m_kept.bench;
+    QStringList ports;
+    for (const int number : bench.portNumbers) {
+        ports << portListName(number);
+    }
+    const QString ratio =
+        bench.ratio
+            ? QStringLiteral(" (ratio %1)").arg(QString::fromStdString(ratioName(*bench.ratio)))
+            : QString();
+    if (!application().dialogs().confirm(
+            application().Title(),
+            QStringLiteral("Reopen the last bench: %1%2?").arg(listed(ports), ratio))) {
+        return;
+    }
+    const std::vector<int> others(bench.portNumbers.begin() + 1, bench.portNumbers.end());
+    // Waited for before any opening starts: one may be told at once.
+    m_keptBenchReopening = KeptBenchReopening{others, bench.ratio, {}, {}};
+    for (const int number : others) {
+        addBenchMeter(number);
+    }
+}
+
+bool TForm1::keptBenchMeterSettled(int portNumber, const std::optional<QString>& refusal) {
+    if (!m_keptBenchReopening) {
+        return false;
+    }
+    KeptBenchReopening& reopening = *m_keptBenchReopening;
+    const auto waited = std::ranges::find(reopening.opening, portNumber);
+    if (waited == reopening.opening.end()) {
+        return false;
+    }
+    reopening.opening.erase(waited);
+    if (refusal) {
+        reopening.refusedPorts << portListName(portNumber);
+        reopening.refusals << QStringLiteral("%1: %2").arg(portListName(portNumber), *refusal);
+    }
+    if (const std::optional<RatioChoice> ratio = reopening.ratio) {
+        const auto place = [this](const std::string& port) -> std::optional<std::size_t> {
+            for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+                if (benchMeter(meter).portName() == port) {
+                    return meter;
+                }
+            }
+            return std::nullopt;
+        };
+        const std::optional<std::size_t> numerator = place(ratio->numerator);
+        const std::optional<std::size_t> denominator = place(ratio->denominator);
+        if (numerator && denominator) {
+            reopening.ratio.reset();
+            setRatio(RatioMeters{*numerator, *denominator});
+        }
+    }
+    if (reopening.opening.empty()) {
+        const KeptBenchReopening settled = std::move(reopening);
+        m_keptBenchReopening.reset();
+        if (!settled.refusedPorts.isEmpty()) {
+            application().dialogs().showMessage(
+                application().Title(),
+                QStringLiteral("The last bench was reopened without %1.\n%2")
+                    .arg(listed(settled.refusedPorts), settled.refusals.join(QLatin1Char('\n'))));
+        }
+    }
+    return true;
 }
 
 void TForm1::keepSettings() {
@@ -108,6 +189,14 @@ void TForm1::keepSettings() {
             KeptWindowPlace{normal.topLeft() - frameOffset, normal.size(), isMaximized()};
         m_kept.statisticsOpen = m_statisticsWindow && m_statisticsWindow->isVisible();
         m_kept.alignmentOpen = m_alignmentWindow && m_alignmentWindow->isVisible();
+        m_kept.bench.reset();
+        if (benchMeterCount() > 1) {
+            KeptBench bench{{Session.portNumber()}, ratioChoice()};
+            for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
+                bench.portNumbers.push_back(view->meter().portNumber());
+            }
+            m_kept.bench = bench;
+        }
     }
     if (!SaveDialog1->FileName.isEmpty()) {
         m_kept.saveFolder = QFileInfo(SaveDialog1->FileName).absolutePath();

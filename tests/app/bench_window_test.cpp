@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
@@ -241,6 +242,61 @@ TEST_F(BenchForm, AlignmentFollowsTheRatioWhenChosenAndStatisticsListEveryChanne
     emit channels->activated(2);
     EXPECT_EQ(label(statistics, "mean"), "20 %") << "2 mW over 10 mW";
     EXPECT_EQ(label(statistics, "missed"), "1");
+}
+
+TEST_F(BenchForm, ARunOfSeveralMetersComesBackFromItsCsvAndItsJournal) {
+    addSecond();
+    ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    readAfter(200ms, 10.0);
+    readSecondAfter(100ms, 0.005);
+    readAfter(200ms, 20.0); // COM2 silent for this row
+    readAfter(200ms, 30.0);
+    readSecondAfter(100ms, 0.012);
+    form->Stop1->Click();
+    const QStringList journals =
+        QDir(journalDir()).entryList({QStringLiteral("run-*.csv")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    const QString journal = out.filePath(journals[0]);
+    ASSERT_TRUE(QFile::copy(journalDir() + '/' + journals[0], journal));
+    const QString saved = out.filePath(QStringLiteral("bench.csv"));
+    dialogs.saveAnswers.push_back(saved);
+    dialogs.saveFilterIndex = 2;
+    form->Data1->Click();
+
+    const auto expectTheRun = [&] {
+        const RunBuffer& points = form->Recorder.points();
+        ASSERT_EQ(points.channels(), 3U);
+        ASSERT_EQ(points.count(), 3);
+        EXPECT_EQ(points.values(0)[2], 30.0);
+        EXPECT_EQ(points.values(1)[0], 0.005);
+        EXPECT_TRUE(std::isnan(points.values(1)[1]));
+        EXPECT_EQ(points.values(2)[2], 40.0) << "12 mW over 30 mW";
+        EXPECT_TRUE(std::isnan(points.values(2)[1]));
+        EXPECT_EQ(form->Series1->Count(), 3);
+        EXPECT_EQ(form->channelSeries(1)->Count(), 3);
+        EXPECT_EQ(form->channelSeries(2)->Count(), 3);
+        EXPECT_EQ(form->channelSeries(2)->PointText(2).section('\n', 3), "Ratio 40 %");
+        EXPECT_EQ(form->Recorder.missedPoints(1), 1);
+    };
+    form->removeBenchMeter(1); // the file's meters need not be on the bench
+    dialogs.openAnswers.push_back(saved);
+    form->Open1->Click();
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    expectTheRun();
+    const QString again = out.filePath(QStringLiteral("again.csv"));
+    dialogs.saveAnswers.push_back(again);
+    form->Data1->Click();
+    QFile savedFile(saved);
+    QFile againFile(again);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly) && againFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(againFile.readAll(), savedFile.readAll()) << "written again byte for byte";
+
+    dialogs.openAnswers.push_back(journal);
+    form->Open1->Click();
+    ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+    expectTheRun();
 }
 
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {

@@ -9,6 +9,7 @@
 #include "statistics_window.h"
 
 #include <QSpinBox>
+#include <QTest>
 
 namespace kept_settings_window_test {
 namespace {
@@ -168,6 +169,89 @@ TEST_F(KeptSettingsWindow, AFileThatCannotBeUsedLeavesTheWindowAsDesignedAndSays
         EXPECT_EQ(form->ComboBox1->Text(), "COM1");
         form.reset();
     }
+}
+
+// The kept bench: COM1 opened first, then a meter in W on COM3.
+class KeptBenchWindow : public KeptSettingsWindow {
+protected:
+    KeptBenchWindow() { com3.linkAs(portsDir.path().toStdString(), 3); }
+
+    void waitForBench(std::size_t meters) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == meters; }, 3000))
+            << dialogs.messages().join(" | ").toStdString();
+    }
+
+    QStringList benchQuestions() const {
+        return dialogs.texts(ShownBox::Kind::Confirm).filter(QStringLiteral("bench"));
+    }
+
+    MeterSimulator com3{SimOptions::deterministic(SimUnit::Watt)};
+};
+
+TEST_F(KeptBenchWindow, IsKeptOnCloseAndReopenedWithItsRatioWhenTheOperatorSaysSo) {
+    startWindow();
+    connect();
+    EXPECT_TRUE(benchQuestions().isEmpty()) << "no bench kept yet";
+    form->addBenchMeter(3);
+    waitForBench(2);
+    ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    closeWindow();
+    const SettingsValues kept = store.read().values;
+    EXPECT_EQ(kept.at("bench/ports"), "COM1 COM3");
+    EXPECT_EQ(kept.at("bench/ratio"), "COM3/COM1");
+
+    startWindow();
+    EXPECT_TRUE(benchQuestions().isEmpty()) << "not before the first meter is open";
+    dialogs.confirmAnswers = {true};
+    connect();
+    EXPECT_EQ(benchQuestions(),
+              QStringList({"Reopen the last bench: COM1 and COM3 (ratio COM3/COM1)?"}));
+    waitForBench(2);
+    EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
+    EXPECT_EQ(form->ratio(), RatioMeters({1, 0}));
+    EXPECT_NE(form->RatioReadout, nullptr);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
+}
+
+TEST_F(KeptBenchWindow, DeclinedLeavesTheFirstMeterAloneAndIsForgottenOnClose) {
+    ASSERT_TRUE(
+        store.write({{"port/last", "COM1"}, {"bench/ports", "COM1 COM3"}, {"bench/ratio", ""}}));
+    startWindow();
+    connect();
+    EXPECT_EQ(benchQuestions(), QStringList({"Reopen the last bench: COM1 and COM3?"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->benchMeterCount(), 1U);
+    EXPECT_TRUE(com3.commands().empty()) << "COM3 was not opened";
+    closeWindow();
+    EXPECT_FALSE(store.read().values.contains("bench/ports")) << "the bench left had one meter";
+}
+
+TEST_F(KeptBenchWindow, IsNotOfferedWhenAnotherPortIsOpenedFirst) {
+    ASSERT_TRUE(store.write({{"bench/ports", "COM3 COM1"}, {"bench/ratio", ""}}));
+    ASSERT_TRUE(ourLines(startWindow()).isEmpty()) << "the kept bench is read";
+    ASSERT_EQ(form->ComboBox1->Text(), "COM1") << "its first port is not preselected";
+    connect();
+    EXPECT_TRUE(benchQuestions().isEmpty());
+    EXPECT_EQ(form->benchMeterCount(), 1U);
+    closeWindow();
+    EXPECT_FALSE(store.read().values.contains("bench/ports"));
+}
+
+TEST_F(KeptBenchWindow, APortThatCannotBeOpenedIsLeftOutAndToldOnce) {
+    // COM4 is gone since, COM5 was never a meter's.
+    ASSERT_TRUE(
+        store.write({{"bench/ports", "COM1 COM4 COM3 COM5"}, {"bench/ratio", "COM3/COM1"}}));
+    startWindow();
+    dialogs.confirmAnswers = {true};
+    connect();
+    waitForBench(2);
+    EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
+    EXPECT_EQ(form->ratio(), RatioMeters({1, 0})) << "both of its meters are on the bench";
+    ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        "The last bench was reopened without COM4 and COM5.\nCOM4: "))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
 
 } // namespace

@@ -367,10 +367,10 @@ TEST_F(OpenRun, ADataFileWithAHoleShowsTheMissedPointsAndAllanDeviationAnalyseGi
     EXPECT_EQ(table->item(0, 3)->text(), "58") << "29 differences on each side of the hole";
 }
 
-TEST_F(OpenRun, AFileOfSeveralChannelsShowsItsFirstMetersAndSaysWhatElseItHolds) {
-    // Two meters at 1 s and their ratio: the first meter gave nothing for row 1, no meter for
-    // row 4. Its figures in the header are wrong on purpose: they are worked out again.
-    const QByteArray bench = "# program: laserpower 1.0\r\n"
+// Two meters at 1 s and their ratio: the first meter gave nothing for row 1, COM3 nothing for row
+// 3, no meter anything for row 4. Its figures in the header are wrong on purpose: they are worked
+// out again.
+const QByteArray kBenchCsv = "# program: laserpower 1.0\r\n"
                              "# power_COM1_mW.port: COM1 /dev/ttyUSB0\r\n"
                              "# power_COM1_mW.unit: mW\r\n"
                              "# power_COM1_mW.gain: 1.25\r\n"
@@ -388,25 +388,80 @@ TEST_F(OpenRun, AFileOfSeveralChannelsShowsItsFirstMetersAndSaysWhatElseItHolds)
                              "2026-12-15T09:00:02.000+01:00,2.000,12,0.006,50\r\n"
                              "2026-12-15T09:00:03.000+01:00,3.000,11,,\r\n"
                              "2026-12-15T09:00:05.000+01:00,5.000,10,0.005,50\r\n";
+
+// The points of the chart's graph named `name`, and the axis it is drawn against.
+struct DrawnTrace {
+    std::vector<double> values;
+    QCPAxis* axis = nullptr;
+};
+
+DrawnTrace drawnTrace(TChart& chart, const QString& name) {
+    for (int i = 0; i < chart.graphCount(); ++i) {
+        QCPGraph* graph = chart.graph(i);
+        if (graph->name() == name) {
+            DrawnTrace trace{{}, graph->valueAxis()};
+            for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd();
+                 ++point) {
+                trace.values.push_back(point->value);
+            }
+            return trace;
+        }
+    }
+    ADD_FAILURE() << "no trace " << name.toStdString();
+    return {};
+}
+
+// Cells compared with gaps (NaN) in their places.
+std::vector<QString> cellTexts(std::span<const double> cells) {
+    std::vector<QString> texts;
+    for (const double cell : cells) {
+        texts.push_back(std::isnan(cell) ? QStringLiteral("gap") : QString::number(cell));
+    }
+    return texts;
+}
+
+TEST_F(OpenRun, AFileOfSeveralChannelsShowsEachOnItsOwnTrace) {
+    recordRun("0", {8.0}, 400ms);
     const QString path = out.filePath("bench.csv");
-    write(path, bench);
+    write(path, kBenchCsv);
+    dialogs.confirmAnswers = {true};
     open(path);
     ASSERT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
-    EXPECT_EQ(values(), std::vector<double>({10.0, 12.0, 11.0, 10.0}));
-    EXPECT_EQ(times(), std::vector<double>({0.0, 2.0, 3.0, 5.0}));
-    EXPECT_EQ(pointsOnChart(), 4);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << "nothing is left out to be told of";
+    EXPECT_EQ(contentOf(path), kBenchCsv) << "the file itself is left as it is";
+
+    const RunBuffer& points = form->Recorder.points();
+    ASSERT_EQ(points.channels(), 3U);
+    EXPECT_EQ(times(), std::vector<double>({0.0, 1.0, 2.0, 3.0, 5.0}));
+    using Cells = std::vector<QString>;
+    EXPECT_EQ(cellTexts(points.values(0)), Cells({"10", "gap", "12", "11", "10"}));
+    EXPECT_EQ(cellTexts(points.values(1)), Cells({"0.005", "0.0055", "0.006", "gap", "0.005"}));
+    EXPECT_EQ(cellTexts(points.values(2)), Cells({"50", "gap", "50", "gap", "50"}));
+
+    // A trace for each channel, a gap a point without a number; COM3's in the first meter's mW,
+    // the ratio on the right axis.
+    ASSERT_NE(form->channelSeries(2), nullptr);
+    EXPECT_EQ(form->channelSeries(3), nullptr);
+    EXPECT_EQ(pointsOnChart(), 5);
+    const DrawnTrace com1 = drawnTrace(*form->Chart1, "COM1");
+    const DrawnTrace com3 = drawnTrace(*form->Chart1, "COM3");
+    const DrawnTrace ratio = drawnTrace(*form->Chart1, "COM3/COM1 (%)");
+    EXPECT_EQ(cellTexts(com1.values), Cells({"10", "gap", "12", "11", "10"}));
+    EXPECT_EQ(cellTexts(com3.values), Cells({"5", "5.5", "6", "gap", "5"}));
+    EXPECT_EQ(cellTexts(ratio.values), Cells({"50", "gap", "50", "gap", "50"}));
+    EXPECT_EQ(com1.axis, form->Chart1->yAxis);
+    EXPECT_EQ(com3.axis, form->Chart1->yAxis);
+    EXPECT_EQ(ratio.axis, form->Chart1->yAxis2);
+    EXPECT_EQ(form->Series1->PointText(1).section('\n', 3), "Power n/a");
+    EXPECT_EQ(form->channelSeries(1)->PointText(1).section('\n', 3), "Power 0.0055 W");
+    EXPECT_EQ(form->channelSeries(2)->PointText(0).section('\n', 3), "Ratio 50 %");
+
+    // The readouts and figures are the first meter's, as analyse gives them for its column.
+    EXPECT_EQ(form->max_power_text->Caption(), " Max:12.00mW ");
+    EXPECT_EQ(form->min_power_text->Caption(), " Min:10.00mW ");
+    EXPECT_EQ(form->aver_power_text->Caption(), " Aver:10.750mW ");
     EXPECT_EQ(statistic("recorded"), "4");
     EXPECT_EQ(statistic("missed"), "2") << "the row it gave nothing for and the row not stored";
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const QString told = dialogs.messages()[0];
-    EXPECT_TRUE(told.startsWith("bench.csv holds 3 channels: power_COM1_mW, power_COM3_W, "
-                                "ratio_COM3_COM1_pct. This version shows the first meter's, "
-                                "power_COM1_mW;"))
-        << told.toStdString();
-    EXPECT_TRUE(told.contains("laserpower analyse")) << told.toStdString();
-    EXPECT_EQ(contentOf(path), bench) << "the file itself is left as it is";
-
-    // analyse gives the figures the window shows, for that channel.
     const QJsonObject analysedFirst =
         QJsonDocument::fromJson(analysed(path, QStringLiteral("jsonl")).split('\n').first())
             .object();
@@ -414,28 +469,81 @@ TEST_F(OpenRun, AFileOfSeveralChannelsShowsItsFirstMetersAndSaysWhatElseItHolds)
     EXPECT_EQ(analysedFirst["points"].toInt(), 4);
     EXPECT_EQ(analysedFirst["points_missed"].toInt(), 2);
     EXPECT_EQ(statistic("mean").split(' ').first().toDouble(), analysedFirst["mean"].toDouble());
+    EXPECT_EQ(form->unsavedPointCount(), 0) << "its points are in its file";
+}
 
-    // Saved, the channel shown is a run of one meter, its lines as such a run's.
-    save("first-meter.csv", 2);
-    const QByteArray saved = contentOf(out.filePath("first-meter.csv"));
-    EXPECT_TRUE(saved.startsWith("# program: laserpower 1.0\r\n"
-                                 "# port: COM1 /dev/ttyUSB0\r\n"
-                                 "# unit: mW\r\n"
-                                 "# gain: 1.25\r\n"
-                                 "# interval_s: 1\r\n"
-                                 "# started: 2026-12-15T09:00:00.000+01:00\r\n"
+TEST_F(OpenRun, AFileOfSeveralChannelsIsWrittenAgainWithEveryChannel) {
+    const QString path = out.filePath("bench.csv");
+    write(path, kBenchCsv);
+    open(path);
+    save("again.csv", 2);
+    const QByteArray saved = contentOf(out.filePath("again.csv"));
+    // What the file said of the meters and the start as it said it; the figures worked out again.
+    EXPECT_TRUE(saved.startsWith(kBenchCsv.left(kBenchCsv.indexOf("# ended:")) +
                                  "# ended: 2026-12-15T09:00:06.000+01:00\r\n"
-                                 "# points: 4\r\n"
-                                 "# points_missed: 2\r\n"
-                                 "# mean: 10.75\r\n"))
+                                 "# points: 5\r\n"
+                                 "# power_COM1_mW.points: 4\r\n"
+                                 "# power_COM1_mW.points_missed: 2\r\n"
+                                 "# power_COM1_mW.mean: 10.75\r\n"))
         << saved.toStdString();
-    EXPECT_FALSE(saved.contains("COM3")) << saved.toStdString();
-    EXPECT_TRUE(saved.contains("\r\ntime,elapsed_s,power_mW\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\n# ratio_COM3_COM1_pct.points: 3\r\n")) << saved.toStdString();
+    // Its clock times in this machine's local time, each row's cells as they were.
+    const QList<QByteArray> rows = saved.mid(saved.indexOf("time,elapsed_s,")).split('\n');
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0], "time,elapsed_s,power_COM1_mW,power_COM3_W,ratio_COM3_COM1_pct\r");
+    const char* const cells[] = {",0.000,10,0.005,50\r", ",1.000,,0.0055,\r",
+                                 ",2.000,12,0.006,50\r", ",3.000,11,,\r", ",5.000,10,0.005,50\r"};
+    for (std::size_t row = 0; row < std::size(cells); ++row) {
+        EXPECT_TRUE(rows[row + 1].endsWith(cells[row])) << rows[row + 1].toStdString();
+    }
 
-    dialogs.shown.clear();
-    open(out.filePath("first-meter.csv"));
-    EXPECT_TRUE(dialogs.messages().isEmpty()) << "a run of one channel has nothing more to tell";
-    EXPECT_EQ(values(), std::vector<double>({10.0, 12.0, 11.0, 10.0}));
+    // Written by the program, it is written again byte for byte.
+    open(out.filePath("again.csv"));
+    save("once-more.csv", 2);
+    EXPECT_EQ(contentOf(out.filePath("once-more.csv")), saved);
+
+    // A data file holds the first meter's alone, once the operator knows.
+    dialogs.confirmAnswers = {true};
+    save("first.txt", 1);
+    EXPECT_TRUE(
+        questions().back().contains("COM1's alone, without power_COM3_W, ratio_COM3_COM1_pct"))
+        << questions().back().toStdString();
+    EXPECT_EQ(contentOf(out.filePath("first.txt")).count('\n'), 4) << "its rows with a number";
+}
+
+TEST_F(OpenRun, AFileWhoseColumnsAreNoBenchIsRefusedAndLosesNothing) {
+    recordRun("0", {9.0, 9.5}, 400ms);
+    QByteArray twoRatios = kBenchCsv;
+    twoRatios.replace("ratio_COM3_COM1_pct\r\n", "ratio_COM3_COM1_pct,ratio_COM1_COM3_pct\r\n")
+        .replace(",50\r\n", ",50,200\r\n")
+        .replace(",\r\n", ",,\r\n");
+    const QString path = out.filePath("two-ratios.csv");
+    write(path, twoRatios);
+    open(path);
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith(
+        path + ": its columns power_COM1_mW, power_COM3_W, ratio_COM3_COM1_pct, "
+               "ratio_COM1_COM3_pct are not the meters of a bench"))
+        << dialogs.errors()[0].toStdString();
+    EXPECT_TRUE(questions().isEmpty()) << "nothing to give up for a file that opens nothing";
+    EXPECT_EQ(values(), std::vector<double>({9.0, 9.5}));
+    EXPECT_EQ(form->unsavedPointCount(), 2);
+}
+
+TEST_F(OpenRun, AFileOfOneMeterAfterOneOfSeveralShowsOneTrace) {
+    const QString bench = out.filePath("bench.csv");
+    write(bench, kBenchCsv);
+    open(bench);
+    ASSERT_NE(form->channelSeries(1), nullptr);
+    recordRun("0", {3.0, 4.0}, 400ms);
+    EXPECT_EQ(form->channelSeries(1), nullptr) << "a run recorded on one meter has one trace";
+    save("one.csv", 2);
+    open(bench);
+    open(out.filePath("one.csv"));
+    EXPECT_EQ(form->channelSeries(1), nullptr);
+    EXPECT_EQ(form->Chart1->graphCount(), 1);
+    EXPECT_EQ(values(), std::vector<double>({3.0, 4.0}));
+    EXPECT_EQ(pointsOnChart(), 2);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A run read back from its file: the lines its CSV starts with when written again and its
-// running time, from what the file tells.
+// A run read back from its file: the bench its channels were recorded on, the lines its CSV
+// starts with when written again and its running time, from what the file tells.
 #include "opened_run.h"
 
 #include "header_lines.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ using Lines = HeaderLines;
 
 TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     const std::vector<CsvHeaderLine> figures{{"ended", "x"}, {"points", "x"}, {"mean", "x"}};
-    EXPECT_EQ(linesOf(openedRunStartHeader(csvRun(), 0, PowerUnit::Watt, figures)),
+    EXPECT_EQ(linesOf(openedRunStartHeader(csvRun(), PowerUnit::Watt, figures)),
               (Lines{{"program", "laserpower 0.9.0"},
                      {"port", "COM2 /dev/ttyUSB0"},
                      {"unit", "W"},
@@ -49,11 +50,86 @@ TEST(OpenedRun, StartsItsCsvWithWhatItsFileSaidOfTheMeterAndTheStart) {
     SavedRun dataFile;
     dataFile.form = SavedRunForm::DataFile;
     dataFile.intervalSec = 5;
-    const Lines header = linesOf(openedRunStartHeader(dataFile, 0, PowerUnit::Milliwatt, figures));
+    const Lines header = linesOf(openedRunStartHeader(dataFile, PowerUnit::Milliwatt, figures));
     ASSERT_EQ(header.size(), 5u);
     EXPECT_EQ(header[0].first, "program");
     EXPECT_EQ(Lines(header.begin() + 1, header.end()),
               (Lines{{"port", "n/a"}, {"unit", "mW"}, {"interval_s", "5"}, {"started", "n/a"}}));
+}
+
+TEST(OpenedRun, StartsTheCsvOfSeveralChannelsWithEveryChannelsLines) {
+    SavedRun run;
+    run.header = {{"program", "laserpower 1.0"},
+                  {"power_COM1_mW.port", "COM1 /dev/ttyUSB0"},
+                  {"power_COM3_W.port", "COM3 /dev/ttyUSB1"},
+                  {"ratio", "COM3/COM1"},
+                  {"ended", "2026-12-15T09:00:06.000+01:00"},
+                  {"points", "5"},
+                  {"power_COM1_mW.mean", "99"}};
+    const std::vector<CsvHeaderLine> figures{
+        {"ended", "x"}, {"points", "x"}, {"power_COM1_mW.mean", "x"}, {"power_COM3_W.mean", "x"}};
+    EXPECT_EQ(linesOf(openedRunStartHeader(run, PowerUnit::Milliwatt, figures)),
+              (Lines{{"program", "laserpower 1.0"},
+                     {"power_COM1_mW.port", "COM1 /dev/ttyUSB0"},
+                     {"power_COM3_W.port", "COM3 /dev/ttyUSB1"},
+                     {"ratio", "COM3/COM1"}}));
+}
+
+struct ColumnsCase {
+    const char* name;
+    std::vector<std::string> columns;
+    std::optional<RunChannels> channels;
+};
+
+// A channel named as its column names it, as the reader gives it.
+SavedChannel channelOfColumn(const std::string& column) {
+    const std::optional<ChannelColumn> read = readColumnName(column);
+    SavedChannel channel;
+    channel.column = column;
+    channel.kind = read->kind;
+    channel.unit = read->unit;
+    channel.portName = QString::fromStdString(read->port);
+    return channel;
+}
+
+TEST(OpenedRun, ItsChannelsAreABenchsMetersThenTheirRatioOrNothing) {
+    using enum PowerUnit;
+    std::vector<std::string> nineMeters;
+    for (int port = 1; port <= 9; ++port) {
+        nineMeters.push_back("power_COM" + std::to_string(port) + "_mW");
+    }
+    const ColumnsCase cases[] = {
+        {"one meter", {"power_W"}, RunChannels{}},
+        {"two meters and their ratio",
+         {"power_COM1_mW", "power_COM3_W", "ratio_COM3_COM1_pct"},
+         RunChannels{{{"COM1", Milliwatt}, {"COM3", Watt}}, RatioChoice{"COM3", "COM1"}}},
+        {"two meters",
+         {"power_COM2_W", "power_COM1_mW"},
+         RunChannels{{{"COM2", Watt}, {"COM1", Milliwatt}}, std::nullopt}},
+        {"the ratio before a meter",
+         {"power_COM1_mW", "ratio_COM3_COM1_pct", "power_COM3_W"},
+         std::nullopt},
+        {"two ratios",
+         {"power_COM1_mW", "power_COM3_W", "ratio_COM3_COM1_pct", "ratio_COM1_COM3_pct"},
+         std::nullopt},
+        {"a ratio of a meter not in the file",
+         {"power_COM1_mW", "power_COM3_W", "ratio_COM4_COM1_pct"},
+         std::nullopt},
+        {"a ratio of a meter over itself",
+         {"power_COM1_mW", "power_COM3_W", "ratio_COM1_COM1_pct"},
+         std::nullopt},
+        {"a meter without its port", {"power_mW", "power_COM3_W"}, std::nullopt},
+        {"one port twice", {"power_COM1_mW", "power_COM1_W"}, std::nullopt},
+        {"more meters than a bench holds", nineMeters, std::nullopt},
+    };
+    for (const ColumnsCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        SavedRun run;
+        for (const std::string& column : each.columns) {
+            run.channels.push_back(channelOfColumn(column));
+        }
+        EXPECT_EQ(openedRunChannels(run), each.channels);
+    }
 }
 
 TEST(OpenedRun, RunningTimeFromWhatTheFileTells) {
