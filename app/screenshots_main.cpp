@@ -19,7 +19,7 @@ namespace {
 void tick(TForm1& form, int count) {
     for (int i = 0; i < count; ++i) {
         form.Reading_Timer->OnTimer(form.Reading_Timer);
-        form.Session.completePendingRead();
+        form.Meter1->completePendingRead();
     }
     QApplication::processEvents();
 }

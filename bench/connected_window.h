@@ -5,6 +5,7 @@
 #pragma once
 
 #include "form1.h"
+#include "port_meter.h"
 #include "private_state_folder.h"
 #include "unattended_dialogs.h"
 
@@ -26,8 +27,9 @@ public:
 
     TForm1& form() { return m_form; }
     bool connected() const {
-        const SerialMeter* held = m_form.Session.held();
-        return held ? held->session().port().isOpen() : m_form.Session.isShared();
+        // Behind the Meter interface: the port held here is open, or its holder joined.
+        const SerialMeter* held = dynamic_cast<const PortMeter&>(*m_form.Meter1).held();
+        return held ? held->session().port().isOpen() : m_form.Meter1->isShared();
     }
 
 private:

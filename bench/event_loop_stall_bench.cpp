@@ -92,7 +92,7 @@ SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) 
         holder.waitForReadyRead(5000);
     });
     stalls.joiningMs = application.longestDispatchMs(1);
-    if (!window.form().Session.isShared()) {
+    if (!window.form().Meter1->isShared()) {
         std::fprintf(stderr, "the window did not join the holder\n");
         std::exit(1);
     }
@@ -100,7 +100,7 @@ SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) 
     holder.kill();
     holder.waitForFinished();
     stalls.takingOverMs = application.longestDispatchMs(3);
-    if (window.form().Session.isShared()) {
+    if (window.form().Meter1->isShared()) {
         std::fprintf(stderr, "the window did not take the meter over\n");
         std::exit(1);
     }

@@ -15,8 +15,8 @@
 #include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
+#include "meter_on_port.h"
 #include "port_choice_list.h"
-#include "port_meter.h"
 #include "port_refusal.h"
 #include "power_unit.h"
 #include "run_csv_header.h"
@@ -161,12 +161,13 @@ public:
     void ShowCalb(double calb);
 
     // --- The meter -------------------------------------------------------------------------
-    // The meter on the chosen port; the window shows what it reports and passes the operator's
+    // The meter on the port chosen at start, the bench's first: held here or joined through the
+    // laserpower that holds it. The window shows what it reports and passes the operator's
     // procedures on.
-    PortMeter Session;
+    std::unique_ptr<MeterOnPort> Meter1;
 
     // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---------------------
-    // The meters the window reads, the first being Session, each shown in its readout (Edit3 for
+    // The meters the window reads, the first being Meter1, each shown in its readout (Edit3 for
     // the first).
     std::size_t benchMeterCount() const;
     Meter& benchMeter(std::size_t meter);

@@ -9,10 +9,10 @@
 
 void TForm1::AddMeter1Click(TObject* /*Sender*/) {
     if (!m_addMeterWindow) {
-        m_addMeterWindow = new AddMeterWindow(this, Session.ports(), Session.requesterName());
+        m_addMeterWindow = new AddMeterWindow(this, Meter1->ports(), Meter1->requesterName());
         m_addMeterWindow->onChosen = [this](int portNumber) { addBenchMeter(portNumber); };
     }
-    std::set<int> bench{Session.portNumber()};
+    std::set<int> bench{Meter1->portNumber()};
     for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
         bench.insert(view->meter().portNumber());
     }

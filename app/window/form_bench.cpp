@@ -15,11 +15,11 @@ std::size_t TForm1::benchMeterCount() const {
 }
 
 Meter& TForm1::benchMeter(std::size_t meter) {
-    return meter == 0 ? static_cast<Meter&>(Session) : m_benchViews[meter - 1]->meter();
+    return meter == 0 ? *Meter1 : m_benchViews[meter - 1]->meter();
 }
 
 const Meter& TForm1::benchMeter(std::size_t meter) const {
-    return meter == 0 ? static_cast<const Meter&>(Session) : m_benchViews[meter - 1]->meter();
+    return meter == 0 ? *Meter1 : m_benchViews[meter - 1]->meter();
 }
 
 TEdit& TForm1::benchReadout(std::size_t meter) {
@@ -38,7 +38,7 @@ void TForm1::addBenchMeter(int portNumber) {
         return;
     }
     // Opened twice, a port this window holds would be joined through this window's own server.
-    bool onBench = Session.portNumber() == portNumber;
+    bool onBench = Meter1->portNumber() == portNumber;
     for (const auto& views : {&m_benchViews, &m_openingViews}) {
         for (const std::unique_ptr<BenchMeterView>& view : *views) {
             onBench = onBench || view->meter().portNumber() == portNumber;
@@ -49,7 +49,7 @@ void TForm1::addBenchMeter(int portNumber) {
         return;
     }
     auto view = std::make_unique<BenchMeterView>(
-        m_clock, Session.ports(), *this, *Chart1, kMeterColours.at(meters),
+        m_clock, Meter1->ports(), *this, *Chart1, kMeterColours.at(meters),
         [this](BenchMeterView& heardFrom, const MeterReport& report) {
             benchMeterHeard(heardFrom, report);
         });

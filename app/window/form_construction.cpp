@@ -10,14 +10,14 @@
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Session(clock, std::move(ports), requesterNameFor("laserpower"),
-              MeterServer::standardErrorLog(clock, "laserpower",
-                                            [this] { return Session.portName(); })),
+      Meter1(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"),
+                         MeterServer::standardErrorLog(clock, "laserpower",
+                                                       [this] { return Meter1->portName(); }))),
       Recorder(clock, *this), m_settingsStore(settings), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
-    Session.subscribe(*this);
+    Meter1->subscribe(*this);
 
     buildPortSelection();
     buildChart();
@@ -33,7 +33,7 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsS
     ComboBox1->setFocus();
 
     Reading_Timer = new TTimer(this);
-    Reading_Timer->setInterval(int(Session.tickInterval().count()));
+    Reading_Timer->setInterval(int(Meter1->tickInterval().count()));
 
     SaveDialog1->Filter = QStringLiteral("*.bmp|*.bmp");
     SaveDialog1->Title = QStringLiteral("Please input the file name");

@@ -82,7 +82,7 @@ void TForm1::openSavedRun(const QString& path) {
     Recorder.showFinishedRun(run, std::move(*buffer));
     // A data file does not say its unit; it was written in the meter's. Every meter's trace reads
     // in the first meter's unit.
-    const PowerUnit unit = saved.channels.front().unit.value_or(Session.unit());
+    const PowerUnit unit = saved.channels.front().unit.value_or(Meter1->unit());
     std::vector<std::string> columns;
     if (saved.channels.size() > 1) {
         for (const SavedChannel& channel : saved.channels) {
@@ -111,7 +111,7 @@ void TForm1::openSavedRun(const QString& path) {
 }
 
 PowerUnit TForm1::unitOfRunOnScreen() const {
-    return m_openedRun ? m_openedRun->unit : Session.unit();
+    return m_openedRun ? m_openedRun->unit : Meter1->unit();
 }
 
 void TForm1::showRunUnit() {

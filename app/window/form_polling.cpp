@@ -8,7 +8,7 @@
 #include "overloaded.h"
 
 void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
-    if (Session.tick()) {
+    if (Meter1->tick()) {
         followRunSchedule();
     }
 }
@@ -42,7 +42,7 @@ void TForm1::heard(const MeterReport& report) {
 
 void TForm1::readingAccepted(const ReadingEvent& reading) {
     Edit3->setText(
-        QString::fromStdString(cFormat(" P=%g%s", reading.power, unitSymbol(Session.unit()))));
+        QString::fromStdString(cFormat(" P=%g%s", reading.power, unitSymbol(Meter1->unit()))));
     benchReadingAccepted(0, reading);
     CountReading(reading.power, reading.clockMs);
 }
@@ -65,7 +65,7 @@ void TForm1::holderChanged(const HolderEvent& change) {
 
 // Only what this window asked for is its to show; another program's refusal is that program's.
 void TForm1::failed(const FailedEvent& failure) {
-    if (failure.askedBy == Session.requesterName()) {
+    if (failure.askedBy == Meter1->requesterName()) {
         reportAfterThisEvent(
             std::make_exception_ptr(Exception(QString::fromStdString(failure.message))));
     }

@@ -64,7 +64,7 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     }
     // Joining a holder takes its answer; the button waits for it, the window does not.
     BitBtn1->setEnabled(false);
-    Session.startOpening(*port, [this](const PortOpening& opening) {
+    Meter1->startOpening(*port, [this](const PortOpening& opening) {
         BitBtn1->setEnabled(true);
         portOpened(opening);
     });

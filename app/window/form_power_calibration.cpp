@@ -16,7 +16,7 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
     RefPower = StrToFloatDef(Edit4->text(), kNoReferencePower);
     if (RefPower > 0.0) {
         Button3->setEnabled(false);
-        Session.calibrateGain(RefPower);
+        Meter1->calibrateGain(RefPower);
     }
 }
 

@@ -80,7 +80,7 @@ void TForm1::preselectKeptPort() {
 }
 
 void TForm1::restoreKeptWindows() {
-    m_kept.portNumber = Session.portNumber();
+    m_kept.portNumber = Meter1->portNumber();
     if (const std::optional<KeptWindowPlace>& place = m_kept.window) {
         // A screen unplugged since leaves the window where it was designed to open.
         if (QGuiApplication::screenAt(place->position + kTitleBarGrip)) {
@@ -106,7 +106,7 @@ void TForm1::restoreKeptWindows() {
 }
 
 void TForm1::offerKeptBench() {
-    if (!m_kept.bench || m_kept.bench->portNumbers.front() != Session.portNumber()) {
+    if (!m_kept.bench || m_kept.bench->portNumbers.front() != Meter1->portNumber()) {
         return;
     }
     const KeptBench& bench = *m_kept.bench;
@@ -191,7 +191,7 @@ void TForm1::keepSettings() {
         m_kept.alignmentOpen = m_alignmentWindow && m_alignmentWindow->isVisible();
         m_kept.bench.reset();
         if (benchMeterCount() > 1) {
-            KeptBench bench{{Session.portNumber()}, ratioChoice()};
+            KeptBench bench{{Meter1->portNumber()}, ratioChoice()};
             for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
                 bench.portNumbers.push_back(view->meter().portNumber());
             }

@@ -37,7 +37,7 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
         auto server = std::make_unique<WebServer>(
             LASERPOWER_VERSION, MeterServer::standardErrorLog(m_clock, "laserpower",
                                                               [] { return std::string("web"); }));
-        server->addMeter(Session, [this] { return Session.hello(); });
+        server->addMeter(*Meter1, [this] { return Meter1->hello(); });
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);
         webPageWindow().showServing(m_webServer->url(), serving.token.has_value());

@@ -5,7 +5,7 @@
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
     Button2->setEnabled(false);
-    Session.calibrateZero();
+    Meter1->calibrateZero();
 }
 
 void TForm1::zeroCalibrated(const ZeroCalibratedEvent& result) {
@@ -14,7 +14,7 @@ void TForm1::zeroCalibrated(const ZeroCalibratedEvent& result) {
 
 // A procedure this window asked for is over, done or refused: its button is free again.
 void TForm1::procedureEnded(const ProcedureEndedEvent& ended) {
-    if (ended.askedBy != Session.requesterName()) {
+    if (ended.askedBy != Meter1->requesterName()) {
         return;
     }
     const MeterProcedure procedure = ended.procedure;

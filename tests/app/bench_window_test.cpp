@@ -339,7 +339,7 @@ TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTak
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 5000))
         << dialogs.messages().join(" | ").toStdString();
     ASSERT_TRUE(benchPort(1).isShared());
-    EXPECT_FALSE(form->Session.isShared());
+    EXPECT_FALSE(form->Meter1->isShared());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" P=")); }, 5000))
         << form->benchReadout(1).text().toStdString();

@@ -26,7 +26,7 @@ TEST_F(CalibrationPanel, OpensAndShowsTheMetersParametersAsTheirCommands) {
     EXPECT_EQ(form->Edit9->text(), "calb=+0000%");
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0012%");
-    EXPECT_EQ(form->Session.held()->session().panelState(), PanelRefreshStage::Idle);
+    EXPECT_EQ(portMeter(*form).held()->session().panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(2), Strings({"?cala%", "?calb%"}));
 }
 
@@ -67,7 +67,7 @@ TEST_F(CalibrationPanel, ChoosingCalibrationAgainRestartsTheRefreshFromTheGainQu
 
     tick(4);
     EXPECT_EQ(form->Edit5->text(), "cala=1500%");
-    EXPECT_EQ(form->Session.held()->session().panelState(), PanelRefreshStage::Idle);
+    EXPECT_EQ(portMeter(*form).held()->session().panelState(), PanelRefreshStage::Idle);
     EXPECT_EQ(takeCommands(3), Strings({"?cala%", "?cala%", "?calb%"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(SaveAllPara, ConfirmedItStoresAtTheNextSendingTickAndShowsTheMetersAnswer
 
     clock.advance(500ms);
     form->Reading_Timer->OnTimer(form->Reading_Timer);
-    form->Session.held()->session().port().completePendingRead();
+    portMeter(*form).held()->session().port().completePendingRead();
     EXPECT_EQ(dialogs.messages(), QStringList()) << "no box inside the tick";
     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     EXPECT_EQ(dialogs.messages(), QStringList({"SAVED"}));

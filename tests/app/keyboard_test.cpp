@@ -33,7 +33,7 @@ TEST_F(Keyboard, ThePortIsChosenWithTabAndEnter) {
     EXPECT_EQ(focused(), form->ComboBox1) << "Tab stays on the fields in sight";
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
-    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
+    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
         << dialogs.messages().join(" | ").toStdString();
     EXPECT_EQ(form->Caption(), "Laser Power Measurement");
 }
@@ -72,7 +72,8 @@ TEST_F(Keyboard, EnterPressesEveryPanelButtonThatHasTheFocus) {
               Strings({"deloft%", "calb=+0000%", "zero%", "cala=1000%", "calb=+0000%"}))
         << "Pzero, Temp Zero and the two Set buttons";
     EXPECT_EQ(dialogs.texts(ShownBox::Kind::Confirm), QStringList({"Save calibration data?"}));
-    EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::AskGain) << "PCal";
+    EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::AskGain)
+        << "PCal";
     EXPECT_TRUE(form->Panel5->isHidden()) << "Close";
 }
 

@@ -111,7 +111,7 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     form->Button3Click(nullptr); // PCal with the reference 200
     // Through the gain, zero-offset and offset queries up to the final power query.
     tick(6);
-    ASSERT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::AwaitReading);
+    ASSERT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::AwaitReading);
     // Silent before the last reading's query goes out, so the meter cannot answer it first.
     meter.setFault(SimFault::Silent);
     tick(); // "?pw%" out

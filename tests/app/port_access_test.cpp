@@ -4,6 +4,7 @@
 #include "fake_clock.h"
 #include "form1.h"
 #include "port_choice.h"
+#include "port_meter_of.h"
 #include "pseudo_terminal.h"
 #include "scripted_dialogs.h"
 
@@ -77,7 +78,7 @@ protected:
 
     std::string listedAndShown() const {
         std::string text = "listed:" + std::to_string(form->ComboBox1->count()) + " open:" +
-                           (form->Session.held()->session().port().isOpen() ? "yes" : "no");
+                           (portMeter(*form).held()->session().port().isOpen() ? "yes" : "no");
         for (const ShownBox& box : dialogs.shown) {
             text += '\n';
             text += box.text.toStdString();
@@ -134,12 +135,12 @@ TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) 
     form->FormCreate(form.get());
     EXPECT_EQ(form->ComboBox1->count(), 0);
     choose("COM1");
-    EXPECT_FALSE(form->Session.held()->session().port().isOpen());
+    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
     EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
 
     ::flock(other, LOCK_UN);
     choose("COM1");
-    ASSERT_TRUE(form->Session.held()->session().port().isOpen());
+    ASSERT_TRUE(portMeter(*form).held()->session().port().isOpen());
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the program holds the port by flock too";
     EXPECT_EQ(errno, EWOULDBLOCK);
     ::close(other);
@@ -154,7 +155,7 @@ TEST_F(PortAccessTest, ADeviceThatAppearsAfterStartCanBeOpenedByItsNumber) {
 
     devices = {{device(), QString()}};
     choose("COM1");
-    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
+    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
         << dialogs.messages().join(" ").toStdString();
 }
 
@@ -236,7 +237,7 @@ TEST_F(PortAccessTest, OkOnAnEmptyListNamesTheProgramHoldingThePort) {
         choose(QString());
         letGo();
         EXPECT_EQ(form->ComboBox1->count(), 0);
-        EXPECT_FALSE(form->Session.held()->session().port().isOpen());
+        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
         EXPECT_EQ(dialogs.errors(), QStringList({holder.shown}));
     }
     other.kill();

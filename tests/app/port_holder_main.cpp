@@ -5,6 +5,7 @@
 // is recorded: "<count> <time> <value>", both numbers exact.
 // Usage: port_holder DIR [record]
 #include "form1.h"
+#include "port_meter_of.h"
 #include "termination_signals.h"
 #include "unattended_dialogs.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     form.FormCreate(&form);
     form.ComboBox1->setText(QStringLiteral("COM1"));
     form.BitBtn1->click();
-    if (!form.Session.held()->session().port().isOpen()) {
+    if (!portMeter(form).held()->session().port().isOpen()) {
         return 1;
     }
     std::printf("open\n");

@@ -48,10 +48,10 @@ TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
 
     choose("COM7");
     EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
-    EXPECT_FALSE(form->Session.held()->session().port().isOpen());
+    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
 
     choose("COM30");
-    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
+    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
         << "a port above 25 is not listed but can be typed";
 }
 
@@ -89,7 +89,7 @@ TEST_F(PortSelection, LinksThatAreNotComPortsOrPointAtNoDeviceAreIgnored) {
     form->ListSerialPorts();
     EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
     choose("COM2");
-    EXPECT_FALSE(form->Session.held()->session().port().isOpen())
+    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen())
         << "/dev/null is no serial device";
 }
 
@@ -107,7 +107,7 @@ TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensN
         dialogs.shown.clear();
         choose(c.typed);
         EXPECT_EQ(dialogs.errors(), QStringList({c.error})) << c.typed;
-        EXPECT_FALSE(form->Session.held()->session().port().isOpen());
+        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
         EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
     }
 }
@@ -119,10 +119,10 @@ TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
         choose(typed);
         EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"})) << typed;
         EXPECT_EQ(dialogs.shown.at(0).title, "laserpower");
-        EXPECT_FALSE(form->Session.held()->session().port().isOpen());
+        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
     }
     choose("com1");
-    EXPECT_TRUE(form->Session.held()->session().port().isOpen())
+    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
         << "port names are not case-sensitive";
 }
 
@@ -162,41 +162,41 @@ protected:
 };
 
 TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
-    form->Session.sendCommand("");
-    form->Session.sendCommand("?pw%");
-    form->Session.sendCommand("cala=1053%");
+    form->Meter1->sendCommand("");
+    form->Meter1->sendCommand("?pw%");
+    form->Meter1->sendCommand("cala=1053%");
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
 }
 
 TEST_F(SerialPrimitives, ReadReplyReplacesTheLastReplyOnlyWhenBytesArrive) {
     meter.sendRaw("12.5%");
-    EXPECT_TRUE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "12.5%");
+    EXPECT_TRUE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "12.5%");
 
-    EXPECT_FALSE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "12.5%")
+    EXPECT_FALSE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "12.5%")
         << "silence keeps the previous reply";
 }
 
 TEST_F(SerialPrimitives, ALongAnswerIsTakenThirteenBytesAtATime) {
     meter.sendRaw("ABCDEFGHIJKLMNOPQRST");
-    EXPECT_TRUE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "ABCDEFGHIJKLM");
-    EXPECT_TRUE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "NOPQRST");
+    EXPECT_TRUE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "ABCDEFGHIJKLM");
+    EXPECT_TRUE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "NOPQRST");
 }
 
 TEST_F(SerialPrimitives, AReplyIsCutAtItsFirstNulByte) {
     meter.sendRaw(std::string("12\0"
                               "34",
                               5));
-    EXPECT_TRUE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "12");
+    EXPECT_TRUE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "12");
     meter.sendRaw(std::string("\0"
                               "99",
                               3));
-    EXPECT_TRUE(form->Session.held()->session().readReply());
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "")
+    EXPECT_TRUE(portMeter(*form).held()->session().readReply());
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "")
         << "bytes arrived, so the reply is replaced, by nothing";
 }
 
@@ -205,22 +205,22 @@ TEST_F(SerialPrimitives, AReadEndsSoonAfterAShortReplyAndGivesUpOnSilenceWithinI
     QElapsedTimer elapsed;
     meter.sendRaw("0.5");
     elapsed.start();
-    form->Session.held()->session().readReply();
+    portMeter(*form).held()->session().readReply();
     EXPECT_LT(elapsed.elapsed(), 170);
 
     elapsed.restart();
-    form->Session.held()->session().readReply();
+    portMeter(*form).held()->session().readReply();
     EXPECT_GE(elapsed.elapsed(), 170);
     EXPECT_LT(elapsed.elapsed(), 600);
 }
 
 TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     meter.sendRaw("7.25");
-    form->Session.held()->session().readReply();
+    portMeter(*form).held()->session().readReply();
     meter.setFault(SimFault::HangUp);
-    EXPECT_FALSE(form->Session.held()->session().readReply());
-    form->Session.sendCommand("?pw%");
-    EXPECT_EQ(form->Session.held()->session().lastReply(), "7.25");
+    EXPECT_FALSE(portMeter(*form).held()->session().readReply());
+    form->Meter1->sendCommand("?pw%");
+    EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "7.25");
 }
 
 TEST_F(MeterForm, ExitClosesTheWindow) {

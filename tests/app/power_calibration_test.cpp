@@ -29,7 +29,7 @@ TEST_F(PowerCalibration, PCalTakesAPositiveReferenceInTheUsersNotation) {
     EXPECT_EQ(form->Edit4->text(), "200");
     form->Button3->click();
     EXPECT_EQ(form->RefPower, 200.0);
-    EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::AskGain);
+    EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::AskGain);
     EXPECT_FALSE(form->Button3->isEnabled());
 }
 
@@ -38,14 +38,15 @@ TEST_F(PowerCalibration, PCalReadsTheReferenceWithTheUsersDecimalSeparator) {
     form->Edit4->setText("1,5");
     form->Button3->click();
     EXPECT_EQ(form->RefPower, 1.5);
-    EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::AskGain);
+    EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::AskGain);
 }
 
 TEST_F(PowerCalibration, PCalIgnoresAReferenceThatIsNoPositiveNumber) {
     for (const char* text : {"0", "-5", "abc", "", "150mW", "1,5"}) {
         form->Edit4->setText(text);
         form->Button3->click();
-        EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::Idle) << text;
+        EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::Idle)
+            << text;
         EXPECT_TRUE(form->Button3->isEnabled()) << text;
     }
     EXPECT_TRUE(dialogs.shown.empty());
@@ -62,7 +63,7 @@ TEST_P(UnitPowerCalibration, ReadsTheParametersAndTheNextReadingThenSendsAndShow
     tick(8);
     EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", c.command}));
     EXPECT_EQ(form->Edit5->text(), c.command);
-    EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::Idle);
+    EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::Idle);
     EXPECT_TRUE(form->Button3->isEnabled());
     EXPECT_EQ(form->Edit3->text(), c.shownReading);
     EXPECT_EQ(meter.cala(), c.meterCala);
@@ -106,7 +107,7 @@ TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
         tick(8);
         EXPECT_EQ(dialogs.errors(), QStringList({c.message}));
         EXPECT_EQ(form->Edit5->text(), "cala=0950%");
-        EXPECT_EQ(form->Session.held()->session().calState(), GainCalibrationStage::Idle);
+        EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::Idle);
         EXPECT_TRUE(form->Button3->isEnabled());
         EXPECT_EQ(form->Edit3->text(), c.shownReading) << "the reading is shown all the same";
         EXPECT_TRUE(form->Reading_Timer->Enabled());

@@ -35,7 +35,7 @@ protected:
         reply.resize(13, ' ');
         meter.scriptReply("?pw%", reply);
         tick(2);
-        ASSERT_EQ(form->Session.held()->session().power(), power);
+        ASSERT_EQ(portMeter(*form).held()->session().power(), power);
     }
 
     // Start once more over the last run's unsaved points, answering OK when it asks about them.

@@ -51,7 +51,7 @@ protected:
     void joinHolder() {
         ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
         form->BitBtn1->click();
-        ASSERT_TRUE(waitUntil([&] { return form->Session.isShared(); }))
+        ASSERT_TRUE(waitUntil([&] { return form->Meter1->isShared(); }))
             << dialogs.messages().join(" | ").toStdString();
     }
 
@@ -135,12 +135,12 @@ TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesO
     }));
     ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
     ASSERT_TRUE(watch.waitForFinished(1000));
-    ASSERT_TRUE(waitUntil([&] { return form->Session.joined()->holderGone(); }));
+    ASSERT_TRUE(waitUntil([&] { return portMeter(*form).joined()->holderGone(); }));
     EXPECT_NE(form->Edit3->text(), " No Connection ") << "nothing was unplugged";
     // The window's own timer takes the port over at its next tick, the port opened beside the
     // event loop.
     tick();
-    ASSERT_TRUE(waitUntil([&] { return !form->Session.isShared(); }));
+    ASSERT_TRUE(waitUntil([&] { return !form->Meter1->isShared(); }));
     EXPECT_EQ(form->Edit3->text(), " Holder ended ");
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
     const std::int64_t beforeTakingOver = form->Recorder.points().count();
@@ -175,10 +175,10 @@ TEST_F(SharedMeterWindow, ListsPortsWithoutWaitingForAHolderThatDoesNotAnswer) {
 // takeover and returns, and the window holds the meter once that socket has had its time.
 TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
     joinHolder();
-    const QString socketPath = holderSocketAddress(form->Session.ports().port(1)->devicePath).path;
+    const QString socketPath = holderSocketAddress(form->Meter1->ports().port(1)->devicePath).path;
     ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
     ASSERT_TRUE(watch.waitForFinished(1000));
-    ASSERT_TRUE(waitUntil([&] { return form->Session.joined()->holderGone(); }));
+    ASSERT_TRUE(waitUntil([&] { return portMeter(*form).joined()->holderGone(); }));
     // Its socket file is left behind; a program that accepts and never answers takes its place.
     QFile::remove(socketPath);
     QLocalServer silent;
@@ -186,8 +186,8 @@ TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
 
     const Heartbeat heartbeat;
     tick();
-    EXPECT_TRUE(form->Session.isShared()) << "the silent socket cannot have been given up yet";
-    ASSERT_TRUE(waitUntil([&] { return !form->Session.isShared(); }));
+    EXPECT_TRUE(form->Meter1->isShared()) << "the silent socket cannot have been given up yet";
+    ASSERT_TRUE(waitUntil([&] { return !form->Meter1->isShared(); }));
     EXPECT_GE(heartbeat.beats, 20) << "the window waited on the socket";
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
 }

@@ -29,7 +29,8 @@ TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     meter.waitForCommands(2, 2s);
     EXPECT_EQ(meter.received(), "deloft%calb=+0000%") << "back to back";
     EXPECT_FALSE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Session.held()->session().zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(portMeter(*form).held()->session().zeroState(),
+              ZeroCalibrationStage::AwaitPowerQuery);
     EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
 }
@@ -40,7 +41,7 @@ TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
     tick(2);
     EXPECT_EQ(takeCommands(4), Strings({"deloft%", "calb=+0000%", "?pw%", GetParam().command}));
     EXPECT_EQ(form->Edit9->text(), GetParam().command);
-    EXPECT_EQ(form->Session.held()->session().zeroState(), ZeroCalibrationStage::Idle);
+    EXPECT_EQ(portMeter(*form).held()->session().zeroState(), ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->Reading_Timer->Interval(), 200);
     EXPECT_TRUE(form->Reading_Timer->Enabled());
@@ -67,7 +68,8 @@ TEST_F(ZeroCalibration, AReplyDueWhenPzeroIsPressedIsNotTheZeroReading) {
     form->Button2->click();
     tick();
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
-    EXPECT_EQ(form->Session.held()->session().zeroState(), ZeroCalibrationStage::AwaitPowerQuery);
+    EXPECT_EQ(portMeter(*form).held()->session().zeroState(),
+              ZeroCalibrationStage::AwaitPowerQuery);
     tick(2);
     EXPECT_EQ(form->Edit9->text(), "calb=-0007%");
 }

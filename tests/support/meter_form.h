@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "form1.h"
 #include "meter_simulator.h"
+#include "port_meter_of.h"
 #include "power_unit_printer.h"
 #include "scripted_dialogs.h"
 
@@ -36,7 +37,7 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
-        ASSERT_TRUE(form->Session.held()->session().port().isOpen())
+        ASSERT_TRUE(portMeter(*form).held()->session().port().isOpen())
             << dialogs.messages().join(" | ").toStdString();
     }
 
@@ -46,7 +47,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             form->Reading_Timer->OnTimer(form->Reading_Timer);
             // A meter joined through another program has no read of its own to complete.
-            if (SerialMeter* held = form->Session.held()) {
+            if (SerialMeter* held = portMeter(*form).held()) {
                 held->session().port().completePendingRead();
             }
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
