@@ -63,6 +63,17 @@ protected:
         ASSERT_EQ(benchPort(1).held()->session().power(), power);
     }
 
+    // A run at interval 0 of two rows, stopped: COM1's 10 mW with COM2's `secondPower` W, then
+    // COM1's `nextPower` mW alone.
+    void recordTwoRows(double secondPower, double nextPower) {
+        type(form->Edit2, QStringLiteral("0"));
+        form->Start1->Click();
+        readAfter(200ms, 10.0);
+        readSecondAfter(100ms, secondPower);
+        readAfter(200ms, nextPower);
+        form->Stop1->Click();
+    }
+
     MeterSimulator second;
     QTemporaryDir out;
 };
@@ -158,12 +169,7 @@ TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCe
 
 TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseItHolds) {
     addSecond();
-    type(form->Edit2, QStringLiteral("0"));
-    form->Start1->Click();
-    readAfter(200ms, 10.0);
-    readSecondAfter(100ms, 0.005);
-    readAfter(200ms, 11.0);
-    form->Stop1->Click();
+    recordTwoRows(0.005, 11.0);
 
     const QString path = out.filePath(QStringLiteral("bench.txt"));
     for (const bool answer : {false, true}) {
@@ -226,12 +232,7 @@ TEST_F(BenchForm, AlignmentFollowsTheRatioWhenChosenAndStatisticsListEveryChanne
     readAfter(3s, 10.0);
     EXPECT_EQ(digits(), "n/a") << "COM2's reading is stale";
 
-    type(form->Edit2, QStringLiteral("0"));
-    form->Start1->Click();
-    readAfter(200ms, 10.0);
-    readSecondAfter(100ms, 0.002);
-    readAfter(200ms, 12.0);
-    form->Stop1->Click();
+    recordTwoRows(0.002, 12.0);
     form->Statistics1->Click();
     auto* statistics = form->findChild<StatisticsWindow*>();
     auto* channels = statistics->findChild<QComboBox*>(QStringLiteral("channel"));
