@@ -47,6 +47,7 @@ TMenuItem* TMenuItem::addItem(const QString& caption) {
     }
     auto* item = new TMenuItem(caption, this);
     m_submenu->addAction(item->action());
+    m_items.push_back(item);
     return item;
 }
 
@@ -54,13 +55,14 @@ void TMenuItem::removeItems() {
     if (!m_submenu) {
         return;
     }
-    for (QAction* action : m_submenu->actions()) {
-        m_submenu->removeAction(action);
-    }
-    for (TMenuItem* item : findChildren<TMenuItem*>(Qt::FindDirectChildrenOnly)) {
+    // The entries are kept by hand: without a meta-object of its own, a TMenuItem cannot be told
+    // from its own QAction among its children.
+    for (TMenuItem* item : m_items) {
+        m_submenu->removeAction(item->action());
         item->setParent(nullptr);
         item->deleteLater();
     }
+    m_items.clear();
 }
 
 TMainMenu::TMainMenu(QObject* parent) : QObject(parent), m_bar(new QMenuBar()) {}

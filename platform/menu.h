@@ -6,6 +6,7 @@
 #include "events.h"
 
 #include <QObject>
+#include <vector>
 
 class QAction;
 class QKeySequence;
@@ -37,6 +38,7 @@ public:
 private:
     QAction* m_action;
     QMenu* m_submenu = nullptr;
+    std::vector<TMenuItem*> m_items;
 };
 
 class TMainMenu : public QObject {

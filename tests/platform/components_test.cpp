@@ -2,9 +2,12 @@
 #include "button.h"
 #include "combo_box.h"
 #include "edit.h"
+#include "menu.h"
 #include "timer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,6 +81,31 @@ TEST(ComboBoxChangeEvent, IsRaisedByTheOperatorButNotBySettingTheIndexFromCode) 
     EXPECT_EQ(combo.ItemIndex(), -1) << "a typed text that names no entry selects none";
     QTest::keyClicks(combo.lineEdit(), "n");
     EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+TEST(MenuItems, AnEntrysSubmenuIsEmptiedAndFilledAgainWhileTheEntryItselfLivesOn) {
+    TMainMenu menu(nullptr);
+    TMenuItem* file = menu.addItem(QStringLiteral("&File"));
+    TMenuItem* remove = file->addItem(QStringLiteral("&Remove meter"));
+    for (const QString& port : {QStringLiteral("COM2"), QStringLiteral("COM3")}) {
+        int clicked = 0;
+        TMenuItem* entry = remove->addItem(port);
+        entry->OnClick = [&](TObject*) {
+            // An entry may empty its own submenu from its click.
+            remove->removeItems();
+            ++clicked;
+        };
+        entry->Click();
+        EXPECT_EQ(clicked, 1);
+        EXPECT_TRUE(remove->action()->menu()->actions().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        remove->setEnabled(false);
+        EXPECT_FALSE(remove->Enabled());
+        remove->setEnabled(true);
+    }
+    remove->addItem(QStringLiteral("COM4"));
+    ASSERT_EQ(remove->action()->menu()->actions().size(), 1);
+    EXPECT_EQ(remove->action()->menu()->actions().front()->text(), "COM4");
 }
 
 TEST(Timer, ChangingTheIntervalOfARunningTimerRestartsItsPeriod) {
