@@ -298,6 +298,9 @@ private:
     void showAddMeterOpening();
     void showAddMeterOpened();
     void showAddMeterRefused(const QString& why);
+    // The ratio's readout, its place among the others and the lists that offer it, as the ratio
+    // now stands.
+    void showRatio();
     void showRatioReading();
     void showRatioChoice();
     std::optional<RatioChoice> ratioChoice() const;

@@ -108,10 +108,9 @@ void TForm1::removeBenchMeter(std::size_t meter) {
     m_benchReadings.removeMeter(meter);
     m_benchViews.erase(m_benchViews.begin() + static_cast<std::ptrdiff_t>(meter - 1));
     colourBenchReadouts();
-    showRatioChoice();
+    // A ratio that named the meter went with it.
+    showRatio();
     showBenchMenu();
-    layoutBenchReadouts();
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // A meter's colour is its place's on the bench, as the run's trace of it will be.

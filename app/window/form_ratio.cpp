@@ -28,10 +28,17 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
     if (Recorder.state() != RunState::Stopped) {
         return false;
     }
+    const std::optional<RatioMeters> previous = m_benchReadings.ratio();
     m_benchReadings.setRatio(ratio);
     if (ratio && !m_benchReadings.ratio()) {
+        m_benchReadings.setRatio(previous);
         return false;
     }
+    showRatio();
+    return true;
+}
+
+void TForm1::showRatio() {
     if (m_benchReadings.ratio() && !RatioReadout) {
         RatioReadout = newReadingField(Chart1, kRatioColour);
         RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
@@ -48,8 +55,6 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
     showAlignmentSources();
     showRatioReading();
     layoutBenchReadouts();
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
-    return true;
 }
 
 std::optional<RatioChoice> TForm1::ratioChoice() const {

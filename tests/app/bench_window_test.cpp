@@ -305,9 +305,12 @@ TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
     form->setRatio(RatioMeters{1, 0});
     ASSERT_NE(form->RatioReadout, nullptr);
     EXPECT_TRUE(form->RemoveMeter1->Enabled());
+    EXPECT_FALSE(form->setRatio(RatioMeters{1, 1}));
+    EXPECT_TRUE(form->ratio()) << "a ratio refused leaves the one chosen";
     form->removeBenchMeter(1);
     EXPECT_EQ(form->benchMeterCount(), 1U);
     EXPECT_FALSE(form->ratio());
+    EXPECT_EQ(form->RatioReadout, nullptr) << "its readout goes with it";
     EXPECT_FALSE(form->RemoveMeter1->Enabled());
     EXPECT_FALSE(form->Ratio1->Enabled());
     // The port is free again, for this window or another program.
