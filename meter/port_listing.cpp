@@ -5,6 +5,13 @@
 #include "port_names.h"
 #include "serial_link.h"
 
+#include <QFileInfo>
+
+QString deviceOfPort(const PortMap& ports, int number) {
+    const std::optional<MappedPort> device = ports.port(number);
+    return device ? QFileInfo(device->devicePath).canonicalFilePath() : QString();
+}
+
 std::vector<ListedPort> listedPorts(PortMap& ports) {
     ports.refresh();
     std::vector<ListedPort> listed;

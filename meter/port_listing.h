@@ -33,6 +33,10 @@ std::vector<ListedPort> listedPorts(PortMap& ports);
 std::vector<ListedPort>
 listedPortsWithHolders(PortMap& ports, const QString& systemFolder = kSystemMeterSocketFolder);
 
+// Where port `number`'s device really is, links resolved, so that two names of one adapter are
+// known as one; empty for a port without a device.
+QString deviceOfPort(const PortMap& ports, int number);
+
 // A device's name that stays with its adapter whatever it is plugged into: the system's
 // /dev/serial/... links.
 bool isStableDeviceName(const QString& path);

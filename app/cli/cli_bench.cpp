@@ -2,18 +2,9 @@
 // The meters of read and watch, opened together and freed together.
 #include "cli_bench.h"
 
-#include <QFileInfo>
+#include "port_listing.h"
+
 #include <algorithm>
-
-namespace {
-
-// Where a chosen port's device really is, so that COM1 and the path it links to are one port.
-QString deviceOf(PortChoice& choice) {
-    const std::optional<MappedPort> device = choice.ports.port(choice.number);
-    return device ? QFileInfo(device->devicePath).canonicalFilePath() : QString();
-}
-
-} // namespace
 
 CliBench::CliBench(Clock& clock, const CliOptions& options, const std::string& subcommand)
     : m_ratio(options.ratio) {
@@ -24,7 +15,7 @@ CliBench::CliBench(Clock& clock, const CliOptions& options, const std::string& s
     std::vector<std::pair<QString, std::string>> devices;
     for (const std::optional<std::string>& port : named) {
         PortChoice choice = choosePort(port);
-        const QString device = deviceOf(choice);
+        const QString device = deviceOfPort(choice.ports, choice.number);
         for (const auto& [other, otherName] : devices) {
             if (!device.isEmpty() && device == other) {
                 throw CliExit(kExitUsage, subcommand + " takes each port once, but " + otherName +

@@ -9,6 +9,7 @@
 
 #include "c_format.h"
 #include "overloaded.h"
+#include "port_listing.h"
 
 std::size_t TForm1::benchMeterCount() const {
     return 1 + m_benchViews.size();
@@ -37,16 +38,26 @@ void TForm1::addBenchMeter(int portNumber) {
     if (meters >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
         return;
     }
-    // Opened twice, a port this window holds would be joined through this window's own server.
-    bool onBench = Meter1->portNumber() == portNumber;
+    // Opened twice, under its own name or another of its device's, a meter would be joined
+    // through this window's own server and read as two.
+    const QString device = deviceOfPort(Meter1->ports(), portNumber);
+    std::vector<int> onBench{Meter1->portNumber()};
     for (const auto& views : {&m_benchViews, &m_openingViews}) {
         for (const std::unique_ptr<BenchMeterView>& view : *views) {
-            onBench = onBench || view->meter().portNumber() == portNumber;
+            onBench.push_back(view->meter().portNumber());
         }
     }
-    if (onBench) {
-        showAddMeterRefused(QStringLiteral("COM%1 is on the bench already.").arg(portNumber));
-        return;
+    for (const int other : onBench) {
+        if (other == portNumber ||
+            (!device.isEmpty() && deviceOfPort(Meter1->ports(), other) == device)) {
+            showAddMeterRefused(
+                other == portNumber
+                    ? QStringLiteral("COM%1 is on the bench already.").arg(portNumber)
+                    : QStringLiteral("COM%1 is COM%2's device, on the bench already.")
+                          .arg(portNumber)
+                          .arg(other));
+            return;
+        }
     }
     auto view = std::make_unique<BenchMeterView>(
         m_clock, Meter1->ports(), *this, *Chart1, kMeterColours.at(meters),

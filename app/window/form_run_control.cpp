@@ -20,6 +20,11 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     // Everything the run needs is had before anything changes, so a run that cannot be held leaves
     // the last run's points, the menu and the state as they were.
     const RunPlan plan{IntervalSec, TotalPoints, runChannels()};
+    // Two meters of the bench that name one port would be one column twice.
+    if (!channelsValid(plan.channels)) {
+        throw Exception(QStringLiteral("Two meters of the bench name one port, so they cannot be "
+                                       "recorded as one run; the run was not started"));
+    }
     std::optional<RunBuffer> buffer = RunRecorder::bufferFor(plan);
     if (!buffer) {
         throw EOutOfMemory(

@@ -300,6 +300,21 @@ TEST_F(BenchForm, ARunOfSeveralMetersComesBackFromItsCsvAndItsJournal) {
     expectTheRun();
 }
 
+TEST_F(BenchForm, ASecondNameOfADeviceOnTheBenchIsNotAddedAgain) {
+    addSecond();
+    form->AddMeter1->Click();
+    second.linkAs(portsDir.path().toStdString(), 3);
+    meter.linkAs(portsDir.path().toStdString(), 4);
+    for (const int port : {2, 3, 4}) {
+        form->addBenchMeter(port);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->benchMeterCount(), 2U) << "COM" << port;
+    }
+    const QString refusal =
+        form->findChild<AddMeterWindow*>()->findChild<QLabel*>(QStringLiteral("state"))->text();
+    EXPECT_EQ(refusal, "COM4 is COM1's device, on the bench already.");
+}
+
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
     addSecond();
     form->setRatio(RatioMeters{1, 0});
