@@ -4,8 +4,7 @@
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
 // reads each reply with the blocking read, and the window on a meter another laserpower holds:
 // naming and joining it, joined, and taking it over; and the window serving its web page to 50
-// browsers and a scrape a second, the clients in processes of their own. Timing the dispatches
-// rather than a timer's lateness keeps other programs on a busy machine out of the figure. Usage:
+// browsers and a scrape a second, the clients in processes of their own. Usage:
 // event_loop_stall_bench [SECONDS]
 #include "connected_window.h"
 #include "forked_web_clients.h"
@@ -13,10 +12,9 @@
 #include "meter_commands.h"
 #include "meter_simulator.h"
 #include "polling_pace.h"
+#include "timed_application.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,39 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-// An application that times every event it dispatches from its loop.
-class TimedApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (m_depth++ > 0) {
-            const bool handled = QApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        QElapsedTimer dispatch;
-        dispatch.start();
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        m_longestNs = std::max(m_longestNs, dispatch.nsecsElapsed());
-        return handled;
-    }
-
-    // The longest dispatch while the event loop runs for the given time.
-    double longestDispatchMs(int seconds) {
-        m_longestNs = 0;
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return double(m_longestNs) / 1e6;
-    }
-
-private:
-    int m_depth = 0;
-    qint64 m_longestNs = 0;
-};
 
 // The window's own polling cycle against the meter.
 double pollingCycleStallMs(TimedApplication& application, SimFault fault, int seconds) {

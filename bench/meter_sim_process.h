@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The simulated meter in a process of its own, linked as COM1 of a ports folder, so that its
-// work stays out of the figures of the process measured. It ends with the benchmark, however the
-// benchmark ends. Needs LASERPOWER_METER_SIM, the simulator's path.
+// The simulated meter in a process of its own, linked as COM1 (or another number) of a ports
+// folder, reading in mW (or W), so that its work stays out of the figures of the process measured.
+// It ends with the benchmark, however the benchmark ends. Needs LASERPOWER_METER_SIM, the
+// simulator's path.
 #pragma once
 
 #include <QProcess>
@@ -11,11 +12,12 @@
 
 class MeterSimProcess {
 public:
-    explicit MeterSimProcess(const QString& portsDir) {
+    explicit MeterSimProcess(const QString& portsDir, int comNumber = 1,
+                             const QString& unit = QStringLiteral("mW")) {
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QStringLiteral(LASERPOWER_METER_SIM),
                         {QStringLiteral("--ports-dir"), portsDir, QStringLiteral("--com"),
-                         QStringLiteral("1")});
+                         QString::number(comNumber), QStringLiteral("--unit"), unit});
         // It prints its line once the link is in place.
         m_process.waitForReadyRead(5000);
     }

@@ -230,6 +230,11 @@ MeterServer::Client* MeterServer::find(std::uint64_t id) {
 }
 
 void MeterServer::broadcast(const MeterEvent& event) {
+    // A window reads its meters with nobody joined: a line (a reading's carries its local time,
+    // the costliest part) is written only for someone.
+    if (m_clients.empty()) {
+        return;
+    }
     // Written once; every client's queue shares the same bytes.
     const QByteArray line = encodeMeterEvent(event);
     for (const std::unique_ptr<Client>& client : m_clients) {

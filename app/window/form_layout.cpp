@@ -106,7 +106,8 @@ void TForm1::buildChart() {
 
     const QFont axisLabels = vclFont(QStringLiteral("Arial"), 8);
     const QFont axisTitle = vclFont(QStringLiteral("Arial"), 12, FontStyle::Bold);
-    for (QCPAxis* axis : {Chart1->xAxis, Chart1->yAxis}) {
+    // The ratio's axis on the right reads as the power axis does.
+    for (QCPAxis* axis : {Chart1->xAxis, Chart1->yAxis, Chart1->yAxis2}) {
         axis->setTickLabelFont(axisLabels);
         axis->setTickLabelColor(vcl::clNavy);
         axis->setLabelFont(axisTitle);

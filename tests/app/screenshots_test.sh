@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The headless screenshots of the window: all nine are drawn, the run they record leaves no
+# The headless screenshots of the window: all eleven are drawn, the run they record leaves no
 # journal among the operator's, where the program's next start would tell of it as a lost run, and
 # nothing touches the operator's settings.
 # Usage: screenshots_test.sh PROGRAM
@@ -15,9 +15,9 @@ XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir"
     QT_QPA_PLATFORM=offscreen timeout 60 \
     "$program" "$dir/shots" >"$dir/out" 2>"$dir/err" || fail "exit code $?: $(cat "$dir/err")"
 for name in port-selection measurement run statistics allan histogram alignment calibration \
-    enlarged; do
+    enlarged bench alignment-ratio; do
     [ -s "$dir/shots/$name.png" ] || fail "$name.png was not drawn"
 done
 [ -z "$(ls -A "$dir/state")" ] || fail "left in the operator's state folder: $(ls -R "$dir/state")"
 [ -z "$(ls -A "$dir/config")" ] || fail "left in the operator's settings: $(ls -R "$dir/config")"
-echo "nine screenshots, nothing left behind"
+echo "eleven screenshots, nothing left behind"
