@@ -290,6 +290,8 @@ private:
     void benchMeterHeard(BenchMeterView& view, const MeterReport& report);
     void benchReadingAccepted(std::size_t meter, const ReadingEvent& reading);
     void benchMeterLost(std::size_t meter);
+    // Every meter after the first has given a reading since it was added or last lost.
+    bool benchMetersRead() const;
     void showBenchMenu();
     void colourBenchReadouts();
     // The readouts after the first meter's in rows from its right, the title and the plot moved

@@ -107,7 +107,7 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     colourBenchReadouts();
     added.timer().setEnabled(true);
     showAddMeterOpened();
-    showBenchMenu();
+    showRunMenu();
     layoutBenchReadouts();
     keptBenchMeterSettled(portNumber, std::nullopt);
 }
@@ -121,7 +121,7 @@ void TForm1::removeBenchMeter(std::size_t meter) {
     colourBenchReadouts();
     // A ratio that named the meter went with it.
     showRatio();
-    showBenchMenu();
+    showRunMenu();
 }
 
 // A meter's colour is its place's on the bench, as the run's trace of it will be.
@@ -174,12 +174,27 @@ void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
 }
 
 void TForm1::benchReadingAccepted(std::size_t meter, const ReadingEvent& reading) {
+    const bool first = !m_benchReadings.newest(meter);
     m_benchReadings.take(meter,
                          TimedPower{reading.power, benchMeter(meter).unit(), reading.clockMs});
     if (m_benchReadings.inRatio(meter)) {
         showRatioReading();
     }
     showAlignmentReading(meter, reading.power);
+    if (first && meter > 0) {
+        showRunMenu();
+    }
+}
+
+// A meter just added has told its unit once it has read; until then a run would record its
+// column in a unit it may not have.
+bool TForm1::benchMetersRead() const {
+    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
+        if (!m_benchReadings.newest(meter)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TForm1::benchMeterLost(std::size_t meter) {
@@ -187,6 +202,7 @@ void TForm1::benchMeterLost(std::size_t meter) {
     if (m_benchReadings.inRatio(meter)) {
         showRatioReading();
     }
+    showRunMenu();
 }
 
 // --- The run's channels ------------------------------------------------------------------------

@@ -63,11 +63,18 @@ protected:
         ASSERT_EQ(benchPort(1).held()->session().power(), power);
     }
 
+    // A run at interval 0 started once COM2 has read, as Start waits for.
+    void startWithBothRead() {
+        readSecondAfter(100ms, 0.001);
+        type(form->Edit2, QStringLiteral("0"));
+        form->Start1->Click();
+        ASSERT_EQ(form->Recorder.state(), RunState::Running);
+    }
+
     // A run at interval 0 of two rows, stopped: COM1's 10 mW with COM2's `secondPower` W, then
     // COM1's `nextPower` mW alone.
     void recordTwoRows(double secondPower, double nextPower) {
-        type(form->Edit2, QStringLiteral("0"));
-        form->Start1->Click();
+        startWithBothRead();
         readAfter(200ms, 10.0);
         readSecondAfter(100ms, secondPower);
         readAfter(200ms, nextPower);
@@ -85,6 +92,7 @@ TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
     readAfter(200ms, 5.0);
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ") << "COM2 has not read yet";
+    EXPECT_FALSE(form->Start1->Enabled()) << "COM2's unit is not known before its reading";
     readSecondAfter(200ms, 0.010);
     EXPECT_EQ(form->benchReadout(1).text(), " P=0.01W");
     EXPECT_EQ(form->Edit3->text(), " P=5mW") << "COM2's reading is its own";
@@ -119,9 +127,7 @@ TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
 TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCellsEmpty) {
     addSecond();
     ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
-    type(form->Edit2, QStringLiteral("0"));
-    form->Start1->Click();
-    ASSERT_EQ(form->Recorder.state(), RunState::Running);
+    startWithBothRead();
     EXPECT_FALSE(form->AddMeter1->Enabled()) << "the bench stays as the run records it";
     EXPECT_FALSE(form->RemoveMeter1->Enabled());
     EXPECT_FALSE(form->setRatio(std::nullopt));
@@ -248,8 +254,7 @@ TEST_F(BenchForm, AlignmentFollowsTheRatioWhenChosenAndStatisticsListEveryChanne
 TEST_F(BenchForm, ARunOfSeveralMetersComesBackFromItsCsvAndItsJournal) {
     addSecond();
     ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
-    type(form->Edit2, QStringLiteral("0"));
-    form->Start1->Click();
+    startWithBothRead();
     readAfter(200ms, 10.0);
     readSecondAfter(100ms, 0.005);
     readAfter(200ms, 20.0); // COM2 silent for this row
