@@ -20,6 +20,7 @@ QString journalMarkPath(const QString& journalPath) {
 }
 
 template <class Error> void RunJournal::fail(const QString& what, int error) {
+    letFlushEnd();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -104,19 +105,42 @@ void RunJournal::append(std::span<const double> cells, double timeSec, std::int6
     *end++ = '\n';
     writeAll<EWriteError>({m_line.data(), static_cast<std::size_t>(end - m_line.data())},
                           QStringLiteral("Cannot write the journal %1"));
-    if (now - m_lastSync >= kSyncPeriod) {
+    if (m_flush.valid() && m_flush.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        finishFlush();
+    }
+    // A flush slower than the period is let finish rather than queued behind.
+    if (now - m_lastSync >= kSyncPeriod && !m_flush.valid()) {
         m_lastSync = now;
-        sync();
+        m_flush = std::async(std::launch::async,
+                             [fd = m_fd] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    }
+}
+
+void RunJournal::finishFlush() {
+    if (!m_flush.valid()) {
+        return;
+    }
+    if (const int error = m_flush.get(); error != 0) {
+        fail<EWriteError>(QStringLiteral("Cannot write the journal %1"), error);
     }
 }
 
 void RunJournal::sync() {
+    finishFlush();
     if (m_fd >= 0 && ::fdatasync(m_fd) != 0) {
         fail<EWriteError>(QStringLiteral("Cannot write the journal %1"), errno);
     }
 }
 
+void RunJournal::letFlushEnd() noexcept {
+    if (m_flush.valid()) {
+        m_flush.wait();
+        m_flush = {};
+    }
+}
+
 void RunJournal::close() noexcept {
+    letFlushEnd();
     if (m_fd >= 0) {
         ::fdatasync(m_fd);
         ::close(m_fd);

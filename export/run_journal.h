@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <future>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,16 +37,18 @@ public:
     const QString& path() const { return m_path; }
 
     // Writes the point's row at once, a cell per channel (NaN where a channel has no number), and
-    // syncs it to the disk at most every kSyncPeriod. Throws EWriteError when the row cannot be
-    // written whole; the journal is then closed. Another number of cells than its channels is a
-    // caller's mistake: std::invalid_argument.
+    // syncs it to the disk at most every kSyncPeriod, on a thread of its own: a disk that takes
+    // tens of milliseconds to flush never holds the caller. Throws EWriteError when the row
+    // cannot be written whole, or the last flush failed; the journal is then closed. Another number
+    // of cells than its channels is a caller's mistake: std::invalid_argument.
     void append(std::span<const double> cells, double timeSec, std::int64_t clockMs,
                 Clock::TimePoint now);
     // The row of a run of one meter.
     void append(double sample, double timeSec, std::int64_t clockMs, Clock::TimePoint now) {
         append(std::span(&sample, 1), timeSec, clockMs, now);
     }
-    // Syncs what was written to the disk, as at the end of a run. Throws EWriteError.
+    // Syncs what was written to the disk, as at the end of a run, once the flush under way is
+    // done. Throws EWriteError.
     void sync();
     // Syncs and closes the journal, keeping it and its mark. Never throws.
     void close() noexcept;
@@ -65,6 +68,13 @@ private:
     QString m_path;
     int m_fd = -1;
     Clock::TimePoint m_lastSync{};
+    // The flush under way, if any: its errno, 0 once it succeeded. The descriptor is closed only
+    // after it is done.
+    std::future<int> m_flush;
+    // Waits for the flush under way, if any; its failure fails the journal with EWriteError.
+    void finishFlush();
+    // Waits for the flush under way, if any, whatever came of it, before the descriptor goes.
+    void letFlushEnd() noexcept;
     // Writes the bytes whole, or fails with `Error`.
     template <class Error> void writeAll(std::string_view bytes, const QString& what);
 

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class BenchMeterView final : private Meter::Listener {
 public:
@@ -29,6 +30,10 @@ public:
     TEdit& readout() { return *m_readout; }
     TTimer& timer() { return *m_timer; }
     void setColour(const QColor& colour);
+    // The meter has told its unit, by its status or a reading; a run may record it from then on.
+    bool unitTold() const { return m_unitTold; }
+    // True when it had not before.
+    bool noteUnitTold() { return !std::exchange(m_unitTold, true); }
 
 private:
     void heard(const MeterReport& report) override;
@@ -37,4 +42,5 @@ private:
     Heard m_heard;
     TEdit* m_readout;
     TTimer* m_timer;
+    bool m_unitTold = false;
 };

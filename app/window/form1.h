@@ -4,6 +4,7 @@
 // subsystem they serve. It shows what the meter session and the run recorder report.
 #pragma once
 
+#include "bench_meter_view.h"
 #include "bench_readings.h"
 #include "button.h"
 #include "chart.h"
@@ -36,7 +37,6 @@
 
 class AddMeterWindow;
 class AlignmentWindow;
-class BenchMeterView;
 class RatioWindow;
 class StatisticsWindow;
 class WebPageWindow;
@@ -287,11 +287,15 @@ private:
     // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---
     std::size_t benchIndexOf(const BenchMeterView& view) const;
     void benchMeterOpened(BenchMeterView& view, const PortOpening& opening);
+    // Why the bench takes no meter now, with `meters` on it or being opened; nothing when it does.
+    std::optional<QString> benchClosed(std::size_t meters) const;
+    void refuseBenchMeter(int portNumber, const QString& why);
     void benchMeterHeard(BenchMeterView& view, const MeterReport& report);
     void benchReadingAccepted(std::size_t meter, const ReadingEvent& reading);
     void benchMeterLost(std::size_t meter);
-    // Every meter after the first has given a reading since it was added or last lost.
-    bool benchMetersRead() const;
+    // Every meter after the first has told its unit since it was added.
+    bool benchUnitsTold() const;
+    void benchUnitTold(BenchMeterView& view);
     void showBenchMenu();
     void colourBenchReadouts();
     // The readouts after the first meter's in rows from its right, the title and the plot moved

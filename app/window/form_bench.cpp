@@ -3,13 +3,16 @@
 // its own pace and shown in its readout and trace, and the ratio of two of them (View > Ratio).
 #include "form1.h"
 
+#include "add_meter_window.h"
 #include "bench_colours.h"
-#include "bench_meter_view.h"
+#include "ratio_window.h"
 #include "reading_field.h"
 
 #include "c_format.h"
 #include "overloaded.h"
 #include "port_listing.h"
+
+#include <algorithm>
 
 std::size_t TForm1::benchMeterCount() const {
     return 1 + m_benchViews.size();
@@ -35,7 +38,8 @@ void TForm1::BenchTimerTimer(std::size_t meter) {
 
 void TForm1::addBenchMeter(int portNumber) {
     const std::size_t meters = benchMeterCount() + m_openingViews.size();
-    if (meters >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
+    if (const std::optional<QString> why = benchClosed(meters)) {
+        refuseBenchMeter(portNumber, *why);
         return;
     }
     // Opened twice, under its own name or another of its device's, a meter would be joined
@@ -50,12 +54,12 @@ void TForm1::addBenchMeter(int portNumber) {
     for (const int other : onBench) {
         if (other == portNumber ||
             (!device.isEmpty() && deviceOfPort(Meter1->ports(), other) == device)) {
-            showAddMeterRefused(
-                other == portNumber
-                    ? QStringLiteral("COM%1 is on the bench already.").arg(portNumber)
-                    : QStringLiteral("COM%1 is COM%2's device, on the bench already.")
-                          .arg(portNumber)
-                          .arg(other));
+            refuseBenchMeter(portNumber,
+                             other == portNumber
+                                 ? QStringLiteral("COM%1 is on the bench already.").arg(portNumber)
+                                 : QStringLiteral("COM%1 is COM%2's device, on the bench already.")
+                                       .arg(portNumber)
+                                       .arg(other));
             return;
         }
     }
@@ -85,20 +89,17 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     std::unique_ptr<BenchMeterView> opened = std::move(*waiting);
     m_openingViews.erase(waiting);
     const int portNumber = opened->meter().portNumber();
-    const std::optional<QString> refusal = openingRefusal(opening);
-    if (refusal || benchMeterCount() >= kMaxBenchMeters || Recorder.state() != RunState::Stopped) {
-        const QString why = refusal.value_or(QStringLiteral("The bench cannot take a meter now."));
-        if (!keptBenchMeterSettled(portNumber, why)) {
-            showAddMeterRefused(why);
-        }
+    std::optional<QString> refusal = openingRefusal(opening);
+    if (!refusal) {
+        refusal = benchClosed(benchMeterCount());
+    }
+    if (refusal) {
+        refuseBenchMeter(portNumber, *refusal);
         // Let go from the event loop: the opening's own call is still on the stack.
         opened->meter().close();
-        QObject* const keeper = new QObject(this);
-        QObject::connect(keeper, &QObject::destroyed, [] {});
         m_closingViews.push_back(std::move(opened));
         QMetaObject::invokeMethod(
             this, [this] { m_closingViews.clear(); }, Qt::QueuedConnection);
-        delete keeper;
         return;
     }
     BenchMeterView& added = *opened;
@@ -108,8 +109,26 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     added.timer().setEnabled(true);
     showAddMeterOpened();
     showRunMenu();
+    showRatioChoice();
     layoutBenchReadouts();
     keptBenchMeterSettled(portNumber, std::nullopt);
+}
+
+std::optional<QString> TForm1::benchClosed(std::size_t meters) const {
+    if (Recorder.state() != RunState::Stopped) {
+        return QStringLiteral("The bench stays as it is while a run records it.");
+    }
+    if (meters >= kMaxBenchMeters) {
+        return QStringLiteral("A bench holds %1 meters at the most.").arg(kMaxBenchMeters);
+    }
+    return std::nullopt;
+}
+
+// Told where it was asked for: in the reopening of the kept bench, else in File > Add meter.
+void TForm1::refuseBenchMeter(int portNumber, const QString& why) {
+    if (!keptBenchMeterSettled(portNumber, why)) {
+        showAddMeterRefused(why);
+    }
 }
 
 void TForm1::removeBenchMeter(std::size_t meter) {
@@ -147,7 +166,9 @@ void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
     }
     TEdit& readout = view.readout();
     std::visit(Overloaded{
+                   [&](const UnitEvent& /*unit*/) { benchUnitTold(view); },
                    [&](const ReadingEvent& reading) {
+                       benchUnitTold(view);
                        readout.setText(QString::fromStdString(
                            cFormat(" P=%g%s", reading.power, unitSymbol(view.meter().unit()))));
                        benchReadingAccepted(meter, reading);
@@ -174,27 +195,25 @@ void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
 }
 
 void TForm1::benchReadingAccepted(std::size_t meter, const ReadingEvent& reading) {
-    const bool first = !m_benchReadings.newest(meter);
     m_benchReadings.take(meter,
                          TimedPower{reading.power, benchMeter(meter).unit(), reading.clockMs});
     if (m_benchReadings.inRatio(meter)) {
         showRatioReading();
     }
     showAlignmentReading(meter, reading.power);
-    if (first && meter > 0) {
-        showRunMenu();
-    }
 }
 
-// A meter just added has told its unit once it has read; until then a run would record its
-// column in a unit it may not have.
-bool TForm1::benchMetersRead() const {
-    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
-        if (!m_benchReadings.newest(meter)) {
-            return false;
-        }
+// Until a meter just added has told its unit, a run would record its column in a unit it may not
+// have. A meter lost since keeps the unit it told: its cells are simply left empty.
+bool TForm1::benchUnitsTold() const {
+    return std::ranges::all_of(
+        m_benchViews, [](const std::unique_ptr<BenchMeterView>& view) { return view->unitTold(); });
+}
+
+void TForm1::benchUnitTold(BenchMeterView& view) {
+    if (view.noteUnitTold()) {
+        showRunMenu();
     }
-    return true;
 }
 
 void TForm1::benchMeterLost(std::size_t meter) {
@@ -202,7 +221,6 @@ void TForm1::benchMeterLost(std::size_t meter) {
     if (m_benchReadings.inRatio(meter)) {
         showRatioReading();
     }
-    showRunMenu();
 }
 
 // --- The run's channels ------------------------------------------------------------------------
@@ -243,5 +261,14 @@ void TForm1::showBenchMenu() {
     }
     RemoveMeter1->setEnabled(stopped && benchMeterCount() > 1);
     Ratio1->setEnabled(stopped && benchMeterCount() > 1);
+    // Their choices could not be taken while a run records the bench.
+    if (!stopped) {
+        for (QWidget* chooser :
+             {static_cast<QWidget*>(m_addMeterWindow), static_cast<QWidget*>(m_ratioWindow)}) {
+            if (chooser) {
+                chooser->close();
+            }
+        }
+    }
     showAlignmentSources();
 }

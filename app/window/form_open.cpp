@@ -134,16 +134,19 @@ std::vector<std::string> TForm1::columnsOfRunOnScreen() const {
 }
 
 RunBench TForm1::runBenchOnScreen() const {
+    // Before any run, the run on screen is an empty one of the first meter.
     if (m_runBench.meters.empty()) {
-        return bench();
+        return benchOf(*Meter1);
     }
-    // A meter still on the bench is described as it is now (a calibration since included), one
-    // taken off as it was at the run's start.
+    // The gain and zero offset of a meter still on the bench are as they are now (a calibration
+    // since included); everything else, its unit above all, as the run recorded it.
     RunBench described = m_runBench;
     for (RunMeter& meter : described.meters) {
         for (std::size_t onBench = 0; onBench < benchMeterCount(); ++onBench) {
             if (benchMeter(onBench).portName() == meter.portName) {
-                meter = runMeter(benchMeter(onBench));
+                const RunMeter now = runMeter(benchMeter(onBench));
+                meter.gain = now.gain;
+                meter.zeroOffset = now.zeroOffset;
             }
         }
     }

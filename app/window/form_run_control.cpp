@@ -74,7 +74,7 @@ void TForm1::showRunMenu() {
     const bool stopped = Recorder.state() == RunState::Stopped;
     // No new run without a meter; a run under way can still be paused, resumed and ended.
     Start1->setEnabled(stopped && Meter1->linkState() == MeterLinkState::Answering &&
-                       benchMetersRead());
+                       benchUnitsTold());
     Pause1->setEnabled(!stopped);
     Pause1->setCaption(Recorder.state() == RunState::Paused ? QStringLiteral("&Resume")
                                                             : QStringLiteral("&Pause"));

@@ -110,10 +110,12 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
             }
             const FirstMeterPoints first = firstMeterPoints(points);
             writeDataFile(target->path, first.powers, first.timesSec, Recorder.plan().intervalSec);
-        } else {
-            writeDataFile(target->path, points.values(), points.timesSec(),
-                          Recorder.plan().intervalSec);
+            // The other channels are still in no file: their points stay unsaved, and so does
+            // their journal.
+            return;
         }
+        writeDataFile(target->path, points.values(), points.timesSec(),
+                      Recorder.plan().intervalSec);
     } else if (points.channels() > 1) {
         const std::vector<std::string> columns = columnsOfRunOnScreen();
         std::vector<CsvChannel> channels;

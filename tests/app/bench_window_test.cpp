@@ -9,6 +9,7 @@
 #include "glyph_cache_text.h"
 #include "holding_program.h"
 #include "port_meter.h"
+#include "ratio_window.h"
 #include "saved_run.h"
 #include "statistics_window.h"
 
@@ -36,7 +37,10 @@ protected:
         form->addBenchMeter(2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 3000))
             << dialogs.messages().join(" | ").toStdString();
+        // A run would record COM2's column in a unit it has not told yet.
+        EXPECT_FALSE(form->Start1->Enabled());
         tickBench(2);
+        EXPECT_TRUE(form->Start1->Enabled()) << "COM2 told its unit by its status";
     }
 
     PortMeter& benchPort(std::size_t meter) {
@@ -92,7 +96,6 @@ TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
     readAfter(200ms, 5.0);
     EXPECT_EQ(form->Edit3->text(), " P=5mW");
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ") << "COM2 has not read yet";
-    EXPECT_FALSE(form->Start1->Enabled()) << "COM2's unit is not known before its reading";
     readSecondAfter(200ms, 0.010);
     EXPECT_EQ(form->benchReadout(1).text(), " P=0.01W");
     EXPECT_EQ(form->Edit3->text(), " P=5mW") << "COM2's reading is its own";
@@ -119,6 +122,7 @@ TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
     }
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ");
     EXPECT_EQ(form->RatioReadout->text(), " R=n/a") << "its last reading stands for nothing now";
+    EXPECT_TRUE(form->Start1->Enabled()) << "a run leaves a lost meter's cells empty";
     readAfter(200ms, 7.0);
     EXPECT_EQ(form->Edit3->text(), " P=7mW");
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
@@ -127,8 +131,12 @@ TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
 TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCellsEmpty) {
     addSecond();
     ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    form->Ratio1->Click();
+    form->AddMeter1->Click();
     startWithBothRead();
     EXPECT_FALSE(form->AddMeter1->Enabled()) << "the bench stays as the run records it";
+    EXPECT_FALSE(form->findChild<RatioWindow*>()->isVisible());
+    EXPECT_FALSE(form->findChild<AddMeterWindow*>()->isVisible());
     EXPECT_FALSE(form->RemoveMeter1->Enabled());
     EXPECT_FALSE(form->setRatio(std::nullopt));
 
@@ -185,6 +193,9 @@ TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseI
         form->Data1->Click();
         EXPECT_EQ(QFile::exists(path), answer);
     }
+    EXPECT_EQ(form->unsavedPointCount(), 2) << "COM2's cells are in no file yet";
+    EXPECT_EQ(QDir(journalDir()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 1)
+        << "nor is their journal given up";
     ASSERT_FALSE(dialogs.texts(ShownBox::Kind::Confirm).isEmpty());
     EXPECT_TRUE(dialogs.texts(ShownBox::Kind::Confirm)
                     .back()

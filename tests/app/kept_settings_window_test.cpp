@@ -254,5 +254,19 @@ TEST_F(KeptBenchWindow, APortThatCannotBeOpenedIsLeftOutAndToldOnce) {
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
 
+TEST_F(KeptBenchWindow, APortNowNamingTheFirstMetersDeviceIsLeftOutAndTheRestReopened) {
+    // COM6 was a meter of its own when the bench was kept; its link now leads to COM1's device.
+    meter.linkAs(portsDir.path().toStdString(), 6);
+    ASSERT_TRUE(store.write({{"bench/ports", "COM1 COM6 COM3"}, {"bench/ratio", ""}}));
+    startWindow();
+    dialogs.confirmAnswers = {true};
+    connect();
+    waitForBench(2);
+    EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().isEmpty(); }, 3000));
+    EXPECT_EQ(dialogs.messages()[0], "The last bench was reopened without COM6.\nCOM6: COM6 is "
+                                     "COM1's device, on the bench already.");
+}
+
 } // namespace
 } // namespace kept_settings_window_test
