@@ -206,7 +206,9 @@ void SerialLink::write(std::string_view bytes) {
     if (!isOpen() || bytes.empty()) {
         return;
     }
-    m_port->write(bytes.data(), qint64(bytes.size()));
+    if (const qint64 taken = m_port->write(bytes.data(), qint64(bytes.size())); taken > 0) {
+        m_bytesWritten += static_cast<std::uint64_t>(taken);
+    }
     m_port->waitForBytesWritten(int(lineTimeout(bytes.size()).count()));
     closeIfDeviceFailed();
 }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ public:
 
     // Writes the bytes as they are, giving up after their lineTimeout.
     void write(std::string_view bytes);
+    // Every byte handed to the line since the link was made, so that whoever stands at the other
+    // end can tell when it has them all.
+    std::uint64_t bytesWritten() const { return m_bytesWritten; }
 
     // One reply, complete as soon as 13 bytes are in, or 50 ms after the last byte, and at the
     // latest 180 ms after it began; empty when nothing arrived or the device failed. Bytes beyond
@@ -102,4 +106,5 @@ private:
     std::shared_ptr<std::unique_ptr<QSerialPort>> m_openingPort;
     // Which background open is the latest; an earlier one's result is dropped.
     int m_openRequest = 0;
+    std::uint64_t m_bytesWritten = 0;
 };

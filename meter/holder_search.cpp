@@ -12,10 +12,10 @@ constexpr std::chrono::milliseconds kNamingWait{500};
 } // namespace
 
 HolderSearch::HolderSearch(const QString& devicePath, int portNumber, std::string requesterName,
-                           std::chrono::milliseconds helloWait, const QString& systemFolder,
-                           std::function<void()> settled)
+                           std::chrono::milliseconds helloWait, JoinPurpose purpose,
+                           const QString& systemFolder, std::function<void()> settled)
     : m_portNumber(portNumber), m_requesterName(std::move(requesterName)), m_helloWait(helloWait),
-      m_paths(joinerSocketPaths(devicePath, systemFolder)) {
+      m_purpose(purpose), m_paths(joinerSocketPaths(devicePath, systemFolder)) {
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     QObject::connect(&m_next, &QTimer::timeout, [this] { step(); });
@@ -48,7 +48,7 @@ void HolderSearch::step() {
         } else {
             // A socket a holder left behind, or one that is not ours: the next place may serve.
             m_candidate = std::make_unique<SharedMeter>(m_paths.takeFirst(), m_portNumber,
-                                                        m_requesterName, m_helloWait);
+                                                        m_requesterName, m_helloWait, m_purpose);
             m_candidate->joinSettled = [this] { m_next.start(); };
         }
     }
@@ -60,8 +60,8 @@ void HolderSearch::step() {
 std::optional<MeterHolder> meterHolder(const QString& devicePath, const QString& systemFolder) {
     QEventLoop loop;
     // Any port number does: the meter is only asked who holds it.
-    HolderSearch search(devicePath, 0, requesterNameFor("laserpower"), kNamingWait, systemFolder,
-                        [&loop] { loop.quit(); });
+    HolderSearch search(devicePath, 0, requesterNameFor("laserpower"), kNamingWait,
+                        JoinPurpose::Look, systemFolder, [&loop] { loop.quit(); });
     if (search.state() == HolderSearch::State::Searching) {
         loop.exec();
     }

@@ -22,7 +22,7 @@ public:
     // the search.
     HolderSearch(
         const QString& devicePath, int portNumber, std::string requesterName,
-        std::chrono::milliseconds helloWait, const QString& systemFolder,
+        std::chrono::milliseconds helloWait, JoinPurpose purpose, const QString& systemFolder,
         std::function<void()> settled = [] {});
 
     State state() const { return m_state; }
@@ -37,6 +37,7 @@ private:
     int m_portNumber;
     std::string m_requesterName;
     std::chrono::milliseconds m_helloWait;
+    JoinPurpose m_purpose;
     QStringList m_paths;
     std::unique_ptr<SharedMeter> m_candidate;
     State m_state = State::Searching;

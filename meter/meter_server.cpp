@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/socket.h>
@@ -20,6 +21,9 @@ namespace {
 // Enough for any burst of requests; the socket reads no more until it is taken.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 constexpr int kAnswerWaitMs = 1000;
+// A program that only looks who holds the meter reads the hello and leaves within this; one that
+// joins says hello at once, or is told in the log once it has stayed this long.
+constexpr std::chrono::milliseconds kLookTime{1000};
 
 // "laserpower (process 4242)": who is on the far end, as the system tells it.
 std::string peerName(const QLocalSocket& socket, std::uint64_t id) {
@@ -144,15 +148,27 @@ void MeterServer::accept() {
         QObject::connect(socket, &QLocalSocket::readyRead, &m_server, [this, id] { readFrom(id); });
         QObject::connect(socket, &QLocalSocket::disconnected, &m_server, [this, id] {
             if (const Client* gone = find(id)) {
-                m_log(gone->name + " left.");
+                if (gone->told) {
+                    m_log(gone->name + " left.");
+                }
                 forget(id);
             }
         });
-        m_log(client->name + " joined.");
+        QTimer::singleShot(kLookTime, &m_server, [this, id] {
+            if (Client* stayed = find(id)) {
+                tellJoined(*stayed);
+            }
+        });
         Client& joined = *m_clients.emplace_back(std::move(client));
         send(joined, encodeMeterEvent(hello()));
         // What it sent with its connection is waiting already.
         readFrom(id);
+    }
+}
+
+void MeterServer::tellJoined(Client& client) {
+    if (!std::exchange(client.told, true)) {
+        m_log(client.name + " joined.");
     }
 }
 
@@ -188,11 +204,14 @@ void MeterServer::readFrom(std::uint64_t id) {
 }
 
 void MeterServer::handle(Client& client, const MeterRequest& request) {
+    if (request.kind == MeterRequestKind::Hello) {
+        client.name = uniqueName(request.client, client.id);
+    }
+    tellJoined(client);
     // The name is copied: the meter's reports may drop the client while it is in use.
     const std::string name = client.name;
     switch (request.kind) {
     case MeterRequestKind::Hello:
-        client.name = uniqueName(request.client, client.id);
         break;
     case MeterRequestKind::RefreshPanel:
         m_meter.refreshPanelFor(name);

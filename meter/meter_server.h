@@ -64,11 +64,15 @@ private:
         std::uint64_t id = 0;
         QLocalSocket* socket = nullptr;
         std::string name;
+        // Its joining is in the log: at its hello or first request, or once it has stayed a
+        // while. One that leaves sooner having said nothing only looked who holds the meter.
+        bool told = false;
         // What came after the last complete line.
         QByteArray partialLine;
     };
 
     void accept();
+    void tellJoined(Client& client);
     void readFrom(std::uint64_t id);
     void handle(Client& client, const MeterRequest& request);
     // A name no other client and not the holder goes by.

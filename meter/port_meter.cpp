@@ -57,9 +57,9 @@ PortOpening PortMeter::open(int portNumber) {
 }
 
 void PortMeter::searchHolder() {
-    m_search =
-        std::make_unique<HolderSearch>(m_device->devicePath, m_portNumber, m_serial.requesterName(),
-                                       kJoinWait, m_systemFolder, [this] { m_nextStage.start(0); });
+    m_search = std::make_unique<HolderSearch>(m_device->devicePath, m_portNumber,
+                                              m_serial.requesterName(), kJoinWait, JoinPurpose::Use,
+                                              m_systemFolder, [this] { m_nextStage.start(0); });
     advance();
 }
 

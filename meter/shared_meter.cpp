@@ -21,7 +21,7 @@ MeterRequest requestOf(MeterRequestKind kind) {
 } // namespace
 
 SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string requesterName,
-                         std::chrono::milliseconds helloWait)
+                         std::chrono::milliseconds helloWait, JoinPurpose purpose)
     : m_socketPath(socketPath), m_portNumber(portNumber),
       m_requesterName(std::move(requesterName)) {
     m_helloDeadline.setSingleShot(true);
@@ -42,9 +42,11 @@ SharedMeter::SharedMeter(const QString& socketPath, int portNumber, std::string 
     QObject::connect(&m_socket, &QLocalSocket::connected, &m_socket,
                      [this] { m_socket.write(std::exchange(m_unsentRequests, {})); });
     m_socket.connectToServer(socketPath);
-    MeterRequest hello = requestOf(MeterRequestKind::Hello);
-    hello.client = m_requesterName;
-    request(hello);
+    if (purpose == JoinPurpose::Use) {
+        MeterRequest hello = requestOf(MeterRequestKind::Hello);
+        hello.client = m_requesterName;
+        request(hello);
+    }
 }
 
 SharedMeter::~SharedMeter() {

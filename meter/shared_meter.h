@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,13 +19,18 @@
 // How long joining may wait for the holder's hello.
 inline constexpr std::chrono::milliseconds kHelloWait{1000};
 
+// A program joins to use the meter, or only looks who holds it: a look says no hello, so that the
+// holder does not tell it in its log as a program that joined.
+enum class JoinPurpose : std::uint8_t { Use, Look };
+
 class SharedMeter final : public Meter {
 public:
-    // Starts joining the holder on `socketPath` and sends this program's hello; the holder's hello
-    // comes with the event loop, and without it within `helloWait` joining has failed.
-    // `portNumber` is the port as this program numbers it.
+    // Starts joining the holder on `socketPath` and, to use the meter, sends this program's hello;
+    // the holder's hello comes with the event loop, and without it within `helloWait` joining has
+    // failed. `portNumber` is the port as this program numbers it.
     SharedMeter(const QString& socketPath, int portNumber, std::string requesterName,
-                std::chrono::milliseconds helloWait = kHelloWait);
+                std::chrono::milliseconds helloWait = kHelloWait,
+                JoinPurpose purpose = JoinPurpose::Use);
     ~SharedMeter() override;
 
     // Told once when joining is settled: joined(), or holderGone() with joinFailure(). It is

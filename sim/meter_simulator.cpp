@@ -80,7 +80,14 @@ std::vector<std::string> MeterSimulator::commands() const {
 
 bool MeterSimulator::waitForCommands(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_mutex);
-    return m_commandArrived.wait_for(lock, timeout, [&] { return commandCount() >= count; });
+    return m_bytesArrived.wait_for(lock, timeout, [&] { return commandCount() >= count; });
+}
+
+bool MeterSimulator::waitForBytesReceived(std::uint64_t total,
+                                          std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_bytesArrived.wait_for(lock, timeout,
+                                   [&] { return m_receivedTotal >= total || m_stopping; });
 }
 
 void MeterSimulator::clearReceived() {
@@ -191,19 +198,16 @@ int MeterSimulator::pollTimeoutMs() const {
 }
 
 void MeterSimulator::takeBytes(std::string_view bytes) {
-    bool commandEnded = false;
+    m_receivedTotal += bytes.size();
     for (const char byte : bytes) {
         m_received.push_back(byte);
         m_pendingCommand.push_back(byte);
         if (byte == '%') {
             answer(m_pendingCommand);
             m_pendingCommand.clear();
-            commandEnded = true;
         }
     }
-    if (commandEnded) {
-        m_commandArrived.notify_all();
-    }
+    m_bytesArrived.notify_all();
 }
 
 void MeterSimulator::answer(const std::string& command) {
@@ -249,6 +253,7 @@ void MeterSimulator::stopServing() {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
+    m_bytesArrived.notify_all();
     wake();
     if (m_thread.joinable()) {
         m_thread.join();

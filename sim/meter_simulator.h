@@ -39,6 +39,11 @@ public:
     std::string received() const;
     std::vector<std::string> commands() const;
     bool waitForCommands(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Until `total` bytes have come in since the simulator started, clearReceived() or not. Each
+    // command is answered as its last byte comes in, so a program that wrote `total` bytes then
+    // finds every answer on the line, however slowly this thread was given the processor. A meter
+    // hung up takes nothing more and is not waited for.
+    bool waitForBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const;
     void clearReceived();
 
     // HangUp closes the line for good: the device vanishes and nothing is answered any more.
@@ -75,7 +80,7 @@ private:
     std::size_t commandCount() const;
 
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_commandArrived;
+    mutable std::condition_variable m_bytesArrived;
     PseudoTerminal m_terminal;
     int m_wakeFd = -1;
     MeterModel m_model;
@@ -83,6 +88,7 @@ private:
     std::map<std::string, std::string, std::less<>> m_scriptedReplies;
     std::string m_received;
     std::string m_pendingCommand;
+    std::uint64_t m_receivedTotal = 0;
     std::deque<DelayedReply> m_delayedReplies;
     std::vector<std::filesystem::path> m_links;
     bool m_stopping = false;

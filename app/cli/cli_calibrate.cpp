@@ -54,7 +54,7 @@ public:
             check(parameters.*m_parameter.held);
         };
         m_meter.onFailure = [this](const std::string& message) {
-            std::fprintf(stderr, "laserpower: %s\n", message.c_str());
+            m_meter.say(message);
             finish(kExitNotDone);
         };
         // Refused at once, as the holder would refuse it once asked: waiting for a reading would
@@ -69,17 +69,12 @@ public:
         };
         runWithDeadline(m_meter, m_deadline);
         if (m_result == kExitNoAnswer) {
-            if (m_sent.empty()) {
-                std::fprintf(stderr,
-                             "laserpower: the meter on %s did not answer within %d s; nothing was "
-                             "calibrated.\n",
-                             m_meter.portName().c_str(), kAnswerTimeMs / 1000);
-            } else {
-                std::fprintf(stderr,
-                             "laserpower: the meter on %s did not answer within %d s after %s was "
-                             "sent; whether it holds it is not known.\n",
-                             m_meter.portName().c_str(), kAnswerTimeMs / 1000, m_sent.c_str());
-            }
+            const std::string silent = "the meter on " + m_meter.portName() +
+                                       " did not answer within " +
+                                       std::to_string(kAnswerTimeMs / 1000) + " s";
+            m_meter.say(m_sent.empty() ? silent + "; nothing was calibrated."
+                                       : silent + " after " + m_sent +
+                                             " was sent; whether it holds it is not known.");
         }
         return m_result;
     }
@@ -90,10 +85,9 @@ private:
             finish(kExitDone);
             return;
         }
-        std::fprintf(stderr,
-                     "laserpower: the meter on %s did not take %s: its %s reads back as %s (%s).\n",
-                     m_meter.portName().c_str(), m_sent.c_str(), m_parameter.name,
-                     m_parameter.command(held).value_or("?").c_str(), shortestNumber(held).c_str());
+        m_meter.say("the meter on " + m_meter.portName() + " did not take " + m_sent + ": its " +
+                    m_parameter.name + " reads back as " + m_parameter.command(held).value_or("?") +
+                    " (" + shortestNumber(held) + ").");
         finish(kExitNotDone);
     }
 

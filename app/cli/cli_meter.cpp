@@ -3,18 +3,15 @@
 #include "cli_meter.h"
 
 #include "cli_options.h"
-#include "iso_time.h"
 #include "overloaded.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand)
-    : m_clock(clock), m_portName(std::move(choice.name)),
-      m_log(MeterServer::standardErrorLog(clock, "laserpower " + subcommand,
-                                          [name = m_portName] { return name; })),
-      m_meter(meterOnPort(clock, std::move(choice.ports),
-                          requesterNameFor("laserpower " + subcommand), m_log)),
+    : m_portName(std::move(choice.name)), m_program("laserpower " + subcommand),
+      m_log(MeterServer::standardErrorLog(clock, m_program, [name = m_portName] { return name; })),
+      m_meter(meterOnPort(clock, std::move(choice.ports), requesterNameFor(m_program), m_log)),
       m_portNumber(choice.number) {
     m_meter->subscribe(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -85,7 +82,7 @@ void CliMeter::heard(const MeterReport& report) {
                    [this](const LinkEvent& e) { linkStateChanged(e.state); },
                    [this](const HolderEvent& e) {
                        if (m_tellLinkChanges) {
-                           tell(holderChangeText(e));
+                           log(holderChangeText(e));
                        }
                    },
                    [this](const PaceEvent& e) { m_timer.setInterval(int(e.tickInterval.count())); },
@@ -104,16 +101,15 @@ void CliMeter::linkStateChanged(MeterLinkState state) {
                            : before == MeterLinkState::Unplugged
                                ? "port found again, waiting for the meter"
                                : "meter not answering";
-        tell(what);
+        log(what);
     }
     if (onLinkState) {
         onLinkState(state);
     }
 }
 
-void CliMeter::tell(const std::string& what) const {
-    std::fprintf(stderr, "%s laserpower: %s: %s\n", isoTimeWithOffset(m_clock.wallTime()).c_str(),
-                 m_portName.c_str(), what.c_str());
+void CliMeter::say(const std::string& message) const {
+    std::fprintf(stderr, "%s: %s\n", m_program.c_str(), message.c_str());
     std::fflush(stderr);
 }
 

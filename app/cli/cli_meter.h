@@ -32,6 +32,9 @@ public:
     void tellLinkChanges() { m_tellLinkChanges = true; }
     // A line on standard error as the meter's holder writes them, with the time and the port.
     void log(const std::string& line) const { m_log(line); }
+    // A message on standard error under this program's name, as its usage errors are:
+    // "laserpower read: MESSAGE".
+    void say(const std::string& message) const;
 
     // What the subcommand does with the meter's reports; each may be left empty. Only the
     // procedures this program asked for reach it.
@@ -51,10 +54,9 @@ private:
     bool mine(const std::string& askedBy) const { return askedBy == m_meter->requesterName(); }
     void heard(const MeterReport& report) override;
     void linkStateChanged(MeterLinkState state);
-    void tell(const std::string& what) const;
 
-    Clock& m_clock;
     std::string m_portName;
+    std::string m_program;
     MeterServer::Log m_log;
     std::unique_ptr<MeterOnPort> m_meter;
     int m_portNumber;

@@ -3,6 +3,7 @@
 #include "cli_options.h"
 
 #include "cli_port.h"
+#include "cli_ratio_choice.h"
 #include "file_name.h"
 #include "run_channels.h"
 #include "run_settings.h"
@@ -105,28 +106,6 @@ void checkEachPortOnce(const std::string& subcommand, const std::vector<std::str
             usageError(subcommand + " takes each port once, not " + *port + " twice");
         }
     }
-}
-
-RatioChoice ratioOfPorts(const std::string& text, const std::vector<std::string>& ports) {
-    const std::optional<RatioChoice> named = parseRatioName(text);
-    if (!named) {
-        usageError("--ratio takes NUMERATOR/DENOMINATOR, two ports by their COM names "
-                   "(COM3/COM1), not \"" +
-                   text + "\"");
-    }
-    const RatioChoice ratio{portNameAsGiven(named->numerator), portNameAsGiven(named->denominator)};
-    if (ratio.numerator == ratio.denominator) {
-        usageError("--ratio takes two different ports, not \"" + text + "\"");
-    }
-    if (ports.size() < 2) {
-        usageError("--ratio needs two ports or more, each given with a --port of its own");
-    }
-    for (const std::string* port : {&ratio.numerator, &ratio.denominator}) {
-        if (std::find(ports.begin(), ports.end(), *port) == ports.end()) {
-            usageError("--ratio names " + *port + ", which is not given with --port");
-        }
-    }
-    return ratio;
 }
 
 // The unknown option as it was typed, without a value given with "=": "-x", "--bogus".
@@ -241,7 +220,7 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
         }
     }
     if (const std::optional<std::string> value = given("ratio")) {
-        options.ratio = ratioOfPorts(*value, options.ports);
+        options.ratio = ratioOfGivenPorts(*value, options.ports);
     }
     options.output = given("output");
     if (options.output && (options.ports.size() > 1 || options.ratio) &&

@@ -17,10 +17,9 @@
 namespace {
 
 void sayNoAnswer(const CliMeter& meter) {
-    std::fprintf(stderr,
-                 "laserpower: the meter on %s did not answer within %d s; check that it is on "
-                 "and its cable plugged in.\n",
-                 meter.portName().c_str(), kAnswerTimeMs / 1000);
+    meter.say("the meter on " + meter.portName() + " did not answer within " +
+              std::to_string(kAnswerTimeMs / 1000) +
+              " s; check that it is on and its cable plugged in.");
 }
 
 } // namespace

@@ -43,13 +43,19 @@ QCommandLineOption benchPortOption() {
     return portOption(" Given more than once, each meter is read at its own pace.");
 }
 
-QCommandLineOption ratioOption() {
+// `gives` says what the subcommand makes of the ratio.
+QCommandLineOption ratioOption(const char* gives) {
     return {QStringLiteral("ratio"),
-            QStringLiteral("NUM's power over DEN's, two of the ports given, by their COM names "
-                           "(COM3/COM1), both powers in watts first: a line at each reading of "
-                           "NUM with DEN's newest, in percent and dB; no number when DEN's "
-                           "reading is 0 or less or taken more than 1 s apart."),
+            QStringLiteral("NUM's power over DEN's, two of the ports given, each named as with "
+                           "--port (COM3/COM1, /dev/ttyUSB1//dev/ttyUSB0) or by its place among "
+                           "the --port options (2/1), both powers in watts first: ") +
+                QString::fromLatin1(gives),
             QStringLiteral("NUM/DEN")};
+}
+
+QCommandLineOption ratioLineOption() {
+    return ratioOption("a line at each reading of NUM with DEN's newest, in percent and dB; no "
+                       "number when DEN's reading is 0 or less or taken more than 1 s apart.");
 }
 
 QCommandLineOption formatOption(const char* formats) {
@@ -88,7 +94,7 @@ const std::vector<Subcommand>& subcommands() {
          "  jsonl   {\"time\":\"...\",\"ratio\":\"COM3/COM1\",\"percent\":49.8,\"db\":-3.03}\n"
          "          (null for no number)",
          {benchPortOption(),
-          ratioOption(),
+          ratioLineOption(),
           {QStringLiteral("count"),
            QStringLiteral("Readings to print, of each meter, 1 to 1000000."), QStringLiteral("N")},
           formatOption("text (default), csv or jsonl.")},
@@ -121,7 +127,8 @@ const std::vector<Subcommand>& subcommands() {
          "gave no reading for the point (at interval 0 the first --port sets the points).\n"
          "A data file (FILE.txt) holds one meter: with several, write CSV.",
          {benchPortOption(),
-          ratioOption(),
+          ratioOption("a column in percent, each point's from the two meters' readings for "
+                      "that point; an empty cell where either gave none or DEN's is 0 or less."),
           {QStringLiteral("interval"), QStringLiteral("Whole seconds between points, 0 to 65535."),
            QStringLiteral("SECONDS")},
           {QStringLiteral("time"),
@@ -166,7 +173,7 @@ const std::vector<Subcommand>& subcommands() {
          "where there is no number: n/a, an empty cell, null, the field left out (no\n"
          "influx line when neither has one).",
          {benchPortOption(),
-          ratioOption(),
+          ratioLineOption(),
           {QStringLiteral("every"),
            QStringLiteral("The last reading every SECONDS (0.2 to 86400) instead."),
            QStringLiteral("SECONDS")},

@@ -70,9 +70,9 @@ QStringList PortChoiceList::explanation() const {
 // on meanwhile.
 void PortChoiceList::nameHolder(const UnofferedPort& port) {
     const auto [entry, added] = m_holderSearches.insert_or_assign(
-        port.number,
-        std::make_unique<HolderSearch>(port.devicePath, port.number, m_requesterName, kNamingWait,
-                                       m_systemFolder, [this, port] { holderNamed(port, true); }));
+        port.number, std::make_unique<HolderSearch>(port.devicePath, port.number, m_requesterName,
+                                                    kNamingWait, JoinPurpose::Look, m_systemFolder,
+                                                    [this, port] { holderNamed(port, true); }));
     if (entry->second->state() != HolderSearch::State::Searching) {
         holderNamed(port, false);
     }

@@ -6,6 +6,7 @@
 #include "gain_calibration.h"
 #include "meter_session.h"
 #include "meter_simulator.h"
+#include "prompt_meter.h"
 #include "run_recorder.h"
 
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ protected:
         for (auto passed = 0ms; passed < duration; passed += session.tickInterval()) {
             clock.advance(session.tickInterval());
             if (session.tick()) {
-                session.port().completePendingRead();
+                completeReadOf(session.port(), meter);
                 recorder.followSchedule(session.linkState() == MeterSession::LinkState::Answering);
             }
         }

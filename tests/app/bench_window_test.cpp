@@ -51,7 +51,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             form->BenchTimerTimer(1);
             if (SerialMeter* held = benchPort(1).held()) {
-                held->session().port().completePendingRead();
+                completeReadOf(held->session().port(), second);
             }
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }

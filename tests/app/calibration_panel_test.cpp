@@ -134,7 +134,7 @@ TEST_F(SaveAllPara, ConfirmedItStoresAtTheNextSendingTickAndShowsTheMetersAnswer
 
     clock.advance(500ms);
     form->Reading_Timer->OnTimer(form->Reading_Timer);
-    portMeter(*form).held()->session().port().completePendingRead();
+    completeReadOf(portMeter(*form).held()->session().port(), meter);
     EXPECT_EQ(dialogs.messages(), QStringList()) << "no box inside the tick";
     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     EXPECT_EQ(dialogs.messages(), QStringList({"SAVED"}));

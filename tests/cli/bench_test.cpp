@@ -253,6 +253,40 @@ TEST(CliBench, NamesEachLinesPortAndGivesTheRatioInUnitsConvertedInEveryFormat) 
     }
 }
 
+TEST(CliBench, ARatioNamesMetersGivenByTheirDevicePathsOrTheirPlaces) {
+    CliProgram program;
+    MeterSimulator milliwatts(SimOptions::deterministic());
+    MeterSimulator watts(wattMeter());
+    const QString over = QString::fromStdString(watts.devicePath());
+    const QString under = QString::fromStdString(milliwatts.devicePath());
+    const double percent = watts.reading() / (milliwatts.reading() / 1000.0) * 100.0;
+    // A path has slashes of its own; the ratio is named by the ports as they were given.
+    for (const QString& ratio : {over + QLatin1Char('/') + under, QStringLiteral("1/2")}) {
+        const CliResult result = program.run(
+            {QStringLiteral("read"), QStringLiteral("--port"), over, QStringLiteral("--port"),
+             under, QStringLiteral("--ratio"), ratio, QStringLiteral("--count"),
+             QStringLiteral("3"), QStringLiteral("--format"), QStringLiteral("jsonl")});
+        ASSERT_EQ(result.exitCode, 0) << ratio.toStdString() << ": " << text(result.err);
+        int ratioLines = 0;
+        int ratioNumbers = 0;
+        for (const QByteArray& line : outputLines(result.out)) {
+            const std::optional<Parsed> read = fromJson(line);
+            ASSERT_TRUE(read) << line.toStdString();
+            if (read->unit == QLatin1String("%")) {
+                ++ratioLines;
+                EXPECT_EQ(read->name, over + QLatin1Char('/') + under) << line.toStdString();
+                // The first may come before the denominator's first reading.
+                if (read->value) {
+                    ++ratioNumbers;
+                    EXPECT_NEAR(*read->value, percent, percent * 1e-12);
+                }
+            }
+        }
+        EXPECT_EQ(ratioLines, 3) << ratio.toStdString() << ": " << text(result.out);
+        EXPECT_GE(ratioNumbers, 2) << ratio.toStdString() << ": " << text(result.out);
+    }
+}
+
 TEST(CliBench, ReadNamesTheMeterThatDidNotAnswerAfterTheOthersReadings) {
     CliProgram program;
     MeterSimulator answering(SimOptions::deterministic());

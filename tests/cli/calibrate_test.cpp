@@ -49,8 +49,8 @@ TEST(CliZero, ExitsWith4WhenTheMeterKeepsAnotherZeroOffset) {
     const CliResult result = program.run({QStringLiteral("zero")});
     EXPECT_EQ(result.exitCode, 4) << text(result.err);
     EXPECT_TRUE(result.out.contains("; sent calb=-150000%\n")) << text(result.out);
-    EXPECT_EQ(result.err, "laserpower: the meter on COM1 did not take calb=-150000%: its zero "
-                          "offset reads back as calb=+0000% (0).\n");
+    EXPECT_EQ(result.err, "laserpower zero: the meter on COM1 did not take calb=-150000%: its "
+                          "zero offset reads back as calb=+0000% (0).\n");
     EXPECT_EQ(meter.calb(), 0.0);
 }
 
@@ -96,8 +96,8 @@ TEST(CliGain, ExitsWith4WhenTheMeterKeepsItsOldGain) {
     EXPECT_TRUE(result.out.endsWith(QByteArray::fromStdString(", sent " + command + "\n")))
         << text(result.out);
     EXPECT_EQ(result.err,
-              QByteArray::fromStdString("laserpower: the meter on COM1 did not take " + command +
-                                        ": its gain reads back as cala=1000% (1).\n"));
+              QByteArray::fromStdString("laserpower gain: the meter on COM1 did not take " +
+                                        command + ": its gain reads back as cala=1000% (1).\n"));
     EXPECT_EQ(meter.cala(), 1.0);
     EXPECT_EQ(meter.commands().back(), "?pw%") << "read back after the gain was sent";
 }

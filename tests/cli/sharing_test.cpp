@@ -250,7 +250,7 @@ TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTa
     EXPECT_EQ(portState(program), sharedBy("watch", client.pid()));
     // Nothing was unplugged: the line says who ended and who holds the meter now.
     const QByteArray told = client.process().readAllStandardError();
-    EXPECT_TRUE(told.contains(" laserpower: COM1: laserpower watch (process " +
+    EXPECT_TRUE(told.contains(" laserpower watch: COM1: laserpower watch (process " +
                               QByteArray::number(holderPid) +
                               ") ended; the meter is held here now\n"))
         << text(told);

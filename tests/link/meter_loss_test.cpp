@@ -91,7 +91,7 @@ TEST_F(MeterLoss, AnAdapterThatReturnsUnderAnotherDeviceNameIsFoundByItsIdentity
         for (auto passed = 0ms; passed < duration; passed += 200ms) {
             clock.advance(200ms);
             listed.tick();
-            listed.port().completePendingRead();
+            completeReadOf(listed.port(), *adapter);
         }
     };
     tickListed(1s);

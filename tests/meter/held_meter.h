@@ -8,6 +8,7 @@
 #include "meter_reports.h"
 #include "meter_server.h"
 #include "meter_simulator.h"
+#include "prompt_meter.h"
 #include "serial_meter.h"
 #include "shared_meter.h"
 
@@ -96,7 +97,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             clock.advance(holder.tickInterval());
             holder.tick();
-            holder.session().port().completePendingRead();
+            completeReadOf(holder.session().port(), meter);
         }
     }
 

@@ -241,6 +241,26 @@ TEST_F(HeldMeter, AProgramThatSendsNoRequestIsDroppedWithALineAndTheOthersGoOn) 
     EXPECT_FALSE(window->holderGone());
 }
 
+TEST_F(HeldMeter, TheLogTellsProgramsThatJoinByTheirNamesAndNotThoseThatOnlyLook) {
+    {
+        // As `laserpower ports` and the window's port list look who holds a meter.
+        SharedMeter look(server->socketPath(), 1, "laserpower (process 7)", kHelloWait,
+                         JoinPurpose::Look);
+        ASSERT_TRUE(eventsUntil([&] { return look.joined(); }));
+    }
+    ASSERT_TRUE(eventsUntil([&] { return server->clientCount() == 0; }));
+    MeterReports windowHeard;
+    auto window = join(kWindow, windowHeard);
+    window.reset();
+    ASSERT_TRUE(eventsUntil([&] { return server->clientCount() == 0; }));
+    // One that says nothing and stays is a program joined all the same, by its process's name.
+    const RawClient silent(server->socketPath());
+    ASSERT_TRUE(eventsUntil([&] { return logged.size() == 3; }, std::chrono::seconds(3)));
+    EXPECT_EQ(logged,
+              Strings({std::string(kWindow) + " joined.", std::string(kWindow) + " left.",
+                       "meter_tests (process " + std::to_string(::getpid()) + ") joined."}));
+}
+
 TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsNothingUnpluggedAndMayTakeItOver) {
     MeterReports windowHeard;
     const auto window = join(kWindow, windowHeard);

@@ -9,6 +9,7 @@
 #include "meter_simulator.h"
 #include "port_meter_of.h"
 #include "power_unit_printer.h"
+#include "prompt_meter.h"
 #include "scripted_dialogs.h"
 
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ protected:
             form->Reading_Timer->OnTimer(form->Reading_Timer);
             // A meter joined through another program has no read of its own to complete.
             if (SerialMeter* held = portMeter(*form).held()) {
-                held->session().port().completePendingRead();
+                completeReadOf(held->session().port(), meter);
             }
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }

@@ -8,6 +8,7 @@
 #include "fake_clock.h"
 #include "meter_session.h"
 #include "meter_simulator.h"
+#include "prompt_meter.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -32,7 +33,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             clock.advance(session.tickInterval());
             session.tick();
-            session.port().completePendingRead();
+            completeReadOf(session.port(), meter);
             afterTick();
         }
     }
