@@ -15,4 +15,6 @@ inline constexpr std::chrono::seconds kSimulatorWait{2};
 inline void completeReadOf(SerialLink& port, const MeterSimulator& meter) {
     meter.waitForBytesReceived(port.bytesWritten(), kSimulatorWait);
     port.completePendingRead();
+    // A reply may send the next query at once: the meter answers it before the test goes on.
+    meter.waitForBytesReceived(port.bytesWritten(), kSimulatorWait);
 }
