@@ -161,6 +161,8 @@ public:
     void CountReading(double power, std::int64_t clockMs);
     void ShowMaxMinAver();
     void ShowRmsDev();
+    // Says whose the four readouts are while the bench or the run on screen has several meters.
+    void showFiguresOwner();
     void ShowCala(double cala);
     void ShowCalb(double calb);
 
@@ -282,7 +284,6 @@ private:
     void finishRun();
     // The traces of the run on screen's channels after the first, each meter's in its colour of
     // `meterColours` (in the run's order), the ratio's on the right axis; Series1 is the first's.
-    // With several meters, whose the figures are is said above them.
     void showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours);
     // Puts row `row` of the run on screen on its channels' traces.
     void traceRow(std::int64_t row);

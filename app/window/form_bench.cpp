@@ -172,6 +172,7 @@ void TForm1::showBenchReadings() {
         }
     }
     layoutBenchReadouts();
+    showFiguresOwner();
 }
 
 std::size_t TForm1::benchIndexOf(const BenchMeterView& view) const {

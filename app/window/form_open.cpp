@@ -101,6 +101,7 @@ void TForm1::openSavedRun(const QString& path) {
     Series1->Clear();
     // A file's meters are not the bench's: they take the colours in their order.
     showRunChannels(*channels, kMeterColours);
+    showFiguresOwner();
     for (std::int64_t row = 0; row < Recorder.points().count(); ++row) {
         traceRow(row);
     }

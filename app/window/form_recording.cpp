@@ -60,14 +60,6 @@ void TForm1::showRunChannels(const RunChannels& channels, std::span<const QColor
     if (channels.ratio) {
         Chart1->yAxis2->setLabel(QStringLiteral("Ratio (%)"));
     }
-    // The run's figures are its first meter's.
-    const bool severalMeters = channels.meters.size() > 1;
-    if (severalMeters) {
-        FiguresOwnerText->setCaption(
-            QStringLiteral("%1's figures:")
-                .arg(QString::fromStdString(channels.meters.front().port)));
-    }
-    FiguresOwnerText->setVisible(severalMeters);
     Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -46,6 +46,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     Recorder.start(plan, std::move(*buffer));
     m_openedRun.reset();
     showRunUnit();
+    showFiguresOwner();
     startJournal();
     showRunMenu();
 }

@@ -152,8 +152,11 @@ TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
 TEST_F(BenchForm, ReadoutsAreNamedWhileSeveralMetersReadAndEachKeepsItsColourWhileItStays) {
     readAfter(200ms, 5.0);
     EXPECT_EQ(form->Edit3->text(), " P=5mW") << "one meter reads as it always did";
+    EXPECT_TRUE(form->FiguresOwnerText->isHidden());
     addSecond();
     EXPECT_EQ(form->Edit3->text(), " COM1 5 mW") << "named as soon as another is beside it";
+    EXPECT_FALSE(form->FiguresOwnerText->isHidden()) << "the next run's figures are COM1's";
+    EXPECT_EQ(form->FiguresOwnerText->Caption(), "COM1's figures:");
     MeterSimulator third(SimOptions::deterministic(SimUnit::Watt));
     third.linkAs(portsDir.path().toStdString(), 3);
     addMeter(3);
@@ -208,8 +211,9 @@ TEST_F(BenchForm, ReadoutsAreNamedWhileSeveralMetersReadAndEachKeepsItsColourWhi
     form->removeBenchMeter(2);
     form->removeBenchMeter(1);
     EXPECT_EQ(form->Edit3->text(), " P=5mW") << "alone again";
+    EXPECT_FALSE(form->FiguresOwnerText->isHidden()) << "the run on screen is still of three";
     startOver();
-    EXPECT_TRUE(form->FiguresOwnerText->isHidden()) << "a run of one meter";
+    EXPECT_TRUE(form->FiguresOwnerText->isHidden()) << "a run of one meter, alone";
 }
 
 TEST_F(BenchForm, AMeterThatCannotBeAddedIsToldWhyInTheWordsOfTheCommandLine) {
