@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The texts of the run's Max, Min, Aver and RmsDev readouts, in the meter's unit.
+// The texts of the live readouts, and of the run's Max, Min, Aver and RmsDev readouts.
 #include "readouts.h"
 
 #include "c_format.h"
@@ -66,12 +66,20 @@ QString rmsDevText(double deviation, PowerUnit unit) {
     return QStringLiteral(" RmsDev:over ");
 }
 
-QString ratioReadoutText(std::optional<double> fraction) {
+QString meterReadoutText(double power, PowerUnit unit, const std::optional<QString>& port) {
+    if (!port) {
+        return text(cFormat(" P=%g%s", power, unitSymbol(unit)));
+    }
+    return QStringLiteral(" %1 %2").arg(*port, text(cFormat("%g %s", power, unitSymbol(unit))));
+}
+
+QString ratioReadoutText(const QString& name, std::optional<double> fraction) {
     if (!fraction) {
-        return QStringLiteral(" R=n/a");
+        return QStringLiteral(" %1 n/a").arg(name);
     }
     const QString percent = QString::number(ratioPercent(*fraction), 'g', 4);
     const std::optional<double> decibels = ratioDecibels(*fraction);
-    return decibels ? QStringLiteral(" R=%1% %2dB").arg(percent, QString::number(*decibels, 'g', 4))
-                    : QStringLiteral(" R=%1%").arg(percent);
+    return decibels ? QStringLiteral(" %1 %2 % %3 dB")
+                          .arg(name, percent, QString::number(*decibels, 'g', 4))
+                    : QStringLiteral(" %1 %2 %").arg(name, percent);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The texts of the run's Max, Min, Aver and RmsDev readouts, in the meter's unit.
+// The texts of the live readouts, and of the run's Max, Min, Aver and RmsDev readouts, in the
+// meter's unit.
 #pragma once
 
 #include "power_unit.h"
@@ -22,6 +23,11 @@ QString averPowerText(double averPower, PowerUnit unit);
 // and below 10 in its own unit, from 10 up " RmsDev:over ".
 QString rmsDevText(double deviation, PowerUnit unit);
 
-// The ratio's live readout from its fraction: " R=50% -3.01dB" to four significant digits, no dB
-// for a fraction of 0 or less, and " R=n/a" when the ratio has no number.
-QString ratioReadoutText(std::optional<double> fraction);
+// A meter's live readout: " P=0.1041W" for a window's one meter, as it always read; among several
+// named by its port, the unit apart: " COM3 0.1041 W".
+QString meterReadoutText(double power, PowerUnit unit, const std::optional<QString>& port);
+
+// The live readout of the ratio `name` from its fraction: " COM3/COM1 51.08 % -2.918 dB" to four
+// significant digits, no dB for a fraction of 0 or less, and " COM3/COM1 n/a" when the ratio has
+// no number.
+QString ratioReadoutText(const QString& name, std::optional<double> fraction);

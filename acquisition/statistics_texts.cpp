@@ -33,6 +33,14 @@ QString channelUnitSymbol(std::optional<PowerUnit> unit) {
     return unit ? QString::fromLatin1(unitSymbol(*unit)) : QStringLiteral("%");
 }
 
+QString allanDeviationUnitSymbol(std::optional<PowerUnit> unit) {
+    return unit ? QString::fromLatin1(unitSymbol(*unit)) : QStringLiteral("pp");
+}
+
+QString allanDeviationText(double deviation, std::optional<PowerUnit> unit) {
+    return figure("%.4g ", deviation) + allanDeviationUnitSymbol(unit);
+}
+
 QString driftFigureText(std::optional<double> percentPerHour) {
     return figure("%.4g %%/h", percentPerHour);
 }

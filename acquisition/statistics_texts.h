@@ -18,6 +18,11 @@ QString percentFigureText(std::optional<double> percent);
 QString channelFigureText(std::optional<double> value, std::optional<PowerUnit> unit);
 // "mW" or "W" after a meter's values, "%" after a ratio's.
 QString channelUnitSymbol(std::optional<PowerUnit> unit);
+// The unit of a channel's Allan deviation: a meter's own; a ratio's values are percents, so its
+// deviation is in percentage points of the ratio, "pp", which the "% of mean" beside it is not.
+QString allanDeviationUnitSymbol(std::optional<PowerUnit> unit);
+// The Allan table's four digits with that unit: "0.06547 mW", "0.235 pp".
+QString allanDeviationText(double deviation, std::optional<PowerUnit> unit);
 QString driftFigureText(std::optional<double> percentPerHour);
 // Whole seconds, with hours and minutes once there are any: "2 h 05 min 07 s", "42 s".
 QString runningTimeText(double seconds);

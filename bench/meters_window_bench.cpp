@@ -54,7 +54,8 @@ struct WindowFigures {
 
 bool everyMeterReads(TForm1& form) {
     for (std::size_t meter = 0; meter < form.benchMeterCount(); ++meter) {
-        if (!form.benchReadout(meter).text().startsWith(QStringLiteral(" P="))) {
+        // A reading's text ends in its unit, W or mW; " No Connection " does not.
+        if (!form.benchReadout(meter).text().endsWith(QLatin1Char('W'))) {
             return false;
         }
     }

@@ -17,6 +17,47 @@ QString staleLockAdvice(const QString& devicePath, const QString& lockFile) {
         .arg(devicePath, lockFile);
 }
 
+namespace {
+
+// "COM2 (/dev/ttyUSB0)", or the path alone for a port named by it.
+QString deviceLabel(const QString& portName, const QString& devicePath) {
+    return portName == devicePath ? devicePath
+                                  : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+}
+
+// Why `device` cannot be had, in a sentence; nothing for one that can, or that this user may not
+// open, whose fix is told once for every such device.
+std::optional<QString> unusableDeviceSentence(const QString& device, const PortAccess& access) {
+    switch (access.result) {
+    case PortAccess::Result::Busy:
+        return access.holder.isEmpty()
+                   ? QStringLiteral("%1 is held by another program.").arg(device)
+                   : QStringLiteral("%1 is held by another program: %2.")
+                         .arg(device, access.holder);
+    case PortAccess::Result::StaleLock:
+        return staleLockAdvice(device, access.lockFile) + QLatin1Char('.');
+    case PortAccess::Result::Unavailable:
+        return QStringLiteral("%1 is not a serial device that can be opened.").arg(device);
+    case PortAccess::Result::PermissionDenied:
+    case PortAccess::Result::Free:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> portRefusal(const QString& portName, const std::optional<MappedPort>& device,
+                                   const PortAccess& access) {
+    if (!device) {
+        return QStringLiteral("%1 has no serial device behind it.").arg(portName);
+    }
+    if (access.result == PortAccess::Result::PermissionDenied) {
+        return permissionAdvice({device->devicePath}) + QLatin1Char('.');
+    }
+    return unusableDeviceSentence(deviceLabel(portName, device->devicePath), access);
+}
+
 QStringList unofferedPortsExplanation(const std::vector<UnofferedPort>& ports) {
     if (ports.empty()) {
         return {QStringLiteral("No serial device was found. Plug in the meter, type its port (such "
@@ -25,26 +66,11 @@ QStringList unofferedPortsExplanation(const std::vector<UnofferedPort>& ports) {
     QStringList lines;
     QStringList refused;
     for (const UnofferedPort& port : ports) {
-        const QString device =
-            QStringLiteral("%1 (%2)").arg(portListName(port.number), port.devicePath);
-        switch (port.access.result) {
-        case PortAccess::Result::Busy:
-            lines << (port.access.holder.isEmpty()
-                          ? QStringLiteral("%1 is held by another program.").arg(device)
-                          : QStringLiteral("%1 is held by another program: %2.")
-                                .arg(device, port.access.holder));
-            break;
-        case PortAccess::Result::StaleLock:
-            lines << staleLockAdvice(device, port.access.lockFile) + QLatin1Char('.');
-            break;
-        case PortAccess::Result::PermissionDenied:
+        if (port.access.result == PortAccess::Result::PermissionDenied) {
             refused << port.devicePath;
-            break;
-        case PortAccess::Result::Unavailable:
-            lines << QStringLiteral("%1 is not a serial device that can be opened.").arg(device);
-            break;
-        case PortAccess::Result::Free:
-            break;
+        } else if (const std::optional<QString> why = unusableDeviceSentence(
+                       deviceLabel(portListName(port.number), port.devicePath), port.access)) {
+            lines << *why;
         }
     }
     if (!refused.isEmpty()) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "port_access.h"
+#include "port_map.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // Devices the user may not open: joining the dialout group and logging in again fixes it.
@@ -13,6 +15,13 @@ QString permissionAdvice(const QStringList& devicePaths);
 
 // A lock file that a program left when it ended, in a folder where this user may not remove it.
 QString staleLockAdvice(const QString& devicePath, const QString& lockFile);
+
+// Why the port named `portName` (COM4, or a device's path) cannot be opened: it has no device, or
+// its device is held by another program (by whom, where known), locked by a file an ended program
+// left, refused to this user or not a serial device, with the fix where there is one. Nothing when
+// it can be had. The window and the command line tell a refused port in these words.
+std::optional<QString> portRefusal(const QString& portName, const std::optional<MappedPort>& device,
+                                   const PortAccess& access);
 
 // A serial device that was found but is not offered in the port list.
 struct UnofferedPort {

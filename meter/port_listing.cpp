@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Listing the ports, and the fix for a port refused.
+// Listing the ports.
 #include "port_listing.h"
 
 #include "port_names.h"
@@ -35,15 +35,4 @@ std::vector<ListedPort> listedPortsWithHolders(PortMap& ports, const QString& sy
 
 bool isStableDeviceName(const QString& path) {
     return path.startsWith(QStringLiteral("/dev/serial/"));
-}
-
-std::optional<QString> refusalAdvice(const MappedPort& device, const PortAccess& access) {
-    switch (access.result) {
-    case PortAccess::Result::PermissionDenied:
-        return permissionAdvice({device.devicePath});
-    case PortAccess::Result::StaleLock:
-        return staleLockAdvice(device.devicePath, access.lockFile);
-    default:
-        return std::nullopt;
-    }
 }

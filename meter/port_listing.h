@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The ports as the window and the command line offer them: each numbered port with a device,
-// whether it can be had and, busy, which laserpower holds it; and why a port chosen cannot be
-// opened, where the fix is the same for both.
+// whether it can be had and, busy, which laserpower holds it.
 #pragma once
 
 #include "holder_search.h"
@@ -40,7 +39,3 @@ QString deviceOfPort(const PortMap& ports, int number);
 // A device's name that stays with its adapter whatever it is plugged into: the system's
 // /dev/serial/... links.
 bool isStableDeviceName(const QString& path);
-
-// The fix for a port refused because this user may not open it or an ended program's lock file
-// stands in the way; nothing for any other refusal, which each view words its own way.
-std::optional<QString> refusalAdvice(const MappedPort& device, const PortAccess& access);

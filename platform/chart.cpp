@@ -12,6 +12,12 @@
 
 namespace {
 
+constexpr double kLegendPointSize = 7.0;
+const QSize kLegendIconSize(16, 8);
+// White and grey at a quarter and a half of full strength.
+const QColor kLegendFill(255, 255, 255, 64);
+const QColor kLegendBorder(128, 128, 128, 128);
+
 // A degenerate range (one point, or a flat line) still gets an axis the operator can read.
 QCPRange paddedRange(double low, double high, double fraction) {
     const double span = high - low;
@@ -113,6 +119,15 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
     plotLayout()->setAutoMargins(QCP::msNone);
     // Hovering shows the point under the pointer, with no button held.
     setMouseTracking(true);
+    // The legend stands over the plot: small, and the traces show through it.
+    QFont legendFont = font();
+    legendFont.setPointSizeF(kLegendPointSize);
+    legend->setFont(legendFont);
+    legend->setIconSize(kLegendIconSize);
+    legend->setRowSpacing(0);
+    legend->setMargins(QMargins(3, 1, 3, 1));
+    legend->setBrush(kLegendFill);
+    legend->setBorderPen(QPen(kLegendBorder));
 }
 
 void TChart::fitAxes() {

@@ -37,7 +37,9 @@ std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> un
         return secondsText(value);
     case FigureKind::AllanDeviation:
         // The window's Allan table's four digits.
-        return cFormat("%.4g", value) + (unit ? std::string(" ") + unitSymbol(*unit) : "");
+        return unit ? allanDeviationText(value, *unit).toStdString() : cFormat("%.4g", value);
+    case FigureKind::RatioAllanDeviation:
+        return allanDeviationText(value, std::nullopt).toStdString();
     default:
         break;
     }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-// "12.3457 mW", "0.06547 mW" (an Allan deviation), "0.1234 %", "1.234 %/h", "60 s", "512" or
-// "n/a", powers without a unit when it is not known.
+// "12.3457 mW", "0.06547 mW" (an Allan deviation; a ratio's "0.235 pp"), "0.1234 %", "1.234 %/h",
+// "60 s", "512" or "n/a", powers without a unit when it is not known.
 std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> unit);
 // A JSON value: a string, the exact number, or null where the figure has no meaning.
 std::string jsonFigure(const RunFigure& figure);

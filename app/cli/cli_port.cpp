@@ -129,16 +129,7 @@ int listPorts() {
 
 std::string refusalText(const PortChoice& choice, const std::optional<MappedPort>& device,
                         const PortAccess& access) {
-    if (!device) {
-        return choice.name + " has no serial device behind it any more.";
-    }
-    if (access.result == PortAccess::Result::Free) {
-        return {};
-    }
-    const QString text =
-        refusalAdvice(*device, access)
-            .value_or(unofferedPortsExplanation({{choice.number, device->devicePath, access}})
-                          .join(QLatin1Char('\n')));
-    return "cannot open " + choice.name + " (" + device->devicePath.toStdString() +
-           "): " + text.toStdString();
+    const std::optional<QString> why =
+        portRefusal(QString::fromStdString(choice.name), device, access);
+    return why ? "cannot open " + choice.name + ": " + why->toStdString() : std::string();
 }

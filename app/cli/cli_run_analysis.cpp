@@ -50,10 +50,13 @@ RunAnalysis analyseChannel(const SavedRun& run, std::size_t index, const std::st
         "tau0_from", tau0 ? std::optional<std::string>(
                                 run.intervalSec > 0 ? "interval" : "mean spacing of the readings")
                           : std::nullopt));
+    const FigureKind deviation = channel.kind == ChannelKind::Ratio
+                                     ? FigureKind::RatioAllanDeviation
+                                     : FigureKind::AllanDeviation;
     for (const AllanPoint& point : allanTable) {
         analysis.allanRows.push_back({
             {kAllanColumns[0], FigureKind::Seconds, point.tauSec, {}},
-            {kAllanColumns[1], FigureKind::AllanDeviation, point.adev, {}},
+            {kAllanColumns[1], deviation, point.adev, {}},
             {kAllanColumns[2], FigureKind::Percent, point.adevPct, {}},
             {kAllanColumns[3], FigureKind::Count, static_cast<double>(point.pairs), {}},
         });

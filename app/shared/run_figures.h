@@ -11,7 +11,17 @@
 #include <vector>
 
 // AllanDeviation: a power in the meter's unit, said with the Allan table's fewer digits.
-enum class FigureKind { Text, Count, Seconds, Power, Percent, Drift, AllanDeviation };
+enum class FigureKind {
+    Text,
+    Count,
+    Seconds,
+    Power,
+    Percent,
+    Drift,
+    AllanDeviation,
+    // A ratio's, in percentage points of the ratio.
+    RatioAllanDeviation,
+};
 
 struct RunFigure {
     std::string key;

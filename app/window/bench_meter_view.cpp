@@ -2,19 +2,17 @@
 #include "bench_meter_view.h"
 
 #include "reading_field.h"
-#include "widget_look.h"
 
 BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
                                const QColor& colour, Heard heard)
     : m_meter(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"),
                           MeterServer::standardErrorLog(clock, "laserpower",
                                                         [this] { return m_meter->portName(); }))),
-      m_heard(std::move(heard)), m_readout(newReadingField(&readoutParent, colour)),
-      m_timer(new TTimer(&owner)) {
+      m_colour(colour), m_heard(std::move(heard)),
+      m_readout(newReadingField(&readoutParent, colour)), m_timer(new TTimer(&owner)) {
     m_readout->resize(kReadingFieldSize);
     m_readout->setText(QStringLiteral(" No Connection "));
     m_readout->setReadOnly(true);
-    m_readout->show();
     m_timer->setInterval(int(m_meter->tickInterval().count()));
     m_meter->subscribe(*this);
 }
@@ -28,8 +26,4 @@ BenchMeterView::~BenchMeterView() {
 
 void BenchMeterView::heard(const MeterReport& report) {
     m_heard(*this, report);
-}
-
-void BenchMeterView::setColour(const QColor& colour) {
-    setTextColor(m_readout, colour);
 }

@@ -17,8 +17,8 @@
 class BenchMeterView final : private Meter::Listener {
 public:
     using Heard = std::function<void(BenchMeterView& view, const MeterReport& report)>;
-    // The readout is a child of `readoutParent`, the timer of `owner`; `heard` is told each
-    // report.
+    // The readout is a child of `readoutParent`, hidden until shown in its place on the bench;
+    // the timer is `owner`'s; `heard` is told each report.
     BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
                    const QColor& colour, Heard heard);
     ~BenchMeterView() override;
@@ -29,7 +29,8 @@ public:
     const MeterOnPort& meter() const { return *m_meter; }
     TEdit& readout() { return *m_readout; }
     TTimer& timer() { return *m_timer; }
-    void setColour(const QColor& colour);
+    // Its readout's and its traces' colour, for as long as it is on the bench.
+    const QColor& colour() const { return m_colour; }
     // The meter has told its unit, by its status or a reading; a run may record it from then on.
     bool unitTold() const { return m_unitTold; }
     // True when it had not before.
@@ -39,6 +40,7 @@ private:
     void heard(const MeterReport& report) override;
 
     std::unique_ptr<MeterOnPort> m_meter;
+    QColor m_colour;
     Heard m_heard;
     TEdit* m_readout;
     TTimer* m_timer;

@@ -26,12 +26,14 @@
 #include "run_settings.h"
 #include "save_dialog.h"
 #include "timer.h"
+#include "unsaved_points.h"
 
 #include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,8 @@ public:
     TStaticText* min_power_text;
     TStaticText* aver_power_text;
     TStaticText* rmsdev_text;
+    // Whose the four readouts above are, while the run on screen has several meters.
+    TLabel* FiguresOwnerText;
     TEdit* Edit1;
     TEdit* Edit3;
     // The ratio's readout, while a ratio is chosen.
@@ -157,6 +161,8 @@ public:
     void CountReading(double power, std::int64_t clockMs);
     void ShowMaxMinAver();
     void ShowRmsDev();
+    // Says whose the four readouts are while the bench or the run on screen has several meters.
+    void showFiguresOwner();
     void ShowCala(double cala);
     void ShowCalb(double calb);
 
@@ -178,9 +184,11 @@ public:
     TLineSeries* channelSeries(std::size_t channel);
     // A meter after the first: its own timer's tick.
     void BenchTimerTimer(std::size_t meter);
-    // Opens the meter on `portNumber`, held here or joined through its holder, and adds it to the
-    // bench once opened; nothing while a run is under way or the bench is full.
-    void addBenchMeter(int portNumber);
+    // Starts opening the meter on `portNumber`, held here or joined through its holder, to add it
+    // to the bench once opened, and tells whoever asked (File > Add meter, the kept bench) how
+    // the opening went. Why not, at once, while a run is under way, with the bench full or the
+    // meter on it already.
+    std::optional<QString> addBenchMeter(int portNumber);
     // Takes a meter after the first off the bench; nothing while a run is under way.
     void removeBenchMeter(std::size_t meter);
     // Chooses the ratio shown, drawn and recorded, or none; false, nothing changed, while a run
@@ -218,7 +226,8 @@ public:
     // The stored points that no data file has taken since they were recorded.
     std::int64_t unsavedPointCount() const;
     // Asks whether the unsaved points may go ("The run's N points have not been saved.
-    // <question>"); true for OK, and their journal is then kept without being told as lost.
+    // <question>", or whose, where a data file took the first meter's alone); true for OK, and
+    // their journal is then kept without being told as lost.
     bool giveUpUnsavedPoints(const QString& question);
 
 private:
@@ -232,8 +241,10 @@ private:
     void linkStateChanged(MeterLinkState state);
     void holderChanged(const HolderEvent& change);
     void failed(const FailedEvent& failure);
-    void refusePort(const MappedPort& device, const PortAccess& access);
-    void portOpened(const PortOpening& opening);
+    // Tells the start window's operator why the port chosen was not opened; `fixable` when the
+    // operator has a fix to make (permissions, a lock file).
+    void refusePort(const QString& why, bool fixable);
+    void portOpened(int portNumber, const PortOpening& opening);
     void sharedPortListed(int number);
     // Found after the listing, whose explanation did not name it.
     void portUnofferedLate(const UnofferedPort& port);
@@ -271,9 +282,9 @@ private:
     std::unique_ptr<WebServer> m_webServer;
     void followRunSchedule();
     void finishRun();
-    // The traces of the run on screen's channels after the first, each in its meter's colour, the
-    // ratio's on the right axis; Series1 is the first's.
-    void showRunChannels(const RunChannels& channels);
+    // The traces of the run on screen's channels after the first, each meter's in its colour of
+    // `meterColours` (in the run's order), the ratio's on the right axis; Series1 is the first's.
+    void showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours);
     // Puts row `row` of the run on screen on its channels' traces.
     void traceRow(std::int64_t row);
     std::vector<std::unique_ptr<TLineSeries>> m_channelSeries;
@@ -297,13 +308,20 @@ private:
     bool benchUnitsTold() const;
     void benchUnitTold(BenchMeterView& view);
     void showBenchMenu();
-    void colourBenchReadouts();
+    // The meters' colours in the bench's order, the first meter's first.
+    std::vector<QColor> benchColours() const;
+    // The live reading of the bench's meter `meter`, named by its port while the bench has
+    // several.
+    void showMeterReading(std::size_t meter, double power);
+    // Each readout's newest reading again, named or not as the bench now stands.
+    void showBenchReadings();
+    // Sets a readout's text, the readout widened (the others moved along) when it is too narrow.
+    void showReadout(TEdit& readout, const QString& text);
     // The readouts after the first meter's in rows from its right, the title and the plot moved
     // down below them.
     void layoutBenchReadouts();
-    void showAddMeterOpening();
-    void showAddMeterOpened();
-    void showAddMeterRefused(const QString& why);
+    void showAddMeterOpened(int portNumber);
+    void showAddMeterRefused(int portNumber, const QString& why);
     // The ratio's readout, its place among the others and the lists that offer it, as the ratio
     // now stands.
     void showRatio();
@@ -313,9 +331,9 @@ private:
     // What a run started now records, and its CSV says of its meters.
     RunChannels runChannels() const;
     RunBench bench() const;
-    // Why an opening did not give the meter, in the words the port selection uses; nothing when
-    // it did.
-    static std::optional<QString> openingRefusal(const PortOpening& opening);
+    // Why the opening of port `portNumber` did not give the meter, in the words the command line
+    // uses; nothing when it did.
+    static std::optional<QString> openingRefusal(int portNumber, const PortOpening& opening);
     std::vector<std::unique_ptr<BenchMeterView>> m_benchViews;
     // Being opened, not yet on the bench; and refused, let go from the event loop.
     std::vector<std::unique_ptr<BenchMeterView>> m_openingViews;
@@ -337,8 +355,13 @@ private:
     void stopJournal();
     void tellAbandonedJournals();
     QString dataFileOfFirstMeterQuestion() const;
+    // The run on screen's channels, each with its points that no file holds.
+    std::vector<UnsavedChannel> unsavedChannels() const;
     RunJournal m_journal;
+    // The points every channel of which is in a file; and those of the first channel, which a
+    // data file may hold alone.
     std::int64_t m_pointsSaved = 0;
+    std::int64_t m_firstChannelSaved = 0;
 
     // --- A saved run opened (form_open.cpp) ---
     struct OpenedRun {
@@ -381,7 +404,7 @@ private:
         // The port numbers still opening.
         std::vector<int> opening;
         std::optional<RatioChoice> ratio;
-        // "COM4", and "COM4: <why>".
+        // "COM4", and why, naming it.
         QStringList refusedPorts;
         QStringList refusals;
     };

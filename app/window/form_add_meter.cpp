@@ -10,7 +10,13 @@
 void TForm1::AddMeter1Click(TObject* /*Sender*/) {
     if (!m_addMeterWindow) {
         m_addMeterWindow = new AddMeterWindow(this, Meter1->ports(), Meter1->requesterName());
-        m_addMeterWindow->onChosen = [this](int portNumber) { addBenchMeter(portNumber); };
+        m_addMeterWindow->onChosen = [this](int portNumber) {
+            // Told first: the opening may end before addBenchMeter returns.
+            m_addMeterWindow->showOpening(portNumber);
+            if (const std::optional<QString> why = addBenchMeter(portNumber)) {
+                m_addMeterWindow->showRefused(portNumber, *why);
+            }
+        };
     }
     std::set<int> bench{Meter1->portNumber()};
     for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
@@ -19,20 +25,14 @@ void TForm1::AddMeter1Click(TObject* /*Sender*/) {
     m_addMeterWindow->open(*this, bench);
 }
 
-void TForm1::showAddMeterOpening() {
+void TForm1::showAddMeterOpened(int portNumber) {
     if (m_addMeterWindow) {
-        m_addMeterWindow->showOpening();
+        m_addMeterWindow->showOpened(portNumber);
     }
 }
 
-void TForm1::showAddMeterOpened() {
+void TForm1::showAddMeterRefused(int portNumber, const QString& why) {
     if (m_addMeterWindow) {
-        m_addMeterWindow->showOpened();
-    }
-}
-
-void TForm1::showAddMeterRefused(const QString& why) {
-    if (m_addMeterWindow) {
-        m_addMeterWindow->showRefused(why);
+        m_addMeterWindow->showRefused(portNumber, why);
     }
 }

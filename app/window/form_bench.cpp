@@ -8,9 +8,9 @@
 #include "ratio_window.h"
 #include "reading_field.h"
 
-#include "c_format.h"
 #include "overloaded.h"
 #include "port_listing.h"
+#include "readouts.h"
 
 #include <algorithm>
 
@@ -36,11 +36,10 @@ void TForm1::BenchTimerTimer(std::size_t meter) {
     }
 }
 
-void TForm1::addBenchMeter(int portNumber) {
+std::optional<QString> TForm1::addBenchMeter(int portNumber) {
     const std::size_t meters = benchMeterCount() + m_openingViews.size();
-    if (const std::optional<QString> why = benchClosed(meters)) {
-        refuseBenchMeter(portNumber, *why);
-        return;
+    if (std::optional<QString> why = benchClosed(meters)) {
+        return why;
     }
     // Opened twice, under its own name or another of its device's, a meter would be joined
     // through this window's own server and read as two.
@@ -52,19 +51,23 @@ void TForm1::addBenchMeter(int portNumber) {
         }
     }
     for (const int other : onBench) {
-        if (other == portNumber ||
-            (!device.isEmpty() && deviceOfPort(Meter1->ports(), other) == device)) {
-            refuseBenchMeter(portNumber,
-                             other == portNumber
-                                 ? QStringLiteral("COM%1 is on the bench already.").arg(portNumber)
-                                 : QStringLiteral("COM%1 is COM%2's device, on the bench already.")
-                                       .arg(portNumber)
-                                       .arg(other));
-            return;
+        if (other == portNumber) {
+            return QStringLiteral("COM%1 is on the bench already.").arg(portNumber);
+        }
+        if (!device.isEmpty() && deviceOfPort(Meter1->ports(), other) == device) {
+            return QStringLiteral("COM%1 is COM%2's device, on the bench already.")
+                .arg(portNumber)
+                .arg(other);
+        }
+    }
+    std::vector<QColor> taken{kMeterColours.front()};
+    for (const auto& views : {&m_benchViews, &m_openingViews}) {
+        for (const std::unique_ptr<BenchMeterView>& view : *views) {
+            taken.push_back(view->colour());
         }
     }
     auto view = std::make_unique<BenchMeterView>(
-        m_clock, Meter1->ports(), *this, *Chart1, kMeterColours.at(meters),
+        m_clock, Meter1->ports(), *this, *Chart1, freeMeterColour(taken),
         [this](BenchMeterView& heardFrom, const MeterReport& report) {
             benchMeterHeard(heardFrom, report);
         });
@@ -73,10 +76,10 @@ void TForm1::addBenchMeter(int portNumber) {
         continueTick([&] { BenchTimerTimer(benchIndexOf(*opening)); });
     };
     m_openingViews.push_back(std::move(view));
-    showAddMeterOpening();
     opening->meter().startOpening(portNumber, [this, opening](const PortOpening& result) {
         benchMeterOpened(*opening, result);
     });
+    return std::nullopt;
 }
 
 void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) {
@@ -89,7 +92,7 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     std::unique_ptr<BenchMeterView> opened = std::move(*waiting);
     m_openingViews.erase(waiting);
     const int portNumber = opened->meter().portNumber();
-    std::optional<QString> refusal = openingRefusal(opening);
+    std::optional<QString> refusal = openingRefusal(portNumber, opening);
     if (!refusal) {
         refusal = benchClosed(benchMeterCount());
     }
@@ -105,12 +108,13 @@ void TForm1::benchMeterOpened(BenchMeterView& view, const PortOpening& opening) 
     BenchMeterView& added = *opened;
     m_benchViews.push_back(std::move(opened));
     m_benchReadings.addMeter();
-    colourBenchReadouts();
     added.timer().setEnabled(true);
-    showAddMeterOpened();
     showRunMenu();
     showRatioChoice();
-    layoutBenchReadouts();
+    showBenchReadings();
+    // Shown only in its place: before, it would stand over another's.
+    added.readout().show();
+    showAddMeterOpened(portNumber);
     keptBenchMeterSettled(portNumber, std::nullopt);
 }
 
@@ -127,7 +131,7 @@ std::optional<QString> TForm1::benchClosed(std::size_t meters) const {
 // Told where it was asked for: in the reopening of the kept bench, else in File > Add meter.
 void TForm1::refuseBenchMeter(int portNumber, const QString& why) {
     if (!keptBenchMeterSettled(portNumber, why)) {
-        showAddMeterRefused(why);
+        showAddMeterRefused(portNumber, why);
     }
 }
 
@@ -137,17 +141,38 @@ void TForm1::removeBenchMeter(std::size_t meter) {
     }
     m_benchReadings.removeMeter(meter);
     m_benchViews.erase(m_benchViews.begin() + static_cast<std::ptrdiff_t>(meter - 1));
-    colourBenchReadouts();
+    showBenchReadings();
     // A ratio that named the meter went with it.
     showRatio();
     showRunMenu();
 }
 
-// A meter's colour is its place's on the bench, as the run's trace of it will be.
-void TForm1::colourBenchReadouts() {
-    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
-        m_benchViews[meter - 1]->setColour(kMeterColours.at(meter));
+std::vector<QColor> TForm1::benchColours() const {
+    std::vector<QColor> colours{kMeterColours.front()};
+    for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
+        colours.push_back(view->colour());
     }
+    return colours;
+}
+
+void TForm1::showMeterReading(std::size_t meter, double power) {
+    const std::optional<QString> port =
+        benchMeterCount() > 1 ? std::optional(QString::fromStdString(benchMeter(meter).portName()))
+                              : std::nullopt;
+    showReadout(benchReadout(meter), meterReadoutText(power, benchMeter(meter).unit(), port));
+}
+
+// A readout that says no reading keeps what it says until the next.
+void TForm1::showBenchReadings() {
+    for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
+        TEdit& readout = benchReadout(meter);
+        readout.resize(kReadingFieldSize);
+        if (const std::optional<TimedPower>& newest = m_benchReadings.newest(meter)) {
+            showMeterReading(meter, newest->power);
+        }
+    }
+    layoutBenchReadouts();
+    showFiguresOwner();
 }
 
 std::size_t TForm1::benchIndexOf(const BenchMeterView& view) const {
@@ -169,8 +194,7 @@ void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
                    [&](const UnitEvent& /*unit*/) { benchUnitTold(view); },
                    [&](const ReadingEvent& reading) {
                        benchUnitTold(view);
-                       readout.setText(QString::fromStdString(
-                           cFormat(" P=%g%s", reading.power, unitSymbol(view.meter().unit()))));
+                       showMeterReading(meter, reading.power);
                        benchReadingAccepted(meter, reading);
                        Recorder.takeReading(meter, reading.power, reading.clockMs);
                    },

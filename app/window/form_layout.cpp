@@ -2,6 +2,7 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
+#include "bench_colours.h"
 #include "reading_field.h"
 
 #include "anchors.h"
@@ -126,6 +127,12 @@ void TForm1::buildChart() {
     min_power_text = readout(Chart1, QStringLiteral(" Min:0.000W"), 134, 107, 13);
     aver_power_text = readout(Chart1, QStringLiteral(" Aver: 0.1234W"), 239, 129, 14);
     rmsdev_text = readout(Chart1, QStringLiteral(" RmsDev: ----- "), 366, 150, 15);
+    // Above the readouts' left end, left of the point axis' title, in the first meter's colour.
+    FiguresOwnerText = label(Chart1, QString(), 20, 272, 240, 16);
+    setAnchors(FiguresOwnerText, {TAnchorKind::akLeft, TAnchorKind::akBottom});
+    setLook(FiguresOwnerText, vclFont(QStringLiteral("Arial"), 9, FontStyle::Bold),
+            kMeterColours.front());
+    FiguresOwnerText->hide();
 
     Edit1 = new TEdit(Chart1);
     place(Edit1, 437, 11, 54, 21);
@@ -223,6 +230,15 @@ void TForm1::FormResize(TObject* /*Sender*/) {
     Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
                         kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
     layoutBenchReadouts();
+}
+
+void TForm1::showReadout(TEdit& readout, const QString& text) {
+    readout.setText(text);
+    const int width = readingFieldWidthFor(readout, text);
+    if (width > readout.width()) {
+        readout.resize(width, readout.height());
+        layoutBenchReadouts();
+    }
 }
 
 void TForm1::layoutBenchReadouts() {

@@ -5,6 +5,7 @@
 #include "form1.h"
 
 #include "axis_title.h"
+#include "bench_colours.h"
 #include "csv_columns.h"
 #include "exceptions.h"
 #include "opened_run.h"
@@ -98,7 +99,9 @@ void TForm1::openSavedRun(const QString& path) {
 
     showRunUnit();
     Series1->Clear();
-    showRunChannels(*channels);
+    // A file's meters are not the bench's: they take the colours in their order.
+    showRunChannels(*channels, kMeterColours);
+    showFiguresOwner();
     for (std::int64_t row = 0; row < Recorder.points().count(); ++row) {
         traceRow(row);
     }

@@ -3,7 +3,6 @@
 // reports is shown in the reading fields, the chart's axis, the panel and the run menu.
 #include "form1.h"
 
-#include "c_format.h"
 #include "conversions.h"
 #include "overloaded.h"
 
@@ -41,8 +40,7 @@ void TForm1::heard(const MeterReport& report) {
 }
 
 void TForm1::readingAccepted(const ReadingEvent& reading) {
-    Edit3->setText(
-        QString::fromStdString(cFormat(" P=%g%s", reading.power, unitSymbol(Meter1->unit()))));
+    showMeterReading(0, reading.power);
     benchReadingAccepted(0, reading);
     CountReading(reading.power, reading.clockMs);
 }

@@ -59,24 +59,22 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     }
     const std::optional<int> port = portOfChoice(ComboBox1->Text());
     if (!port) {
-        portOpened({});
+        refusePort(namesNoPortText(withoutSharedMark(ComboBox1->Text())), false);
         return;
     }
     // Joining a holder takes its answer; the button waits for it, the window does not.
     BitBtn1->setEnabled(false);
-    Meter1->startOpening(*port, [this](const PortOpening& opening) {
+    Meter1->startOpening(*port, [this, number = *port](const PortOpening& opening) {
         BitBtn1->setEnabled(true);
-        portOpened(opening);
+        portOpened(number, opening);
     });
 }
 
-void TForm1::portOpened(const PortOpening& opening) {
-    if (!opening.device) {
-        application().dialogs().showMessage(application().Title(), kFailedToOpenPort);
-        return;
-    }
-    if (opening.access.result != PortAccess::Result::Free) {
-        refusePort(*opening.device, opening.access);
+void TForm1::portOpened(int portNumber, const PortOpening& opening) {
+    if (const std::optional<QString> why = openingRefusal(portNumber, opening)) {
+        const PortAccess::Result access = opening.access.result;
+        refusePort(*why, opening.device && (access == PortAccess::Result::PermissionDenied ||
+                                            access == PortAccess::Result::StaleLock));
         return;
     }
     m_portChoices->stopSearches();
@@ -84,21 +82,17 @@ void TForm1::portOpened(const PortOpening& opening) {
     ShowMeasurementView();
 }
 
-void TForm1::refusePort(const MappedPort& device, const PortAccess& access) {
+// A fix the operator can make is an error to mend; anything else is the plain box the window
+// always showed, "Failed to open port!", followed by why.
+void TForm1::refusePort(const QString& why, bool fixable) {
     Dialogs& dialogs = application().dialogs();
-    if (const std::optional<QString> advice = refusalAdvice(device, access)) {
-        dialogs.showError(application().Title(), errorBoxText(*advice));
+    if (fixable) {
+        dialogs.showError(application().Title(), why);
     } else {
-        dialogs.showMessage(application().Title(), kFailedToOpenPort);
+        dialogs.showMessage(application().Title(), kFailedToOpenPort + QLatin1Char('\n') + why);
     }
 }
 
-std::optional<QString> TForm1::openingRefusal(const PortOpening& opening) {
-    if (!opening.device) {
-        return kFailedToOpenPort;
-    }
-    if (opening.access.result != PortAccess::Result::Free) {
-        return refusalAdvice(*opening.device, opening.access).value_or(kFailedToOpenPort);
-    }
-    return std::nullopt;
+std::optional<QString> TForm1::openingRefusal(int portNumber, const PortOpening& opening) {
+    return portRefusal(portListName(portNumber), opening.device, opening.access);
 }

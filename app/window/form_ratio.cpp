@@ -70,7 +70,8 @@ void TForm1::showRatioReading() {
     if (!RatioReadout) {
         return;
     }
-    RatioReadout->setText(ratioReadoutText(m_benchReadings.ratioFraction()));
+    showReadout(*RatioReadout, ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
+                                                m_benchReadings.ratioFraction()));
     showAlignmentRatio();
 }
 

@@ -42,12 +42,12 @@ TLineSeries* TForm1::channelSeries(std::size_t channel) {
     return channel - 1 < m_channelSeries.size() ? m_channelSeries[channel - 1].get() : nullptr;
 }
 
-void TForm1::showRunChannels(const RunChannels& channels) {
+void TForm1::showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours) {
     m_channelSeries.clear();
     for (std::size_t channel = 1; channel < channels.count(); ++channel) {
         const bool ratio = channels.ratioChannel() == channel;
         auto series =
-            std::make_unique<TLineSeries>(*Chart1, ratio ? kRatioColour : kMeterColours.at(channel),
+            std::make_unique<TLineSeries>(*Chart1, ratio ? kRatioColour : meterColours[channel],
                                           ratio ? ValueAxisSide::Right : ValueAxisSide::Left);
         series->setTitle(ratio ? QString::fromStdString(ratioName(*channels.ratio)) +
                                      QStringLiteral(" (%)")

@@ -39,12 +39,14 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     Edit8->setText(Edit6->text());
     Label4->setCaption(latin1Text(timeUnitLabel(ComboBox3->ItemIndex())));
     m_pointsSaved = 0;
+    m_firstChannelSaved = 0;
     Series1->Clear();
-    showRunChannels(plan.channels);
+    showRunChannels(plan.channels, benchColours());
     m_runBench = bench();
     Recorder.start(plan, std::move(*buffer));
     m_openedRun.reset();
     showRunUnit();
+    showFiguresOwner();
     startJournal();
     showRunMenu();
 }

@@ -6,6 +6,8 @@
 #include "csv_file.h"
 #include "data_file.h"
 #include "file_name.h"
+#include "statistics_channel.h"
+#include "unsaved_points.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,24 +20,30 @@ namespace {
 
 const QString kReplaceCaption = QStringLiteral("Confirm Save As");
 
+enum class FileKind { Data, CsvWithTimes, Bitmap };
+
 // A file format the save dialog offers: its filter pair and the extension its files get.
 struct SaveFormat {
+    FileKind kind;
     QString description;
     QString mask;
     QString extension;
 };
 
-const SaveFormat kDataFormats[] = {
-    {QStringLiteral("Data"), QStringLiteral("*.txt"), QStringLiteral(".txt")},
-    {QStringLiteral("CSV with times"), QStringLiteral("*.csv"), QStringLiteral(".csv")},
-};
+const SaveFormat kDataFile{FileKind::Data, QStringLiteral("Data"), QStringLiteral("*.txt"),
+                           QStringLiteral(".txt")};
+const SaveFormat kCsvWithTimes{FileKind::CsvWithTimes, QStringLiteral("CSV with times"),
+                               QStringLiteral("*.csv"), QStringLiteral(".csv")};
+const SaveFormat kDataFormats[] = {kDataFile, kCsvWithTimes};
+// A data file holds one channel: a run of several is offered the file that holds them all first.
+const SaveFormat kSeveralChannelsFormats[] = {kCsvWithTimes, kDataFile};
 const SaveFormat kCurveFormats[] = {
-    {QStringLiteral("*.bmp"), QStringLiteral("*.bmp"), QStringLiteral(".bmp")},
+    {FileKind::Bitmap, QStringLiteral("*.bmp"), QStringLiteral("*.bmp"), QStringLiteral(".bmp")},
 };
 
 struct SaveTarget {
     QString path;
-    std::size_t format; // index into the formats offered
+    FileKind kind;
 };
 
 // Shows the dialog with the command's formats and gives the name to write and its format, or
@@ -68,7 +76,7 @@ std::optional<SaveTarget> chooseSaveTarget(TSaveDialog& dialog, Dialogs& dialogs
             return std::nullopt;
         }
     }
-    return SaveTarget{target, format};
+    return SaveTarget{target, formats[format].kind};
 }
 
 // The rows where the first meter of several has a number: a data file has no line for a row it
@@ -93,8 +101,14 @@ FirstMeterPoints firstMeterPoints(const RunBuffer& points) {
 } // namespace
 
 void TForm1::Data1Click(TObject* /*Sender*/) {
+    const bool severalChannels = Recorder.points().channels() > 1;
+    if (severalChannels) {
+        SaveDialog1->FilterIndex = 1;
+    }
     const std::optional<SaveTarget> target =
-        chooseSaveTarget(*SaveDialog1, application().dialogs(), kDataFormats);
+        severalChannels
+            ? chooseSaveTarget(*SaveDialog1, application().dialogs(), kSeveralChannelsFormats)
+            : chooseSaveTarget(*SaveDialog1, application().dialogs(), kDataFormats);
     if (!target) {
         return;
     }
@@ -102,7 +116,7 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
     // that cannot be created or written throws to the error box and leaves the points as they are.
     // The lines follow the run's own interval, not what the field may say since.
     const RunBuffer& points = Recorder.points();
-    if (target->format == 0) {
+    if (target->kind == FileKind::Data) {
         if (points.channels() > 1) {
             if (!application().dialogs().confirm(application().Title(),
                                                  dataFileOfFirstMeterQuestion())) {
@@ -112,6 +126,7 @@ void TForm1::Data1Click(TObject* /*Sender*/) {
             writeDataFile(target->path, first.powers, first.timesSec, Recorder.plan().intervalSec);
             // The other channels are still in no file: their points stay unsaved, and so does
             // their journal.
+            m_firstChannelSaved = points.count();
             return;
         }
         writeDataFile(target->path, points.values(), points.timesSec(),
@@ -151,10 +166,23 @@ std::int64_t TForm1::unsavedPointCount() const {
     return std::max<std::int64_t>(Recorder.points().count() - m_pointsSaved, 0);
 }
 
+std::vector<UnsavedChannel> TForm1::unsavedChannels() const {
+    const std::int64_t count = Recorder.points().count();
+    std::vector<UnsavedChannel> channels;
+    for (const StatisticsChannel& channel :
+         statisticsChannels(Recorder.plan().channels, unitOfRunOnScreen())) {
+        // Only the first channel goes to a data file.
+        const std::int64_t saved =
+            channels.empty() ? std::max(m_pointsSaved, m_firstChannelSaved) : m_pointsSaved;
+        channels.push_back({channel.name, std::max<std::int64_t>(count - saved, 0)});
+    }
+    return channels;
+}
+
 bool TForm1::giveUpUnsavedPoints(const QString& question) {
     const bool givenUp = application().dialogs().confirm(
-        application().Title(), QStringLiteral("The run's %1 points have not been saved. %2")
-                                   .arg(QString::number(unsavedPointCount()), question));
+        application().Title(),
+        QStringLiteral("%1 %2").arg(unsavedPointsText(unsavedChannels()), question));
     if (givenUp) {
         // Given up knowingly: the journal stays, but is not told as lost at the next start.
         m_journal.endNormally();

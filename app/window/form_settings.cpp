@@ -7,6 +7,7 @@
 
 #include "alignment_window.h"
 #include "bench_meter_view.h"
+#include "listed_names.h"
 #include "port_names.h"
 #include "statistics_window.h"
 
@@ -20,14 +21,6 @@ namespace {
 
 // Enough of a window's title bar must be on a screen for the operator to drag it back.
 const QPoint kTitleBarGrip(40, 10);
-
-// "COM1, COM3 and COM4".
-QString listed(QStringList names) {
-    const QString last = names.takeLast();
-    return names.isEmpty()
-               ? last
-               : QStringLiteral("%1 and %2").arg(names.join(QStringLiteral(", ")), last);
-}
 
 } // namespace
 
@@ -127,7 +120,9 @@ void TForm1::offerKeptBench() {
     // Waited for before any opening starts: one may be told at once.
     m_keptBenchReopening = KeptBenchReopening{others, bench.ratio, {}, {}};
     for (const int number : others) {
-        addBenchMeter(number);
+        if (const std::optional<QString> why = addBenchMeter(number)) {
+            keptBenchMeterSettled(number, why);
+        }
     }
 }
 
@@ -142,8 +137,12 @@ bool TForm1::keptBenchMeterSettled(int portNumber, const std::optional<QString>&
     }
     reopening.opening.erase(waited);
     if (refusal) {
-        reopening.refusedPorts << portListName(portNumber);
-        reopening.refusals << QStringLiteral("%1: %2").arg(portListName(portNumber), *refusal);
+        const QString port = portListName(portNumber);
+        reopening.refusedPorts << port;
+        // Most reasons name the port first themselves.
+        reopening.refusals << (refusal->startsWith(port + QLatin1Char(' '))
+                                   ? *refusal
+                                   : QStringLiteral("%1: %2").arg(port, *refusal));
     }
     if (const std::optional<RatioChoice> ratio = reopening.ratio) {
         const auto place = [this](const std::string& port) -> std::optional<std::size_t> {

@@ -112,3 +112,8 @@ std::optional<int> portOfChoice(const QString& entry) {
     const int number = StrToInt(portNumberPart(chosen));
     return portNumberOfDeviceName(portDeviceName(number, chosen));
 }
+
+QString namesNoPortText(const QString& entry) {
+    return QStringLiteral("%1 names no port. Choose one in the list or type one such as COM3.")
+        .arg(entry.trimmed());
+}

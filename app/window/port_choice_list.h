@@ -63,3 +63,5 @@ private:
 // EConvertError naming that part when it is none, and then only a port the device names map
 // resolve; nothing for any other name, whatever was typed.
 std::optional<int> portOfChoice(const QString& entry);
+// What the operator is told of an entry that names no port.
+QString namesNoPortText(const QString& entry);

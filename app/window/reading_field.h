@@ -11,3 +11,6 @@
 inline constexpr QSize kReadingFieldSize{109, 22};
 
 TEdit* newReadingField(QWidget* parent, const QColor& textColour);
+
+// The width a reading field needs to show `text` whole.
+int readingFieldWidthFor(const TEdit& field, const QString& text);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Max, Min, Aver and RmsDev texts: decimals by range, the negative minimum, the meter's unit.
+// The live readouts' texts, named among several meters; the Max, Min, Aver and RmsDev texts:
+// decimals by range, the negative minimum, the meter's unit.
 #include "readouts.h"
 
 #include "comma_locale.h"
@@ -73,21 +74,39 @@ TEST(Readouts, RmsDevUsesAThousandthUnitBelowOneTenth) {
     }
 }
 
-TEST(Readouts, RatioTextGivesPercentAndDecibelsOrSaysItHasNoNumber) {
+TEST(Readouts, AMeterAmongSeveralIsNamedAndTheOneMeterReadsAsItAlwaysDid) {
+    const struct {
+        double power;
+        PowerUnit unit;
+        std::optional<QString> port;
+        const char* text;
+    } cases[] = {
+        {0.1041, W, std::nullopt, " P=0.1041W"},
+        {51.71, mW, std::nullopt, " P=51.71mW"},
+        {0.1041, W, "COM3", " COM3 0.1041 W"},
+        {-0.002, mW, "COM12", " COM12 -0.002 mW"},
+        {201.09, mW, "/dev/ttyUSB0", " /dev/ttyUSB0 201.09 mW"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(meterReadoutText(c.power, c.unit, c.port).toStdString(), c.text);
+    }
+}
+
+TEST(Readouts, RatioTextIsNamedAndGivesPercentAndDecibelsOrSaysItHasNoNumber) {
     const struct {
         std::optional<double> fraction;
         const char* text;
     } cases[] = {
-        {0.5, " R=50% -3.01dB"},
-        {0.9998006379585328, " R=99.98% -0.0008659dB"},
-        {2.0, " R=200% 3.01dB"},
+        {0.51077, " COM3/COM1 51.08 % -2.918 dB"},
+        {0.9998006379585328, " COM3/COM1 99.98 % -0.0008659 dB"},
+        {2.0, " COM3/COM1 200 % 3.01 dB"},
         // A numerator at or below its zero has no decibels.
-        {0.0, " R=0%"},
-        {-0.001, " R=-0.1%"},
-        {std::nullopt, " R=n/a"},
+        {0.0, " COM3/COM1 0 %"},
+        {-0.001, " COM3/COM1 -0.1 %"},
+        {std::nullopt, " COM3/COM1 n/a"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ratioReadoutText(c.fraction).toStdString(), c.text);
+        EXPECT_EQ(ratioReadoutText(QStringLiteral("COM3/COM1"), c.fraction).toStdString(), c.text);
     }
 }
 
@@ -101,6 +120,8 @@ TEST(Readouts, TextsKeepTheDecimalPointInACommaLocale) {
     EXPECT_EQ(minPowerText(-1.5, W).toStdString(), "Min:-1.500W ");
     EXPECT_EQ(averPowerText(1.5, W).toStdString(), " Aver:1.5000W ");
     EXPECT_EQ(rmsDevText(0.5, W).toStdString(), " RmsDev:0.500W ");
+    EXPECT_EQ(meterReadoutText(1.5, W, "COM3").toStdString(), " COM3 1.5 W");
+    EXPECT_EQ(ratioReadoutText("COM3/COM1", 0.5).toStdString(), " COM3/COM1 50 % -3.01 dB");
 }
 
 } // namespace

@@ -263,25 +263,35 @@ TEST_F(AddMeter, ARefusalIsShownInTheWindowAndAnotherPortMayBeChosen) {
     plugIn(2);
     window.onChosen = [this](int portNumber) {
         chosen.push_back(portNumber);
-        window.showOpening();
+        window.showOpening(portNumber);
     };
     open();
 
     press(Qt::Key_Return);
     EXPECT_EQ(chosen, std::vector<int>{1});
+    EXPECT_EQ(state(), "Opening COM1…");
     EXPECT_FALSE(button("ok")->isEnabled()) << "while the meter is being opened";
     press(Qt::Key_Return);
     EXPECT_EQ(chosen, std::vector<int>{1}) << "Enter waits for the answer as OK does";
 
-    window.showRefused(QStringLiteral("COM1 did not answer."));
+    // Meters opened meanwhile for others (the kept bench) are not the one chosen here.
+    window.showOpened(5);
+    window.showRefused(6, QStringLiteral("COM6 has no serial device behind it."));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(state(), "Opening COM1…");
+    EXPECT_FALSE(button("ok")->isEnabled());
+
+    window.showRefused(1, QStringLiteral("COM1 did not answer."));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(state(), "COM1 did not answer.");
     EXPECT_TRUE(button("ok")->isEnabled());
+    window.showOpened(5);
+    EXPECT_TRUE(window.isVisible()) << "the refusal stays to be read";
 
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(chosen, std::vector<int>({1, 2}));
-    window.showOpened();
+    window.showOpened(2);
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(button("ok")->isEnabled()) << "ready for the next meter";
 }

@@ -6,6 +6,7 @@
 
 #include "add_meter_window.h"
 #include "alignment_window.h"
+#include "colors.h"
 #include "glyph_cache_text.h"
 #include "holding_program.h"
 #include "port_meter.h"
@@ -16,10 +17,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTest>
 #include <cmath>
+#include <unistd.h>
 
 namespace bench_window_test {
 namespace {
@@ -47,24 +52,61 @@ protected:
         return dynamic_cast<PortMeter&>(form->benchMeter(meter));
     }
 
-    void tickBench(int count = 1) {
+    // The bench's meter `meter`, simulated by `simulator`, ticked as its timer would.
+    void tickBench(int count = 1, std::size_t meter = 1) { tickBench(count, meter, second); }
+    void tickBench(int count, std::size_t meter, const MeterSimulator& simulator) {
         for (int i = 0; i < count; ++i) {
-            form->BenchTimerTimer(1);
-            if (SerialMeter* held = benchPort(1).held()) {
-                completeReadOf(held->session().port(), second);
+            form->BenchTimerTimer(meter);
+            if (SerialMeter* held = benchPort(meter).held()) {
+                completeReadOf(held->session().port(), simulator);
             }
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         }
     }
 
+    // Port `number`, simulated by `simulator`, added, opened and past its status query.
+    void addMeter(int number, const MeterSimulator& simulator) {
+        const std::size_t meters = form->benchMeterCount();
+        ASSERT_FALSE(form->addBenchMeter(number));
+        ASSERT_EQ(form->benchMeterCount(), meters + 1);
+        tickBench(2, meters, simulator);
+    }
+
+    // Chosen in File > Add meter as the operator types it; what the window says once the
+    // opening has ended.
+    QString chooseInAddMeter(const QString& typed) {
+        form->AddMeter1->Click();
+        auto* window = form->findChild<AddMeterWindow*>();
+        auto* field = window->findChild<QComboBox*>(QStringLiteral("ports"));
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), typed);
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        const auto state = [&] {
+            return window->findChild<QLabel*>(QStringLiteral("state"))->text();
+        };
+        // A busy port's holder is looked for first.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state().startsWith("Opening "); }, 5000));
+        return state();
+    }
+
+    QColor readoutColour(std::size_t meter) {
+        return form->benchReadout(meter).palette().color(QPalette::Text);
+    }
+
     // One accepted reading of COM2 `after` the last event.
     void readSecondAfter(std::chrono::milliseconds after, double power) {
+        readBenchAfter(second, 1, after, power);
+    }
+
+    // One accepted reading of the bench's meter `meter`, simulated by `simulator`.
+    void readBenchAfter(MeterSimulator& simulator, std::size_t meter,
+                        std::chrono::milliseconds after, double power) {
         clock.advance(after);
         std::string reply = cFormat("%.6f", power);
         reply.resize(13, ' ');
-        second.scriptReply("?pw%", reply);
-        tickBench(2);
-        ASSERT_EQ(benchPort(1).held()->session().power(), power);
+        simulator.scriptReply("?pw%", reply);
+        tickBench(2, meter, simulator);
+        ASSERT_EQ(benchPort(meter).held()->session().power(), power);
     }
 
     // A run at interval 0 started once COM2 has read, as Start waits for.
@@ -92,21 +134,103 @@ protected:
 TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
     addSecond();
     ASSERT_TRUE(form->setRatio(RatioMeters{0, 1}));
-    EXPECT_EQ(form->RatioReadout->text(), " R=n/a") << "no reading of either yet";
+    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 n/a") << "no reading of either yet";
     readAfter(200ms, 5.0);
-    EXPECT_EQ(form->Edit3->text(), " P=5mW");
+    EXPECT_EQ(form->Edit3->text(), " COM1 5 mW");
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ") << "COM2 has not read yet";
     readSecondAfter(200ms, 0.010);
-    EXPECT_EQ(form->benchReadout(1).text(), " P=0.01W");
-    EXPECT_EQ(form->Edit3->text(), " P=5mW") << "COM2's reading is its own";
-    EXPECT_EQ(form->RatioReadout->text(), " R=50% -3.01dB") << "5 mW over 0.010 W";
+    EXPECT_EQ(form->benchReadout(1).text(), " COM2 0.01 W");
+    EXPECT_EQ(form->Edit3->text(), " COM1 5 mW") << "COM2's reading is its own";
+    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 50 % -3.01 dB") << "5 mW over 0.010 W";
     EXPECT_EQ(form->RatioReadout->toolTip(), "COM1/COM2");
 
     // COM1 read long after: COM2's reading is stale, and the ratio is no number, not a mix.
     readAfter(2s, 6.0);
-    EXPECT_EQ(form->RatioReadout->text(), " R=n/a");
+    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 n/a");
     EXPECT_TRUE(form->Start1->Enabled());
     EXPECT_TRUE(form->Ratio1->Enabled());
+}
+
+TEST_F(BenchForm, ReadoutsAreNamedWhileSeveralMetersReadAndEachKeepsItsColourWhileItStays) {
+    readAfter(200ms, 5.0);
+    EXPECT_EQ(form->Edit3->text(), " P=5mW") << "one meter reads as it always did";
+    EXPECT_TRUE(form->FiguresOwnerText->isHidden());
+    addSecond();
+    EXPECT_EQ(form->Edit3->text(), " COM1 5 mW") << "named as soon as another is beside it";
+    EXPECT_FALSE(form->FiguresOwnerText->isHidden()) << "the next run's figures are COM1's";
+    EXPECT_EQ(form->FiguresOwnerText->Caption(), "COM1's figures:");
+    MeterSimulator third(SimOptions::deterministic(SimUnit::Watt));
+    third.linkAs(portsDir.path().toStdString(), 3);
+    addMeter(3, third);
+    EXPECT_EQ(readoutColour(0), vcl::clRed);
+    EXPECT_EQ(readoutColour(1), vcl::clBlue);
+    EXPECT_EQ(readoutColour(2), vcl::clGreen);
+
+    form->removeBenchMeter(1);
+    ASSERT_EQ(form->benchMeter(1).portName(), "COM3");
+    EXPECT_EQ(readoutColour(1), vcl::clGreen) << "COM3 keeps its colour as COM2 leaves";
+    addMeter(2, second);
+    EXPECT_EQ(readoutColour(2), vcl::clBlue) << "COM2 back, in the colour left free";
+    ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    readBenchAfter(third, 1, 100ms, 0.3);
+    EXPECT_EQ(form->benchReadout(1).text(), " COM3 0.3 W");
+    EXPECT_EQ(form->RatioReadout->text(), " COM3/COM1 6000 % 17.78 dB");
+    // Each readout shows its whole text, none over another.
+    const std::vector<TEdit*> readouts{form->Edit3, &form->benchReadout(1), &form->benchReadout(2),
+                                       form->RatioReadout};
+    for (std::size_t i = 0; i < readouts.size(); ++i) {
+        const TEdit& readout = *readouts[i];
+        EXPECT_LT(QFontMetrics(readout.font()).horizontalAdvance(readout.text()), readout.width())
+            << readout.text().toStdString();
+        for (std::size_t j = i + 1; j < readouts.size(); ++j) {
+            EXPECT_FALSE(readout.geometry().intersects(readouts[j]->geometry()))
+                << readout.text().toStdString() << " | " << readouts[j]->text().toStdString();
+        }
+    }
+
+    // The run's traces in their meters' colours, the figures said to be COM1's.
+    form->show();
+    type(form->Edit2, QStringLiteral("0"));
+    form->Start1->Click();
+    ASSERT_EQ(form->Recorder.state(), RunState::Running);
+    const auto traceColour = [&](int graph) { return form->Chart1->graph(graph)->pen().color(); };
+    EXPECT_EQ(traceColour(0), vcl::clRed);
+    EXPECT_EQ(traceColour(1), vcl::clGreen) << "COM3's";
+    EXPECT_EQ(traceColour(2), vcl::clBlue) << "COM2's";
+    EXPECT_FALSE(form->FiguresOwnerText->isHidden());
+    EXPECT_EQ(form->FiguresOwnerText->Caption(), "COM1's figures:");
+    // The legend names the traces without hiding them.
+    form->Chart1->replot();
+    const QCPLegend& legend = *form->Chart1->legend;
+    EXPECT_TRUE(legend.visible());
+    EXPECT_LT(legend.brush().color().alpha(), 128);
+    // Its rows no taller than the axes' labels' lines.
+    const int labelLine = QFontMetrics(form->Chart1->xAxis->tickLabelFont()).height();
+    EXPECT_LE(legend.outerRect().height(), legend.itemCount() * labelLine + 4)
+        << legend.itemCount() << " rows of " << labelLine << " px";
+    form->Stop1->Click();
+
+    form->removeBenchMeter(2);
+    form->removeBenchMeter(1);
+    EXPECT_EQ(form->Edit3->text(), " P=5mW") << "alone again";
+    EXPECT_FALSE(form->FiguresOwnerText->isHidden()) << "the run on screen is still of three";
+    startOver();
+    EXPECT_TRUE(form->FiguresOwnerText->isHidden()) << "a run of one meter, alone";
+}
+
+TEST_F(BenchForm, AMeterThatCannotBeAddedIsToldWhyInTheWordsOfTheCommandLine) {
+    QSerialPort otherProgram(QString::fromStdString(second.devicePath()));
+    ASSERT_TRUE(otherProgram.open(QIODevice::ReadWrite));
+    const QString held = chooseInAddMeter(QStringLiteral("COM2"));
+    EXPECT_TRUE(held.startsWith(QStringLiteral("COM2 (%1) is held by another program: ")
+                                    .arg(QString::fromStdString(second.devicePath()))))
+        << held.toStdString();
+    EXPECT_TRUE(held.endsWith(QStringLiteral(" (process %1).").arg(::getpid())))
+        << held.toStdString();
+    EXPECT_EQ(chooseInAddMeter(QStringLiteral("COM5")), "COM5 has no serial device behind it.");
+    EXPECT_TRUE(form->findChild<AddMeterWindow*>()->isVisible());
+    EXPECT_EQ(form->benchMeterCount(), 1U);
+    EXPECT_TRUE(dialogs.shown.empty()) << "told in the window, not in a box";
 }
 
 TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
@@ -114,17 +238,18 @@ TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
     form->setRatio(RatioMeters{1, 0});
     readAfter(200ms, 5.0);
     readSecondAfter(100ms, 0.004);
-    ASSERT_EQ(form->RatioReadout->text(), " R=80% -0.9691dB");
+    ASSERT_EQ(form->RatioReadout->text(), " COM2/COM1 80 % -0.9691 dB");
     second.setFault(SimFault::HangUp);
     for (int i = 0; i < 10 && form->benchReadout(1).text() != " No Connection "; ++i) {
         clock.advance(200ms);
         tickBench();
     }
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ");
-    EXPECT_EQ(form->RatioReadout->text(), " R=n/a") << "its last reading stands for nothing now";
+    EXPECT_EQ(form->RatioReadout->text(), " COM2/COM1 n/a")
+        << "its last reading stands for nothing now";
     EXPECT_TRUE(form->Start1->Enabled()) << "a run leaves a lost meter's cells empty";
     readAfter(200ms, 7.0);
-    EXPECT_EQ(form->Edit3->text(), " P=7mW");
+    EXPECT_EQ(form->Edit3->text(), " COM1 7 mW");
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
 
@@ -168,8 +293,11 @@ TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCe
 
     // Saved as CSV with times: a column per channel, each meter's header lines by its column.
     dialogs.saveAnswers.push_back(out.filePath(QStringLiteral("bench.csv")));
-    dialogs.saveFilterIndex = 2;
     form->Data1->Click();
+    ASSERT_FALSE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(dialogs.saveRequests.back().filter.startsWith("CSV with times|*.csv|Data|*.txt"))
+        << "offered first, as it alone keeps every channel";
+    EXPECT_EQ(dialogs.saveRequests.back().filterIndex, 1);
     const SavedRun saved = readSavedRun(out.filePath(QStringLiteral("bench.csv")),
                                         RunRecorder::kMaxRunPoints, kMaxRunChannels);
     ASSERT_EQ(saved.channels.size(), 3U);
@@ -185,13 +313,13 @@ TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseI
     addSecond();
     recordTwoRows(0.005, 11.0);
 
-    const QString path = out.filePath(QStringLiteral("bench.txt"));
+    const QString path = out.filePath(QStringLiteral("bench"));
     for (const bool answer : {false, true}) {
         dialogs.confirmAnswers = {answer};
         dialogs.saveAnswers.push_back(path);
-        dialogs.saveFilterIndex = 1;
+        dialogs.saveFilterIndex = 2;
         form->Data1->Click();
-        EXPECT_EQ(QFile::exists(path), answer);
+        EXPECT_EQ(QFile::exists(path + ".txt"), answer);
     }
     EXPECT_EQ(form->unsavedPointCount(), 2) << "COM2's cells are in no file yet";
     EXPECT_EQ(QDir(journalDir()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), 1)
@@ -201,6 +329,12 @@ TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseI
                     .back()
                     .contains("COM1's alone, without power_COM2_W"))
         << dialogs.texts(ShownBox::Kind::Confirm).back().toStdString();
+    // What closing would give up is COM2's, not COM1's too.
+    bool canClose = true;
+    form->FormCloseQuery(form.get(), canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(dialogs.texts(ShownBox::Kind::Confirm).back(),
+              "COM2's 2 points have not been saved. Close anyway?");
 }
 
 TEST_F(BenchForm, CtrlMOffersThePortsNotOnTheBenchAndEnterAddsTheChosenMeter) {
@@ -279,7 +413,6 @@ TEST_F(BenchForm, ARunOfSeveralMetersComesBackFromItsCsvAndItsJournal) {
     ASSERT_TRUE(QFile::copy(journalDir() + '/' + journals[0], journal));
     const QString saved = out.filePath(QStringLiteral("bench.csv"));
     dialogs.saveAnswers.push_back(saved);
-    dialogs.saveFilterIndex = 2;
     form->Data1->Click();
 
     const auto expectTheRun = [&] {
@@ -318,17 +451,23 @@ TEST_F(BenchForm, ARunOfSeveralMetersComesBackFromItsCsvAndItsJournal) {
 
 TEST_F(BenchForm, ASecondNameOfADeviceOnTheBenchIsNotAddedAgain) {
     addSecond();
-    form->AddMeter1->Click();
     second.linkAs(portsDir.path().toStdString(), 3);
     meter.linkAs(portsDir.path().toStdString(), 4);
-    for (const int port : {2, 3, 4}) {
-        form->addBenchMeter(port);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(form->benchMeterCount(), 2U) << "COM" << port;
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"COM2", "COM2 is on the bench already."},
+        {"COM3", "COM3 is COM2's device, on the bench already."},
+        {"COM4", "COM4 is COM1's device, on the bench already."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chooseInAddMeter(QString::fromLatin1(c.typed)), c.refusal);
+        EXPECT_EQ(form->benchMeterCount(), 2U) << c.typed;
     }
-    const QString refusal =
-        form->findChild<AddMeterWindow*>()->findChild<QLabel*>(QStringLiteral("state"))->text();
-    EXPECT_EQ(refusal, "COM4 is COM1's device, on the bench already.");
+    for (const int port : {2, 3, 4}) {
+        EXPECT_TRUE(form->addBenchMeter(port)) << "refused, wherever asked: COM" << port;
+    }
 }
 
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
@@ -376,9 +515,9 @@ TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTak
     ASSERT_TRUE(benchPort(1).isShared());
     EXPECT_FALSE(form->Meter1->isShared());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" P=")); }, 5000))
+        [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" COM2 ")); }, 5000))
         << form->benchReadout(1).text().toStdString();
-    EXPECT_TRUE(form->benchReadout(1).text().endsWith(QStringLiteral("W")));
+    EXPECT_TRUE(form->benchReadout(1).text().endsWith(QStringLiteral(" W")));
 
     readAfter(200ms, 5.0);
     watch.kill();
@@ -394,7 +533,7 @@ TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTak
     EXPECT_TRUE(form->benchReadout(1).toolTip().contains(QStringLiteral("held here now")))
         << form->benchReadout(1).toolTip().toStdString();
     readAfter(200ms, 6.0);
-    EXPECT_EQ(form->Edit3->text(), " P=6mW");
+    EXPECT_EQ(form->Edit3->text(), " COM1 6 mW");
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
 }
 

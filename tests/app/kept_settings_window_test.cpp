@@ -5,11 +5,19 @@
 // cannot be used leaves the window as designed and says so in one line on standard error.
 #include "meter_form.h"
 
+#include "add_meter_window.h"
 #include "alignment_window.h"
+#include "holding_program.h"
 #include "statistics_window.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSerialPort>
 #include <QSpinBox>
 #include <QTest>
+#include <unistd.h>
 
 namespace kept_settings_window_test {
 namespace {
@@ -237,21 +245,75 @@ TEST_F(KeptBenchWindow, IsNotOfferedWhenAnotherPortIsOpenedFirst) {
     EXPECT_FALSE(store.read().values.contains("bench/ports"));
 }
 
-TEST_F(KeptBenchWindow, APortThatCannotBeOpenedIsLeftOutAndToldOnce) {
-    // COM4 is gone since, COM5 was never a meter's.
+TEST_F(KeptBenchWindow, APortThatCannotBeOpenedIsLeftOutAndToldOnceWhyAsTheCommandLineSays) {
+    // COM4 is gone since, COM5 was never a meter's; COM6 is held by another program.
+    MeterSimulator com6(SimOptions::deterministic());
+    com6.linkAs(portsDir.path().toStdString(), 6);
+    QSerialPort otherProgram(QString::fromStdString(com6.devicePath()));
+    ASSERT_TRUE(otherProgram.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
-        store.write({{"bench/ports", "COM1 COM4 COM3 COM5"}, {"bench/ratio", "COM3/COM1"}}));
+        store.write({{"bench/ports", "COM1 COM4 COM3 COM5 COM6"}, {"bench/ratio", "COM3/COM1"}}));
     startWindow();
+    // Whatever stands over COM1's readout while the box is up.
+    QStringList overFirstReadout;
+    dialogs.whileMessageOpen = [&] {
+        for (const QLineEdit* field : form->Chart1->findChildren<QLineEdit*>()) {
+            if (field != form->Edit3 && field->isVisible() &&
+                field->geometry().intersects(form->Edit3->geometry())) {
+                overFirstReadout << field->text();
+            }
+        }
+    };
     dialogs.confirmAnswers = {true};
     connect();
     waitForBench(2);
     EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
     EXPECT_EQ(form->ratio(), RatioMeters({1, 0})) << "both of its meters are on the bench";
+    // COM6's holder is looked for first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().isEmpty(); }, 5000));
     ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(" | ").toStdString();
-    EXPECT_TRUE(dialogs.messages()[0].startsWith(
-        "The last bench was reopened without COM4 and COM5.\nCOM4: "))
-        << dialogs.messages()[0].toStdString();
+    const QStringList lines = dialogs.messages()[0].split('\n');
+    ASSERT_EQ(lines.size(), 4) << dialogs.messages()[0].toStdString();
+    EXPECT_EQ(lines[0], "The last bench was reopened without COM4, COM5 and COM6.");
+    EXPECT_EQ(lines[1], "COM4 has no serial device behind it.");
+    EXPECT_EQ(lines[2], "COM5 has no serial device behind it.");
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("COM6 (%1) is held by another program: ")
+                                        .arg(QString::fromStdString(com6.devicePath()))))
+        << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("(process %1).").arg(::getpid())))
+        << lines[3].toStdString();
+    EXPECT_TRUE(overFirstReadout.isEmpty()) << overFirstReadout.join(" | ").toStdString();
     EXPECT_TRUE(dialogs.errors().isEmpty()) << dialogs.errors().join(" | ").toStdString();
+}
+
+// COM3 is held by another program's `watch`: the bench's reopening waits for its answer, and
+// meanwhile the operator chooses a meter in File > Add meter that cannot be opened.
+TEST_F(KeptBenchWindow, ReopeningLeavesTheAddMeterWindowToTheMeterChosenThere) {
+    QProcess watch;
+    ASSERT_TRUE(startHoldingProgram(
+        watch, portsDir.path(),
+        {QStringLiteral("watch"), QStringLiteral("--port"), QStringLiteral("COM3")}));
+    ASSERT_TRUE(store.write({{"bench/ports", "COM1 COM3"}, {"bench/ratio", ""}}));
+    startWindow();
+    dialogs.confirmAnswers = {true};
+    connect();
+    ASSERT_EQ(form->benchMeterCount(), 1U) << "COM3's holder cannot have answered yet";
+    form->AddMeter1->Click();
+    auto* window = form->findChild<AddMeterWindow*>();
+    auto* field = window->findChild<QComboBox*>(QStringLiteral("ports"));
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("COM9"));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    const auto state = [&] { return window->findChild<QLabel*>(QStringLiteral("state"))->text(); };
+    EXPECT_EQ(state(), "COM9 has no serial device behind it.");
+
+    waitForBench(2);
+    EXPECT_TRUE(benchQuestions().size() == 1 && dialogs.messages().isEmpty())
+        << dialogs.messages().join(" | ").toStdString();
+    EXPECT_TRUE(window->isVisible()) << "COM3 was not chosen there";
+    EXPECT_EQ(state(), "COM9 has no serial device behind it.");
+    watch.kill();
+    watch.waitForFinished();
 }
 
 TEST_F(KeptBenchWindow, APortNowNamingTheFirstMetersDeviceIsLeftOutAndTheRestReopened) {
@@ -264,8 +326,8 @@ TEST_F(KeptBenchWindow, APortNowNamingTheFirstMetersDeviceIsLeftOutAndTheRestReo
     waitForBench(2);
     EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages().isEmpty(); }, 3000));
-    EXPECT_EQ(dialogs.messages()[0], "The last bench was reopened without COM6.\nCOM6: COM6 is "
-                                     "COM1's device, on the bench already.");
+    EXPECT_EQ(dialogs.messages()[0], "The last bench was reopened without COM6.\nCOM6 is COM1's "
+                                     "device, on the bench already.");
 }
 
 } // namespace

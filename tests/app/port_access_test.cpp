@@ -136,7 +136,12 @@ TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) 
     EXPECT_EQ(form->ComboBox1->count(), 0);
     choose("COM1");
     EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
-    EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
+    EXPECT_EQ(
+        dialogs.messages(),
+        QStringList({QStringLiteral("Failed to open port!\nCOM1 (%1) is held by another "
+                                    "program: %2 (process %3).")
+                         .arg(QString::fromStdString(terminal.slavePath()), thisProgramsName())
+                         .arg(::getpid())}));
 
     ::flock(other, LOCK_UN);
     choose("COM1");
@@ -186,21 +191,15 @@ TEST_F(PortAccessTest, ALockFileLeftByAnEndedProgramThatCannotBeRemovedIsNamed) 
                                ", which a program that has ended left behind and which you may "
                                "not remove. Remove it as its owner or administrator (sudo rm " +
                                lock.path().toStdString() + ") and try again.";
-    const struct {
-        const char* typed;
-        std::string named;
-    } cases[] = {
-        {"COM1", device().toStdString()},
-        {"", "COM1 (" + device().toStdString() + ")"}, // OK on the empty list
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+    // The port chosen is told in the words that explain the empty list.
+    for (const char* typed : {"COM1", ""}) {
+        SCOPED_TRACE(typed);
         const std::string shown = asNobody([&] {
             form->FormCreate(form.get());
-            choose(QString::fromLatin1(c.typed));
+            choose(QString::fromLatin1(typed));
             return listedAndShown();
         });
-        EXPECT_EQ(shown, "listed:0 open:no\n" + c.named + advice);
+        EXPECT_EQ(shown, "listed:0 open:no\nCOM1 (" + device().toStdString() + ")" + advice);
     }
     EXPECT_TRUE(QFile::exists(lock.path()));
 }

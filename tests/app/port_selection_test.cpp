@@ -47,7 +47,11 @@ TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
     EXPECT_EQ(form->ComboBox1->ItemIndex(), 0);
 
     choose("COM7");
-    EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"}));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(
+        QStringLiteral("Failed to open port!\nCOM7 (%1) is held by another program: ")
+            .arg(QString::fromStdString(com7Held.devicePath()))))
+        << dialogs.messages()[0].toStdString();
     EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
 
     choose("COM30");
@@ -114,10 +118,20 @@ TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensN
 
 TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
     // "COM0" is tried as a device name of its own and fails; "abc1" is not a port name at all.
-    for (const char* typed : {"COM0", "COM-1", "abc1", "COM2"}) {
+    const struct {
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"COM0", "COM0 names no port. Choose one in the list or type one such as COM3."},
+        {"COM-1", "COM-1 names no port. Choose one in the list or type one such as COM3."},
+        {"abc1", "abc1 names no port. Choose one in the list or type one such as COM3."},
+        {"COM2", "COM2 has no serial device behind it."},
+    };
+    for (const auto& [typed, why] : cases) {
         dialogs.shown.clear();
         choose(typed);
-        EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!"})) << typed;
+        EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!\n" + QString(why)}))
+            << typed;
         EXPECT_EQ(dialogs.shown.at(0).title, "laserpower");
         EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
     }

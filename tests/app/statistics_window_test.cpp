@@ -298,7 +298,12 @@ TEST_F(BenchStatistics, TheAllanDeviationAndHistogramFollowTheChosenChannel) {
     EXPECT_EQ(allanColumn(1), "Deviation (mW)");
     EXPECT_EQ(allanCell(0, 3), "7") << "COM1's eight points in a row";
     channelList()->setCurrentIndex(2);
-    EXPECT_EQ(allanColumn(1), "Deviation (%)");
+    // The ratio's values are percents: its deviation is in percentage points, and what is drawn
+    // is the deviation in % of its mean.
+    EXPECT_EQ(allanColumn(1), "Deviation (pp)");
+    EXPECT_EQ(allanColumn(2), "% of mean");
+    EXPECT_EQ(window->findChild<QCustomPlot*>("allanPlot")->yAxis->label(),
+              "Allan deviation (% of mean)");
     // The ratio's empty third cell is a hole: of the seven neighbours, five pairs remain.
     EXPECT_EQ(allanCell(0, 3), "5");
     EXPECT_EQ(allanCell(1, 3), "2");

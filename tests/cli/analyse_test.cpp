@@ -348,15 +348,21 @@ TEST(CliAnalyse, HeadsEachChannelOfARunOfSeveralWithItsColumnInTextAndCsv) {
         ASSERT_EQ(result.exitCode, 0) << text(result.err);
         QStringList headings;
         QStringList means;
+        // Each table's first deviation, a column of at least 12 characters.
+        QStringList firstDeviations;
         int tables = 0;
+        bool tableHead = false;
         for (const QByteArray& line : outputLines(result.out)) {
             const QString each = QString::fromUtf8(line);
             if (each.startsWith(QLatin1String(format.heading))) {
                 headings << each.mid(qsizetype(std::strlen(format.heading)));
             } else if (each.startsWith(QLatin1String(format.mean))) {
                 means << each.mid(qsizetype(std::strlen(format.mean)));
+            } else if (tableHead) {
+                firstDeviations << each.mid(12, 12).trimmed();
             }
-            tables += line == format.table ? 1 : 0;
+            tableHead = line == format.table;
+            tables += tableHead ? 1 : 0;
         }
         EXPECT_EQ(headings, kBenchColumns) << text(result.out);
         // Each channel's figures in its own unit, the ratio's in percent.
@@ -365,6 +371,11 @@ TEST(CliAnalyse, HeadsEachChannelOfARunOfSeveralWithItsColumnInTextAndCsv) {
                              : QStringList({"10.8", "0.005375", "50"}))
             << text(result.out);
         EXPECT_EQ(tables, 3) << text(result.out);
+        if (format.format == std::string("text")) {
+            // The ratio's in percentage points, which its adev_pct, % of its mean, is not.
+            EXPECT_EQ(firstDeviations, QStringList({"0.7071 mW", "0.0003536 W", "0 pp"}))
+                << text(result.out);
+        }
     }
 }
 

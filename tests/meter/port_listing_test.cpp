@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The ports as the window and the command line list them, with the laserpower that holds a busy
-// one, and the fix each view gives for a port refused.
+// one.
 #include "held_meter.h"
 #include "port_listing.h"
 
@@ -52,28 +52,6 @@ TEST(PortListing, TellsStableDeviceNames) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isStableDeviceName(QString::fromLatin1(c.path)), c.stable) << c.path;
-    }
-}
-
-TEST(PortListing, AdvisesTheFixForAPortNotPermittedOrLockedByAnEndedProgramOnly) {
-    const MappedPort device{QStringLiteral("/dev/ttyUSB0"), {}};
-    const QString lockFile = QStringLiteral("/var/lock/LCK..ttyUSB0");
-    struct Case {
-        PortAccess access;
-        std::optional<QString> advice;
-    };
-    const Case cases[] = {
-        {PortAccess(PortAccess::Result::PermissionDenied),
-         permissionAdvice({QStringLiteral("/dev/ttyUSB0")})},
-        {PortAccess(PortAccess::Result::StaleLock, lockFile),
-         staleLockAdvice(QStringLiteral("/dev/ttyUSB0"), lockFile)},
-        {PortAccess(PortAccess::Result::Busy, {}, QStringLiteral("minicom (process 42)")),
-         std::nullopt},
-        {PortAccess(PortAccess::Result::Unavailable), std::nullopt},
-        {PortAccess(PortAccess::Result::Free), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(refusalAdvice(device, c.access), c.advice) << int(c.access.result);
     }
 }
 

@@ -20,6 +20,9 @@ class ScriptedDialogs final : public Dialogs {
 public:
     void showMessage(const QString& title, const QString& text) override {
         shown.push_back({ShownBox::Kind::Message, title, text});
+        if (whileMessageOpen) {
+            whileMessageOpen();
+        }
     }
     bool confirm(const QString& caption, const QString& text) override {
         shown.push_back({ShownBox::Kind::Confirm, caption, text});
@@ -87,9 +90,10 @@ public:
     std::vector<SaveDialogRequest> saveRequests;
     std::deque<std::optional<QString>> openAnswers; // nullopt = Cancel; Cancel when empty
     std::vector<OpenDialogRequest> openRequests;
-    // Run while the save dialog or an error box is open, as the events their modal loops
-    // dispatch would.
+    // Run while the save dialog, an error box or a message is open, as the events their modal
+    // loops dispatch would.
     std::function<void()> whileSaveDialogOpen;
     std::function<void()> whileErrorOpen;
+    std::function<void()> whileMessageOpen;
     std::vector<ShownBox> shown;
 };

@@ -80,21 +80,27 @@ std::optional<int> AddMeterWindow::chosenPort() const {
     }
 }
 
-void AddMeterWindow::showOpening() {
-    m_opening = true;
+void AddMeterWindow::showOpening(int portNumber) {
+    m_opening = portNumber;
     showState();
 }
 
-void AddMeterWindow::showOpened() {
-    m_opening = false;
+void AddMeterWindow::showOpened(int portNumber) {
+    if (m_opening != portNumber) {
+        return;
+    }
+    m_opening.reset();
     m_refusal.clear();
     m_choices->stopSearches();
     close();
     showState();
 }
 
-void AddMeterWindow::showRefused(const QString& why) {
-    m_opening = false;
+void AddMeterWindow::showRefused(int portNumber, const QString& why) {
+    if (m_opening != portNumber) {
+        return;
+    }
+    m_opening.reset();
     m_refusal = why;
     showState();
 }
@@ -114,9 +120,7 @@ void AddMeterWindow::choose() {
     }
     const std::optional<int> port = chosenPort();
     if (!port) {
-        m_refusal = QStringLiteral("%1 names no port. Choose one in the list or type one such as "
-                                   "COM3.")
-                        .arg(m_ports->Text().trimmed());
+        m_refusal = namesNoPortText(m_ports->Text());
     } else if (m_bench.contains(*port)) {
         m_refusal = QStringLiteral("%1 is on the bench already.").arg(portListName(*port));
     } else {
@@ -131,7 +135,7 @@ void AddMeterWindow::choose() {
 void AddMeterWindow::showState() {
     QString state;
     if (m_opening) {
-        state = QStringLiteral("Opening the meter…");
+        state = QStringLiteral("Opening %1…").arg(portListName(*m_opening));
     } else if (!m_refusal.isEmpty()) {
         state = m_refusal;
     } else if (m_ports->count() == 0) {

@@ -38,12 +38,14 @@ public:
     // The port the field names now: nothing when its text names none.
     std::optional<int> chosenPort() const;
 
-    // The meter chosen is being opened: OK waits for the answer.
-    void showOpening();
-    // The meter chosen was added: the window has done its job and closes.
-    void showOpened();
-    // The meter chosen could not be opened, for the reason `why`; another may be chosen.
-    void showRefused(const QString& why);
+    // The meter chosen, on port `portNumber`, is being opened: OK waits for the answer.
+    void showOpening(int portNumber);
+    // The meter on port `portNumber` was added: when it is the one chosen here, the window has
+    // done its job and closes. Meters opened for others (the kept bench) leave it as it is.
+    void showOpened(int portNumber);
+    // The meter on port `portNumber` could not be opened, for the reason `why`: when it is the
+    // one chosen here, the window says why, and another may be chosen.
+    void showRefused(int portNumber, const QString& why);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,7 +61,8 @@ private:
     QLabel* m_state;
     std::unique_ptr<PortChoiceList> m_choices;
     std::set<int> m_bench;
-    bool m_opening = false;
+    // The port of the meter chosen here while it is being opened.
+    std::optional<int> m_opening;
     // Why the last choice was not added; cleared by the next choice or listing.
     QString m_refusal;
 };

@@ -42,7 +42,9 @@ AllanView::AllanView(QWidget* parent) : QWidget(parent) {
     m_tau0 = statisticsNote(this, QStringLiteral("tau0"));
     m_plot = statisticsPlot(this, QStringLiteral("allanPlot"));
     useLogarithmicScale(m_plot->xAxis, QStringLiteral("τ (s)"));
-    useLogarithmicScale(m_plot->yAxis, QStringLiteral("Allan deviation (%)"));
+    // What is drawn is the "% of mean" column: for a ratio, not the deviation's own percentage
+    // points.
+    useLogarithmicScale(m_plot->yAxis, QStringLiteral("Allan deviation (% of mean)"));
     QCPGraph* graph = m_plot->addGraph();
     graph->setPen(QPen(Qt::red, 2));
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
@@ -63,10 +65,13 @@ AllanView::AllanView(QWidget* parent) : QWidget(parent) {
 
 void AllanView::showRun(std::span<const double> values, std::span<const double> timesSec,
                         std::uint16_t intervalSec, std::optional<PowerUnit> unit) {
-    const QString symbol = channelUnitSymbol(unit);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("τ (s)"),
-                                        QStringLiteral("Deviation (%1)").arg(symbol),
-                                        QStringLiteral("% of mean"), QStringLiteral("Pairs")});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("τ (s)"),
+         QStringLiteral("Deviation (%1)").arg(allanDeviationUnitSymbol(unit)),
+         QStringLiteral("% of mean"), QStringLiteral("Pairs")});
+    m_table->horizontalHeaderItem(1)->setToolTip(
+        unit ? QString()
+             : QStringLiteral("In percentage points of the ratio, whose values are percents"));
     const auto [tau0, table] = runAllanDeviation(values, timesSec, intervalSec);
     if (!tau0) {
         m_tau0->setText(QStringLiteral("τ0 cannot be had: the points have no time between them."));
