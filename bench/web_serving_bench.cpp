@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const int readings = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
     ReportingMeter meter;
-    WebServer server("bench",
+    SteadyClock clock;
+    WebServer server("bench", clock,
                      [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     server.addMeter(meter, [&meter] {
         HelloEvent hello;

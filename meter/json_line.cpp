@@ -48,8 +48,7 @@ JsonLine& JsonLine::bytesOrNull(std::string_view key,
 
 JsonLine& JsonLine::number(std::string_view key, double value) {
     putKey(key);
-    m_line += std::isfinite(value) ? QByteArray::fromStdString(shortestNumber(value))
-                                   : QByteArray("null");
+    putNumber(value);
     return *this;
 }
 
@@ -60,6 +59,23 @@ JsonLine& JsonLine::number(std::string_view key, const std::optional<double>& va
 JsonLine& JsonLine::integer(std::string_view key, std::int64_t value) {
     putKey(key);
     m_line += QByteArray::number(static_cast<qlonglong>(value));
+    return *this;
+}
+
+JsonLine& JsonLine::numberRows(std::string_view key, std::span<const double> values,
+                               std::size_t columns) {
+    putKey(key);
+    m_line += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool rowStarts = i % columns == 0;
+        if (rowStarts) {
+            m_line += i == 0 ? "[" : "],[";
+        } else {
+            m_line += ',';
+        }
+        putNumber(values[i]);
+    }
+    m_line += values.empty() ? "]" : "]]";
     return *this;
 }
 
@@ -76,6 +92,11 @@ void JsonLine::putText(std::string_view key, const QString& text) {
 void JsonLine::putNull(std::string_view key) {
     putKey(key);
     m_line += "null";
+}
+
+void JsonLine::putNumber(double value) {
+    m_line += std::isfinite(value) ? QByteArray::fromStdString(shortestNumber(value))
+                                   : QByteArray("null");
 }
 
 void JsonLine::putKey(std::string_view key) {

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 class JsonLine {
@@ -24,6 +26,8 @@ public:
     JsonLine& number(std::string_view key, double value);
     JsonLine& number(std::string_view key, const std::optional<double>& value);
     JsonLine& integer(std::string_view key, std::int64_t value);
+    // Rows of numbers, `columns` to a row, as arrays in an array: [[12.345,1797350043412],...].
+    JsonLine& numberRows(std::string_view key, std::span<const double> values, std::size_t columns);
 
     // The object closed, with its newline.
     QByteArray line() const;
@@ -33,6 +37,7 @@ private:
     void putKey(std::string_view key);
     void putNull(std::string_view key);
     void putString(std::string_view utf8);
+    void putNumber(double value);
 
     QByteArray m_line;
 };

@@ -244,6 +244,9 @@ HelloEvent PortMeter::hello() {
     if (m_server) {
         return m_server->hello();
     }
+    if (m_shared) {
+        return m_shared->hello();
+    }
     HelloEvent hello;
     hello.holder = holderName();
     hello.port = portName();

@@ -59,6 +59,19 @@ std::string SharedMeter::holderName() const {
     return m_hello ? m_hello->holder : std::string();
 }
 
+HelloEvent SharedMeter::hello() const {
+    HelloEvent hello = m_hello.value_or(HelloEvent{});
+    hello.port = portName();
+    hello.unit = m_unit;
+    hello.link = m_link;
+    hello.gain = m_gain;
+    hello.zeroOffset = m_zeroOffset;
+    hello.tickInterval = m_tickInterval;
+    hello.procedure = m_procedure ? std::optional(m_procedure->procedure) : std::nullopt;
+    hello.procedureStartedBy = m_procedure ? m_procedure->startedBy : std::string();
+    return hello;
+}
+
 void SharedMeter::readParameters() {
     request(requestOf(MeterRequestKind::ReadParameters));
 }

@@ -47,6 +47,10 @@ public:
     bool holderGone() const { return m_holderGone; }
     // "laserpower watch (process 4242)", from the holder's hello; empty until it came.
     std::string holderName() const;
+    // The holder's hello as the meter stands now: the device and identity the holder told, the
+    // unit, link, parameters, pace and procedure as its events have told since, the port as this
+    // program names it.
+    HelloEvent hello() const;
     const QString& socketPath() const { return m_socketPath; }
     // The procedure under way at the holder, as its hello and its events told.
     const std::optional<ProcedureStartedEvent>& procedureUnderWay() const { return m_procedure; }

@@ -7,6 +7,7 @@
 #include "web_server.h"
 
 #include <QCoreApplication>
+#include <QNetworkInterface>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,7 @@ int runServe(const CliOptions& options) {
         MeterServer::standardErrorLog(clock, "laserpower serve", [] { return std::string("web"); });
     std::unique_ptr<WebServer> web;
     if (options.http) {
-        web = std::make_unique<WebServer>(LASERPOWER_VERSION, webLog);
+        web = std::make_unique<WebServer>(LASERPOWER_VERSION, clock, webLog);
         for (const std::unique_ptr<CliMeter>& meter : meters) {
             MeterOnPort* served = &meter->meter();
             web->addMeter(*served, [served] { return served->hello(); });
@@ -59,7 +60,9 @@ int runServe(const CliOptions& options) {
         }
     }
     if (web) {
-        webLog("web page on " + web->url().toStdString() +
+        webLog("web page on " +
+               webPageWhere(options.http->address, web->port(), QNetworkInterface::allAddresses())
+                   .toStdString() +
                (token ? " (asking for the token)" : ""));
     }
     QCoreApplication::exec();

@@ -7,6 +7,8 @@
 #include "web_page_window.h"
 #include "web_server.h"
 
+#include <QNetworkInterface>
+
 // Here, where the web server is a complete type.
 TForm1::~TForm1() = default;
 
@@ -35,12 +37,15 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
     try {
         const WebServing serving = webServingOf(choice);
         auto server = std::make_unique<WebServer>(
-            LASERPOWER_VERSION, MeterServer::standardErrorLog(m_clock, "laserpower",
-                                                              [] { return std::string("web"); }));
+            LASERPOWER_VERSION, m_clock, MeterServer::standardErrorLog(m_clock, "laserpower", [] {
+                return std::string("web");
+            }));
         server->addMeter(*Meter1, [this] { return Meter1->hello(); });
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);
-        webPageWindow().showServing(m_webServer->url(), serving.token.has_value());
+        webPageWindow().showServing(webPageUrls(serving.where.address, m_webServer->port(),
+                                                QNetworkInterface::allAddresses()),
+                                    serving.token.has_value());
     } catch (const Exception& refused) {
         webPageWindow().showStopped(refused.Message());
         m_kept.webServing = false;

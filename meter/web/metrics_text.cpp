@@ -2,24 +2,14 @@
 // Writing the exposition: each metric's help and type once, then a sample per meter.
 #include "metrics_text.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
+#include "sample_text.h"
+
 #include <functional>
 
 namespace {
 
-// The shortest text that reads back as the value, as Go's parser in Prometheus takes it.
 QByteArray sampleValue(double value) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "+Inf" : "-Inf";
-    }
-    std::array<char, 32> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} ? QByteArray(text.data(), end - text.data()) : QByteArray("NaN");
+    return QByteArray::fromStdString(sampleText(value));
 }
 
 QByteArray portLabels(const MeterFigures& meter) {
@@ -80,12 +70,14 @@ QByteArray escapedLabelValue(std::string_view value) {
 
 QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version) {
     Exposition out;
-    out.metric("laserpower_power_watts", "gauge", "The meter's last reading, in watts.", meters,
+    out.metric("laserpower_power_watts", "gauge",
+               "The meter's last reading, in watts; none while the meter gives none.", meters,
                [](const MeterFigures& meter) -> std::optional<QByteArray> {
-                   if (!meter.powerWatts) {
+                   if (!meter.power) {
                        return std::nullopt;
                    }
-                   return '{' + meterLabels(meter) + "} " + sampleValue(*meter.powerWatts);
+                   return '{' + meterLabels(meter) + "} " +
+                          QByteArray::fromStdString(wattsSampleText(*meter.power, meter.unit));
                });
     out.metric("laserpower_link_up", "gauge",
                "1 while the meter answers, 0 while its link is lost or unplugged.", meters,
@@ -93,8 +85,8 @@ QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view
                    return '{' + portLabels(meter) + "} " + (meter.linkUp ? "1" : "0");
                });
     out.metric("laserpower_readings_total", "counter",
-               "Readings taken from the meter since this program started.", meters,
-               [](const MeterFigures& meter) -> std::optional<QByteArray> {
+               "Readings taken from the meter since this program began serving its figures.",
+               meters, [](const MeterFigures& meter) -> std::optional<QByteArray> {
                    return '{' + portLabels(meter) + "} " + QByteArray::number(meter.readings);
                });
     out.metric("laserpower_last_reading_timestamp_seconds", "gauge",

@@ -2,6 +2,8 @@
 // The meters' figures in the text format Prometheus scrapes, in its base units.
 #pragma once
 
+#include "power_unit.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
@@ -17,8 +19,10 @@ struct MeterFigures {
     std::string device;
     std::string identity;
     bool linkUp = false;
-    // The last reading, in watts; nothing before the first.
-    std::optional<double> powerWatts;
+    // The last reading in the meter's unit; nothing before the first, nor from the moment the
+    // meter stopped answering until it gives a new one.
+    std::optional<double> power;
+    PowerUnit unit = PowerUnit::Milliwatt;
     std::int64_t readings = 0;
     // When the holder took the last reading, in seconds since the epoch.
     std::optional<double> lastReadingSeconds;

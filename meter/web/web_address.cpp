@@ -2,6 +2,7 @@
 // Reading the web server's address and saying where it is.
 #include "web_address.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -13,6 +14,20 @@ std::optional<quint16> portNumber(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<quint16>(value);
+}
+
+bool isEveryAddress(const QHostAddress& address) {
+    return address == QHostAddress(QHostAddress::AnyIPv4) ||
+           address == QHostAddress(QHostAddress::AnyIPv6) ||
+           address == QHostAddress(QHostAddress::Any);
+}
+
+// Whether a socket listening on every address of `bound`'s family is reached on `address`.
+bool reachedOn(const QHostAddress& address, const QHostAddress& bound) {
+    if (address.protocol() == QAbstractSocket::IPv6Protocol && address.isLinkLocal()) {
+        return false;
+    }
+    return bound == QHostAddress(QHostAddress::Any) || address.protocol() == bound.protocol();
 }
 
 } // namespace
@@ -67,4 +82,34 @@ QString webAddressUrl(const QHostAddress& address, quint16 port) {
                              ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
                              : address.toString();
     return QStringLiteral("http://%1:%2/").arg(host).arg(port);
+}
+
+QStringList webPageUrls(const QHostAddress& bound, quint16 port,
+                        const QList<QHostAddress>& machineAddresses) {
+    if (!isEveryAddress(bound)) {
+        return {webAddressUrl(bound, port)};
+    }
+    QList<QHostAddress> reached;
+    for (const QHostAddress& address : machineAddresses) {
+        if (reachedOn(address, bound)) {
+            reached.append(address);
+        }
+    }
+    std::stable_partition(reached.begin(), reached.end(),
+                          [](const QHostAddress& address) { return address.isLoopback(); });
+    QStringList urls;
+    for (const QHostAddress& address : reached) {
+        urls.append(webAddressUrl(address, port));
+    }
+    return urls;
+}
+
+QString webPageWhere(const QHostAddress& bound, quint16 port,
+                     const QList<QHostAddress>& machineAddresses) {
+    const QString urls = webPageUrls(bound, port, machineAddresses).join(QLatin1Char(' '));
+    if (!isEveryAddress(bound)) {
+        return urls;
+    }
+    const QString every = QStringLiteral("every address, port %1").arg(port);
+    return urls.isEmpty() ? every : every + QStringLiteral(": ") + urls;
 }

@@ -19,8 +19,8 @@ QByteArray message(const MeterEvent& event) {
 
 } // namespace
 
-WebMeterFeed::WebMeterFeed(Meter& meter, Hello hello, Log log)
-    : m_meter(meter), m_hello(std::move(hello)), m_log(std::move(log)) {
+WebMeterFeed::WebMeterFeed(Meter& meter, Hello hello, Log log, const Clock& clock)
+    : m_meter(meter), m_hello(std::move(hello)), m_log(std::move(log)), m_history(clock) {
     m_meter.subscribe(*this);
 }
 
@@ -40,7 +40,11 @@ void WebMeterFeed::follow(QWebSocket* socket) {
     QObject::connect(socket, &QWebSocket::disconnected, &m_context,
                      [this, socket] { forget(socket); });
     m_clients.push_back(socket);
-    send(socket, message(m_hello()));
+    const HelloEvent hello = m_hello();
+    send(socket, message(hello));
+    if (const std::optional<QByteArray> history = m_history.message(hello.unit)) {
+        send(socket, *history);
+    }
 }
 
 MeterFigures WebMeterFeed::figures() const {
@@ -50,7 +54,8 @@ MeterFigures WebMeterFeed::figures() const {
     figures.device = hello.device;
     figures.identity = hello.identity;
     figures.linkUp = m_meter.linkState() == MeterLinkState::Answering;
-    figures.powerWatts = m_lastWatts;
+    figures.power = m_power;
+    figures.unit = m_powerUnit;
     figures.readings = m_readings;
     if (m_lastReadingMs) {
         figures.lastReadingSeconds = static_cast<double>(*m_lastReadingMs) / 1000.0;
@@ -67,11 +72,18 @@ void WebMeterFeed::heard(const MeterReport& report) {
     if (const auto* reading = std::get_if<ReadingEvent>(&report.event)) {
         note(*reading);
     }
+    // A meter that does not answer has no power to tell; its last one is no longer so.
+    if (const auto* link = std::get_if<LinkEvent>(&report.event);
+        link && link->state != MeterLinkState::Answering) {
+        m_power.reset();
+    }
     sendToAll(report.event);
 }
 
 void WebMeterFeed::note(const ReadingEvent& reading) {
-    m_lastWatts = inUnit(reading.power, m_meter.unit(), PowerUnit::Watt);
+    m_power = reading.power;
+    m_powerUnit = m_meter.unit();
+    m_history.add(reading, m_powerUnit);
     m_lastReadingMs = reading.clockMs;
     ++m_readings;
 }

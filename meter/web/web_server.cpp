@@ -54,8 +54,10 @@ QByteArray pageTemplate() {
 
 } // namespace
 
-WebServer::WebServer(std::string version, Log log, std::chrono::milliseconds requestTime)
-    : m_version(std::move(version)), m_log(std::move(log)), m_requestTime(requestTime),
+WebServer::WebServer(std::string version, const Clock& clock, Log log,
+                     std::chrono::milliseconds requestTime)
+    : m_version(std::move(version)), m_clock(clock), m_log(std::move(log)),
+      m_requestTime(requestTime),
       m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_context, [this] { accept(); });
     QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_context,
@@ -71,7 +73,7 @@ WebServer::~WebServer() {
 }
 
 void WebServer::addMeter(Meter& meter, WebMeterFeed::Hello hello) {
-    m_feeds.push_back(std::make_unique<WebMeterFeed>(meter, std::move(hello), m_log));
+    m_feeds.push_back(std::make_unique<WebMeterFeed>(meter, std::move(hello), m_log, m_clock));
 }
 
 void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token) {

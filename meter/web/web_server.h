@@ -9,6 +9,7 @@
 // (http_request.h) and a feed's connection handed to QWebSocketServer once it has been checked.
 #pragma once
 
+#include "clock.h"
 #include "exceptions.h"
 #include "http_request.h"
 #include "http_response.h"
@@ -43,8 +44,10 @@ public:
     // A request's head must have come within this time, and its answer been taken.
     static constexpr std::chrono::milliseconds kRequestTime{10000};
 
-    // `version` is what the scrape's build info names.
-    WebServer(std::string version, Log log, std::chrono::milliseconds requestTime = kRequestTime);
+    // `version` is what the scrape's build info names; `clock` says which readings are of the
+    // last ten minutes.
+    WebServer(std::string version, const Clock& clock, Log log,
+              std::chrono::milliseconds requestTime = kRequestTime);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -84,6 +87,7 @@ private:
     };
 
     std::string m_version;
+    const Clock& m_clock;
     Log m_log;
     std::chrono::milliseconds m_requestTime;
     QTcpServer m_server;

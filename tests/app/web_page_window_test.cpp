@@ -107,6 +107,39 @@ TEST_F(WebPageView, ServesTheMeterAsServeDoesWhileTheWindowRuns) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// Alt and the underlined letter go to each field: a label's mnemonic needs a buddy, or it shows
+// its "&" as it is.
+TEST_F(WebPageView, EveryLabelsMnemonicGoesToItsField) {
+    QStringList mnemonics;
+    for (const QLabel* label : window()->findChildren<QLabel*>()) {
+        if (label->text().contains('&') && label->textFormat() != Qt::RichText) {
+            mnemonics << label->text();
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(mnemonics.contains(QStringLiteral("&Token file:")))
+        << mnemonics.join(' ').toStdString();
+}
+
+// On every address, the window offers this machine's addresses to open, never 0.0.0.0.
+TEST_F(WebPageView, OnEveryAddressShowsTheAddressesToOpen) {
+    QTemporaryDir folder;
+    const QString tokenPath = folder.filePath("token");
+    QFile file(tokenPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40, 'k'));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    choose(QStringLiteral("0.0.0.0"), tokenPath);
+    serveBox()->click();
+    ASSERT_TRUE(serveBox()->isChecked()) << state().toStdString();
+    const QString shown = field<QLabel>("url")->text();
+    const QString port = QString::number(QUrl(*form->webPageUrl()).port());
+    EXPECT_TRUE(shown.contains(QStringLiteral("<a href=\"http://127.0.0.1:%1/\">").arg(port)))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("0.0.0.0"))) << shown.toStdString();
+}
+
 struct Refusal {
     const char* name;
     QString address;

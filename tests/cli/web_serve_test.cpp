@@ -3,20 +3,17 @@
 // private token, Prometheus reading its scrape, and a real headless Chromium following the page
 // as the simulated meter's power changes, as serve stops and as it comes back.
 #include "cli_program.h"
+#include "headless_chromium.h"
 #include "meter_simulator.h"
 
 #include <QFile>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
-#include <QWebSocket>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,12 +30,14 @@ double readingOf(double laserPower) {
 // `laserpower serve --http` left running, its web address read from its log.
 class WebServe {
 public:
-    WebServe(const CliProgram& program, const QString& http) {
-        m_process = program.start({QStringLiteral("serve"), QStringLiteral("--port"),
-                                   QStringLiteral("COM1"), QStringLiteral("--http"), http});
+    WebServe(const CliProgram& program, const QString& http, const QStringList& more = {}) {
+        m_process =
+            program.start(QStringList{QStringLiteral("serve"), QStringLiteral("--port"),
+                                      QStringLiteral("COM1"), QStringLiteral("--http"), http} +
+                          more);
         m_process->setReadChannel(QProcess::StandardError);
         static const QRegularExpression kWebPage(
-            QStringLiteral("web page on http://[^:]+:(\\d+)/"));
+            QStringLiteral("web page on (?:http://[^:]+:|every address, port )(\\d+)"));
         QElapsedTimer timer;
         timer.start();
         while (m_port == 0 && timer.elapsed() < 10000) {
@@ -49,6 +48,7 @@ public:
             m_log += line;
             if (const QRegularExpressionMatch match = kWebPage.match(line); match.hasMatch()) {
                 m_port = static_cast<quint16>(match.captured(1).toUInt());
+                m_webPageLine = line.trimmed();
             }
         }
         EXPECT_NE(m_port, 0) << "serve named no web page: " << m_log.toStdString();
@@ -58,6 +58,8 @@ public:
     WebServe& operator=(const WebServe&) = delete;
 
     quint16 port() const { return m_port; }
+    // The log's line that says where the page is.
+    const QString& webPageLine() const { return m_webPageLine; }
     QByteArray get(const QByteArray& target) const {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     QString m_log;
+    QString m_webPageLine;
 };
 
 TEST(CliWebServe, RefusesToListenBeyondThisMachineWithoutAPrivateToken) {
@@ -130,6 +133,46 @@ TEST(CliWebServe, RefusesToListenBeyondThisMachineWithoutAPrivateToken) {
     }
 }
 
+// Prometheus's own check of a scrape, where Debian's prometheus is installed.
+void checkedByPromtool(const QByteArray& answer) {
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty()) {
+        std::fprintf(stderr, "promtool is not installed (Debian package prometheus): the scrape is "
+                             "not checked by Prometheus itself\n");
+        return;
+    }
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(answer.sliced(answer.indexOf("\r\n\r\n") + 4));
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished());
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+}
+
+// Served on every address, the log names the addresses a browser opens, never 0.0.0.0.
+TEST(CliWebServe, OnEveryAddressSaysWhereToOpenThePage) {
+    CliProgram program;
+    MeterSimulator meter{SimOptions::deterministic()};
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    const QString token = program.file(QStringLiteral("token"));
+    QFile file(token);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kToken);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+    const WebServe serve(program, QStringLiteral("0.0.0.0:0"),
+                         {QStringLiteral("--http-token"), token});
+    const QString port = QString::number(serve.port());
+    const QString line = serve.webPageLine();
+    EXPECT_TRUE(line.contains(QStringLiteral("web page on every address, port ") + port + ':'))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" http://127.0.0.1:") + port + '/'))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("0.0.0.0"))) << line.toStdString();
+}
+
 class CliWebServed : public testing::Test {
 protected:
     CliWebServed() {
@@ -143,12 +186,16 @@ protected:
     std::unique_ptr<WebServe> serve;
 };
 
+// The power in watts with the digits the meter gave, and no power while the meter gives none.
 TEST_F(CliWebServed, PrometheusReadsTheScrape) {
+    // 218.51 mW, which a division by 1000 makes 0.21850999999999998 W.
+    meter.setLaserPower(217.71);
     QByteArray metrics;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             metrics = serve->get("/metrics");
-            return metrics.contains("laserpower_power_watts{port=\"COM1\"");
+            return metrics.contains("laserpower_power_watts{port=\"COM1\"") &&
+                   !metrics.contains("} 0.00117\n");
         },
         10000))
         << text(metrics);
@@ -159,135 +206,26 @@ TEST_F(CliWebServed, PrometheusReadsTheScrape) {
         "([0-9.e-]+)\n"));
     const QRegularExpressionMatch power = kPower.match(QString::fromUtf8(metrics));
     ASSERT_TRUE(power.hasMatch()) << text(metrics);
-    EXPECT_NEAR(power.captured(1).toDouble(), readingOf(0.37) / 1000, 1e-9)
-        << "the meter reads in mW";
+    EXPECT_EQ(power.captured(1), QStringLiteral("0.21851")) << "the meter reads 218.51 mW";
     EXPECT_TRUE(metrics.contains("laserpower_link_up{port=\"COM1\"} 1\n"));
+    checkedByPromtool(metrics);
 
-    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
-    if (promtool.isEmpty()) {
-        GTEST_SKIP() << "promtool is not installed (Debian package prometheus): the scrape is not "
-                        "checked by Prometheus itself";
-    }
-    QProcess check;
-    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
-    ASSERT_TRUE(check.waitForStarted());
-    check.write(metrics.sliced(metrics.indexOf("\r\n\r\n") + 4));
-    check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished());
-    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    meter.setFault(SimFault::Silent);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            metrics = serve->get("/metrics");
+            return metrics.contains("laserpower_link_up{port=\"COM1\"} 0\n");
+        },
+        10000))
+        << text(metrics);
+    EXPECT_FALSE(metrics.contains("laserpower_power_watts{")) << text(metrics);
+    EXPECT_TRUE(metrics.contains("laserpower_last_reading_timestamp_seconds{port=\"COM1\"} "))
+        << "when the last reading was taken is still known";
+    checkedByPromtool(metrics);
 }
 
-// A headless Chromium driven over its DevTools protocol.
-class HeadlessChromium {
-public:
-    explicit HeadlessChromium(const QString& executable) {
-        // Chromium's helpers in a process group of their own, so that all of them end with it, and
-        // its settings, cache and temporary files in its profile, which goes with the test.
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* folder : {"TMPDIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-            environment.insert(QString::fromLatin1(folder), m_profile.path());
-        }
-        m_process.setProcessEnvironment(environment);
-        m_process.start(executable,
-                        {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
-                         QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                         QStringLiteral("--remote-debugging-port=0"),
-                         QStringLiteral("--user-data-dir=") + m_profile.path(),
-                         QStringLiteral("about:blank")});
-        EXPECT_TRUE(m_process.waitForStarted(5000));
-        const QString portFile = m_profile.filePath(QStringLiteral("DevToolsActivePort"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile(portFile).size() > 0; }, 20000));
-        QFile file(portFile);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const quint16 port = static_cast<quint16>(file.readLine().trimmed().toUInt());
-        QObject::connect(
-            &m_devTools, &QWebSocket::textMessageReceived, [this](const QString& message) {
-                const QJsonObject answer = QJsonDocument::fromJson(message.toUtf8()).object();
-                if (answer.contains(QLatin1String("id"))) {
-                    m_answers[answer[QLatin1String("id")].toInt()] = answer;
-                }
-            });
-        const QString url = pageDebuggerUrl(port);
-        m_devTools.open(QUrl(url));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return m_devTools.state() == QAbstractSocket::ConnectedState; }, 10000))
-            << url.toStdString() << ": " << m_devTools.errorString().toStdString();
-    }
-    ~HeadlessChromium() {
-        m_devTools.abort();
-        const auto group = static_cast<pid_t>(m_process.processId());
-        if (group <= 0) {
-            return;
-        }
-        ::kill(-group, SIGKILL);
-        m_process.waitForFinished();
-        // The helpers are not this program's children: the profile is removed once none is left
-        // writing to it.
-        if (!QTest::qWaitFor([group] { return ::kill(-group, 0) != 0; }, 5000)) {
-            ADD_FAILURE() << "Chromium's helper processes outlived it";
-        }
-    }
-    HeadlessChromium(const HeadlessChromium&) = delete;
-    HeadlessChromium& operator=(const HeadlessChromium&) = delete;
-
-    void navigate(const QString& url) {
-        call(QStringLiteral("Page.navigate"), QJsonObject{{QStringLiteral("url"), url}});
-    }
-    // The text of the element with the id, empty while there is none.
-    QString textOf(const QString& id) {
-        const QJsonObject answer = call(
-            QStringLiteral("Runtime.evaluate"),
-            QJsonObject{{QStringLiteral("expression"),
-                         QStringLiteral("(document.getElementById('%1') || {}).textContent || ''")
-                             .arg(id)}});
-        return answer[QLatin1String("result")][QLatin1String("result")][QLatin1String("value")]
-            .toString();
-    }
-
-private:
-    QString pageDebuggerUrl(quint16 port) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        // Chromium names the page's address after the Host it was asked with.
-        socket.write("GET /json/list HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-                     "\r\nConnection: close\r\n\r\n");
-        QByteArray received;
-        while (socket.waitForReadyRead(5000)) {
-            received += socket.readAll();
-        }
-        const QJsonArray targets =
-            QJsonDocument::fromJson(received.sliced(received.indexOf("\r\n\r\n") + 4)).array();
-        for (const QJsonValue target : targets) {
-            if (target[QLatin1String("type")].toString() == QLatin1String("page")) {
-                return target[QLatin1String("webSocketDebuggerUrl")].toString();
-            }
-        }
-        ADD_FAILURE() << "Chromium lists no page: " << received.toStdString();
-        return {};
-    }
-
-    QJsonObject call(const QString& method, const QJsonObject& params) {
-        const int id = ++m_lastId;
-        m_devTools.sendTextMessage(
-            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("id"), id},
-                                                        {QStringLiteral("method"), method},
-                                                        {QStringLiteral("params"), params}})
-                                  .toJson(QJsonDocument::Compact)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_answers.contains(id); }, 10000))
-            << method.toStdString();
-        return m_answers.take(id);
-    }
-
-    QTemporaryDir m_profile;
-    QProcess m_process;
-    QWebSocket m_devTools;
-    QHash<int, QJsonObject> m_answers;
-    int m_lastId = 0;
-};
-
 TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestarts) {
-    const QString executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    const QString executable = HeadlessChromium::executable();
     if (executable.isEmpty()) {
         GTEST_SKIP() << "chromium is not installed (Debian package chromium): the page is not "
                         "tried in a browser";
@@ -308,10 +246,10 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
     EXPECT_TRUE(shows(readingOf(0.52))) << browser.textOf(QStringLiteral("power-1")).toStdString();
 
     serve->stop();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return browser.textOf(QStringLiteral("feed-1")) == QStringLiteral("reconnecting…"); },
-        10000))
-        << browser.textOf(QStringLiteral("feed-1")).toStdString();
+    EXPECT_EQ(browser.waitForText(QStringLiteral("feed-1"), QStringLiteral("reconnecting…")),
+              QStringLiteral("reconnecting…"));
+    EXPECT_EQ(browser.textOf(QStringLiteral("link-1")), QString())
+        << "whether the meter answers is not known while serve is away";
 
     meter.setLaserPower(0.61);
     serve = std::make_unique<WebServe>(program, QStringLiteral("127.0.0.1:%1").arg(port));

@@ -272,6 +272,32 @@ TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsNothingUnpluggedAndMayTakeItOver
     EXPECT_EQ(window->linkState(), MeterLinkState::Answering);
 }
 
+// A program that joins the meter describes it as the holder does: a browser or a scrape of the
+// joined program names the same device.
+TEST_F(HeldMeter, AJoinedProgramDescribesTheMeterAsItsHolderDoes) {
+    PortMeter joined(clock, PortMap::fromDirectory(portsDir.path()), kWindow);
+    bool opened = false;
+    joined.startOpening(1, [&](const MeterSession::Opening&) { opened = true; });
+    ASSERT_TRUE(eventsUntil([&] { return opened; }));
+    ASSERT_TRUE(joined.isShared());
+    const HelloEvent holders = server->hello();
+    ASSERT_FALSE(holders.device.empty());
+    HelloEvent described = joined.hello();
+    EXPECT_EQ(described.device, holders.device);
+    EXPECT_EQ(described.identity, holders.identity);
+    EXPECT_EQ(described.holder, kHolderName);
+    EXPECT_EQ(described.port, "COM1");
+
+    // What the holder tells after the hello is told too.
+    tick(2);
+    holder.refreshPanel();
+    tick(8);
+    ASSERT_TRUE(eventsUntil([&] { return joined.gainAsRead().has_value(); }));
+    described = joined.hello();
+    EXPECT_EQ(described.gain, holder.gainAsRead());
+    EXPECT_EQ(described.device, holders.device);
+}
+
 // Two programs joined; the holder ends. The first to tick holds the meter, the other joins it, and
 // each is told who ended and who holds the meter now.
 TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterNow) {

@@ -13,16 +13,23 @@ namespace metrics_text_test {
 namespace {
 
 std::vector<MeterFigures> twoMeters() {
-    MeterFigures reading{
-        "COM3", "/dev/ttyUSB0",   "/dev/serial/by-id/usb-\"FTDI\"\\x\nend", true, 0.0125,
-        42,     1'781'429'213.412};
-    MeterFigures silent{"COM4", "/dev/ttyUSB1", "", false, std::nullopt, 0, std::nullopt};
+    MeterFigures reading{"COM3",
+                         "/dev/ttyUSB0",
+                         "/dev/serial/by-id/usb-\"FTDI\"\\x\nend",
+                         true,
+                         12.5,
+                         PowerUnit::Milliwatt,
+                         42,
+                         1'781'429'213.412};
+    MeterFigures silent{"COM4",       "/dev/ttyUSB1",  "", false,
+                        std::nullopt, PowerUnit::Watt, 0,  std::nullopt};
     return {reading, silent};
 }
 
 TEST(MetricsText, WritesEachMetricOnceWithASamplePerMeter) {
     EXPECT_EQ(metricsText(twoMeters(), "0.1").toStdString(),
-              "# HELP laserpower_power_watts The meter's last reading, in watts.\n"
+              "# HELP laserpower_power_watts The meter's last reading, in watts; none while the "
+              "meter gives none.\n"
               "# TYPE laserpower_power_watts gauge\n"
               "laserpower_power_watts{port=\"COM3\",device=\"/dev/ttyUSB0\","
               "identity=\"/dev/serial/by-id/usb-\\\"FTDI\\\"\\\\x\\nend\"} 0.0125\n"
@@ -32,7 +39,7 @@ TEST(MetricsText, WritesEachMetricOnceWithASamplePerMeter) {
               "laserpower_link_up{port=\"COM3\"} 1\n"
               "laserpower_link_up{port=\"COM4\"} 0\n"
               "# HELP laserpower_readings_total Readings taken from the meter since this program "
-              "started.\n"
+              "began serving its figures.\n"
               "# TYPE laserpower_readings_total counter\n"
               "laserpower_readings_total{port=\"COM3\"} 42\n"
               "laserpower_readings_total{port=\"COM4\"} 0\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where --http listens: this machine alone unless an address beyond it is typed, and a typed
 // address is a numeric one, never a name whose meaning may change.
+#include "qt_printers.h"
 #include "web_address.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,37 @@ TEST(WebAddress, UrlBracketsAnIpv6Address) {
               QStringLiteral("http://127.0.0.1:8080/"));
     EXPECT_EQ(webAddressUrl(QHostAddress(QStringLiteral("::1")), 9),
               QStringLiteral("http://[::1]:9/"));
+}
+
+// Served on every address, a browser is given this machine's addresses of that family to open,
+// loopback first; never 0.0.0.0, which is no address to go to.
+TEST(WebAddress, NamesTheAddressesAPageOnEveryAddressIsReachedOn) {
+    const QList<QHostAddress> machine{
+        QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("fe80::1")),
+        QHostAddress(QStringLiteral("127.0.0.1")),    QHostAddress(QStringLiteral("::1")),
+        QHostAddress(QStringLiteral("2001:db8::20")),
+    };
+    const struct {
+        const char* bound;
+        QStringList urls;
+        QString where;
+    } cases[] = {
+        {"127.0.0.1", {"http://127.0.0.1:8080/"}, "http://127.0.0.1:8080/"},
+        {"192.168.1.20", {"http://192.168.1.20:8080/"}, "http://192.168.1.20:8080/"},
+        {"0.0.0.0",
+         {"http://127.0.0.1:8080/", "http://192.168.1.20:8080/"},
+         "every address, port 8080: http://127.0.0.1:8080/ http://192.168.1.20:8080/"},
+        {"::",
+         {"http://[::1]:8080/", "http://[2001:db8::20]:8080/"},
+         "every address, port 8080: http://[::1]:8080/ http://[2001:db8::20]:8080/"},
+    };
+    for (const auto& each : cases) {
+        const QHostAddress bound{QString::fromLatin1(each.bound)};
+        EXPECT_EQ(webPageUrls(bound, 8080, machine), each.urls) << each.bound;
+        EXPECT_EQ(webPageWhere(bound, 8080, machine), each.where) << each.bound;
+    }
+    EXPECT_EQ(webPageWhere(QHostAddress(QStringLiteral("0.0.0.0")), 9, {}),
+              "every address, port 9");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The web server on a real socket, in front of a meter whose reports the test makes: each path
 // and method answered as a read-only server should, the token asked for, the feed following the
 // meter, and a bound on what any client can hold: connections, slow requests, a stuck feed.
+#include "fake_clock.h"
 #include "meter_protocol.h"
 #include "reporting_meter.h"
 #include "web_server.h"
@@ -101,7 +102,8 @@ protected:
 
     std::vector<std::string> log;
     ReportingMeter meter;
-    WebServer server{"0.1", [this](const std::string& line) { log.push_back(line); }, 300ms};
+    FakeClock clock;
+    WebServer server{"0.1", clock, [this](const std::string& line) { log.push_back(line); }, 300ms};
 };
 
 // A browser following a feed, every message it is sent kept.
@@ -198,8 +200,18 @@ TEST_F(WebServed, MetricsTellTheMetersLastReadingInWatts) {
         "laserpower_last_reading_timestamp_seconds{port=\"COM3\"} 1781429213.612"));
     EXPECT_TRUE(metrics.contains("laserpower_link_up{port=\"COM3\"} 1\n"));
     EXPECT_TRUE(metrics.contains("laserpower_build_info{version=\"0.1\"} 1\n"));
+    // A lost meter's last power is not its power: the sample is left out until a new reading.
     meter.lose();
-    EXPECT_TRUE(get("/metrics").body.contains("laserpower_link_up{port=\"COM3\"} 0\n"));
+    const QByteArray lost = get("/metrics").body;
+    EXPECT_TRUE(lost.contains("laserpower_link_up{port=\"COM3\"} 0\n"));
+    EXPECT_FALSE(lost.contains("laserpower_power_watts{")) << lost.toStdString();
+    EXPECT_TRUE(lost.contains("laserpower_last_reading_timestamp_seconds{port=\"COM3\"} "
+                              "1781429213.612\n"));
+    meter.tell(LinkEvent{MeterLinkState::Answering});
+    EXPECT_FALSE(get("/metrics").body.contains("laserpower_power_watts{"));
+    meter.read(218.51, 1'781'429'214'012);
+    EXPECT_TRUE(get("/metrics").body.contains("identity=\"usb-\\\"lab\\\"\"} 0.21851\n"))
+        << "the meter's digits, not 218.51 / 1000 = 0.21850999999999998";
 }
 
 TEST_F(WebServedWithToken, AsksForTheTokenAndNeverShowsIt) {
@@ -269,6 +281,25 @@ TEST_F(WebServed, TheFeedSendsTheHelloThenEveryEventAsTheSocketDoes) {
     EXPECT_EQ(messages[1].toUtf8(),
               encodeMeterEvent(ReadingEvent{12.5, 1'781'429'213'412}).chopped(1));
     EXPECT_EQ(messages[2].toUtf8(), encodeMeterEvent(LinkEvent{MeterLinkState::Lost}).chopped(1));
+}
+
+// A page opened now draws the last ten minutes at once, even while the meter is lost.
+TEST_F(WebServed, APageThatJoinsIsSentTheLastTenMinutesAfterTheHello) {
+    const std::int64_t now = clock.wallTimeMs();
+    meter.read(99.5, now - 11 * 60'000);
+    meter.read(51.71, now - 9 * 60'000);
+    meter.read(0.102, now - 1'000);
+    meter.lose();
+    FeedBrowser browser(feedUrl());
+    const QList<QString>& messages = browser.messages;
+    ASSERT_TRUE(browser.hasHeard(2));
+    EXPECT_EQ(messages[0].toUtf8(), encodeMeterEvent(helloOf(meter)).chopped(1));
+    EXPECT_EQ(messages[1].toUtf8(), "{\"event\":\"history\",\"unit\":\"mW\",\"readings\":[[51.71," +
+                                        QByteArray::number(now - 9 * 60'000) + "],[0.102," +
+                                        QByteArray::number(now - 1'000) + "]]}");
+    meter.read(0.103, now);
+    ASSERT_TRUE(browser.hasHeard(3));
+    EXPECT_EQ(messages[2].toUtf8(), encodeMeterEvent(ReadingEvent{0.103, now}).chopped(1));
 }
 
 // A meter joined through another laserpower changes holder when that one ends; a failure is the

@@ -57,7 +57,10 @@ WebPageWindow::WebPageWindow(QWidget* owner, Dialogs& dialogs)
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("&Address:"), m_address);
     fields->addRow(QStringLiteral("&Port:"), m_port);
-    fields->addRow(QStringLiteral("&Token file:"), token);
+    // A label made for a layout has no buddy: it is given the field its mnemonic goes to.
+    auto* tokenLabel = new QLabel(QStringLiteral("&Token file:"), this);
+    tokenLabel->setBuddy(m_tokenFile);
+    fields->addRow(tokenLabel, token);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_serve);
     layout->addLayout(fields);
@@ -80,10 +83,14 @@ void WebPageWindow::setChoice(const WebPageChoice& choice) {
     m_tokenFile->setText(choice.tokenFile);
 }
 
-void WebPageWindow::showServing(const QString& url, bool asksForToken) {
+void WebPageWindow::showServing(const QStringList& urls, bool asksForToken) {
     m_serve->setChecked(true);
     enableChoice(false);
-    m_url->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()));
+    QStringList links;
+    for (const QString& url : urls) {
+        links.append(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()));
+    }
+    m_url->setText(links.join(QStringLiteral("<br>")));
     m_url->show();
     m_state->setText(asksForToken ? QStringLiteral("Served to whoever shows the token: open the "
                                                    "address with ?token= and the token added.")

@@ -5,6 +5,7 @@
 
 #include "web_page_choice.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -27,8 +28,9 @@ public:
 
     WebPageChoice choice() const;
     void setChoice(const WebPageChoice& choice);
-    // The page is served at `url`; `asksForToken`: a browser must show the token first.
-    void showServing(const QString& url, bool asksForToken);
+    // The page is served at `urls` (one for each of this machine's addresses when it is served
+    // on every address); `asksForToken`: a browser must show the token first.
+    void showServing(const QStringList& urls, bool asksForToken);
     // Nothing is served; `why` says what kept it from being served, if anything did.
     void showStopped(const QString& why = QString());
     void openBeside(const QWidget& owner);
