@@ -32,7 +32,9 @@ protected:
             clock.advance(session.tickInterval());
             if (session.tick()) {
                 session.port().completePendingRead();
-                recorder.followSchedule(session.linkState() == MeterSession::LinkState::Answering);
+                recorder.setMeterAnswering(0, session.linkState() ==
+                                                  MeterSession::LinkState::Answering);
+                recorder.followSchedule();
             }
         }
     }
