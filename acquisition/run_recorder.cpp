@@ -2,13 +2,22 @@
 // A run: its state, its schedule of rows, its rows in memory and each channel's statistics.
 #include "run_recorder.h"
 
+#include "polling_pace.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr double kEmptyCell = std::numeric_limits<double>::quiet_NaN();
+
+// A reading stamped less than half a reading period before the first meter's was taken with it:
+// each meter reads once a period, so it is nearer that reading than any other. Programs that
+// tick at the same pace tick at the same moments (the system lines their timers up), so a meter
+// joined through its holder reads with the first meter, and its reading may come first.
+constexpr std::int64_t kTakenTogetherMs = (kReadingPeriod / 2).count();
 
 // A channel of a run read back: the first, one of the others, or an empty one the file lacks.
 FinishedChannel finishedChannel(const FinishedRun& run, std::size_t channel) {
@@ -44,6 +53,8 @@ bool RunRecorder::start(const RunPlan& plan, RunBuffer buffer) {
     resetChannels(plan.channels.count());
     m_row.assign(plan.channels.count(), kEmptyCell);
     m_rowOpen = false;
+    m_answering.assign(plan.channels.meterCount(), true);
+    m_heldReadings.assign(plan.channels.meterCount(), std::nullopt);
     m_startedAt = m_clock.wallTime();
     m_endedAt.reset();
     m_timing.start(m_clock.now());
@@ -164,8 +175,26 @@ void RunRecorder::takeReadingAtEveryReading(std::size_t meter, double power, std
             return;
         }
         openRow(m_timing.stampPointSec(m_clock.now()), clockMs);
+        fillFromHeldReadings();
+        fillCell(0, power);
+        return;
     }
-    fillCell(meter, power);
+    // A reading taken before the row's first, or one for a meter whose cell the row has, may
+    // belong to the next row.
+    if (m_rowOpen && std::isnan(m_row[meter]) && clockMs > m_rowClockMs - kTakenTogetherMs) {
+        fillCell(meter, power);
+    } else {
+        m_heldReadings[meter] = HeldReading{power, clockMs};
+    }
+}
+
+void RunRecorder::fillFromHeldReadings() {
+    for (std::size_t meter = 1; meter < m_heldReadings.size(); ++meter) {
+        const std::optional<HeldReading> held = std::exchange(m_heldReadings[meter], std::nullopt);
+        if (held && held->clockMs > m_rowClockMs - kTakenTogetherMs) {
+            m_row[meter] = held->power;
+        }
+    }
 }
 
 void RunRecorder::recordPoint(double power, std::int64_t clockMs) {
@@ -182,11 +211,25 @@ void RunRecorder::recordPoint(double power, std::int64_t clockMs) {
     recordRow();
 }
 
-void RunRecorder::followSchedule(bool meterAnswering) {
+void RunRecorder::setMeterAnswering(std::size_t meter, bool answering) {
+    if (meter < m_answering.size()) {
+        m_answering[meter] = answering;
+    }
+}
+
+void RunRecorder::followSchedule() {
+    if (m_state != RunState::Running) {
+        return;
+    }
+    // A meter the row waited for is lost: the row has all it will get.
+    if (m_rowOpen && rowComplete()) {
+        recordRow();
+    }
     if (m_state != RunState::Running || m_plan.intervalSec == 0) {
         return;
     }
     const std::int64_t due = m_timing.duePoints(m_plan.intervalSec, m_clock.now());
+    const bool meterAnswering = std::ranges::find(m_answering, true) != m_answering.end();
     // The last row takes the readings that come at its time. Without a meter, or once the time
     // for them has passed, the run ends on time with what it has.
     const bool lastRowsTimeUp = m_plan.totalPoints > 0 && due >= m_plan.totalPoints &&
@@ -231,7 +274,6 @@ void RunRecorder::openRow(double timeSec, std::int64_t clockMs) {
     m_rowOpen = true;
     m_rowTimeSec = timeSec;
     m_rowClockMs = clockMs;
-    m_rowCellsFilled = 0;
 }
 
 void RunRecorder::fillCell(std::size_t meter, double power) {
@@ -239,9 +281,18 @@ void RunRecorder::fillCell(std::size_t meter, double power) {
         return;
     }
     m_row[meter] = power;
-    if (++m_rowCellsFilled == m_plan.channels.meterCount()) {
+    if (rowComplete()) {
         recordRow();
     }
+}
+
+bool RunRecorder::rowComplete() const {
+    for (std::size_t meter = 0; meter < m_answering.size(); ++meter) {
+        if (m_answering[meter] && std::isnan(m_row[meter])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void RunRecorder::recordRow() {

@@ -104,18 +104,23 @@ public:
     // it): the meter's cell of the row it falls in. At an interval, row k is due k intervals into
     // the run and takes each meter's first reading at or after its time and before the next
     // row's, never one for a time already past; at interval 0 each reading of the first meter
-    // opens a row, and the others' first readings after it fill that row. A row is recorded once
-    // every meter has its cell, once the next row's time (the first meter's next reading) comes,
-    // or when the run ends; a reading that is no number fills nothing.
+    // opens a row, and the others' first readings taken after it fill that row, one taken with it
+    // (less than half a reading period before) too, even when it came first. A row is recorded once
+    // every meter that answers has its cell, once the next row's time (the first meter's next
+    // reading) comes, or when the run ends; a reading that is no number fills nothing.
     void takeReading(std::size_t meter, double power, std::int64_t clockMs);
     // The first meter's reading: the only meter of a run that names none.
     void takeReading(double power, std::int64_t clockMs) { takeReading(0, power, clockMs); }
     // Records the first meter's reading as the next row, whether or not one is due.
     void recordPoint(double power, std::int64_t clockMs);
-    // The run's schedule as time passes, with or without readings: the row whose time is up
-    // recorded, the points left, and the end of the run once its time is up (with no meter
-    // answering, without waiting for the last row's readings).
-    void followSchedule(bool meterAnswering);
+    // Whether the bench's meter `meter` answers now; each does from Start until told otherwise.
+    // A row waits for the cells of the meters that answer, never for one that does not.
+    void setMeterAnswering(std::size_t meter, bool answering);
+    // The run's schedule as time passes, with or without readings: the row whose time is up, or
+    // that has the cells of every meter that answers, recorded, the points left, and the end of
+    // the run once its time is up (with no meter answering, without waiting for the last row's
+    // readings).
+    void followSchedule();
 
     RunState state() const { return m_state; }
     const RunPlan& plan() const { return m_plan; }
@@ -137,10 +142,14 @@ public:
 private:
     void takeReadingOnSchedule(std::size_t meter, double power, std::int64_t clockMs);
     void takeReadingAtEveryReading(std::size_t meter, double power, std::int64_t clockMs);
+    // The held readings taken with the row just opened fill it; the others are too old for any.
+    void fillFromHeldReadings();
     // A row under way from now, its cells empty.
     void openRow(double timeSec, std::int64_t clockMs);
-    // The meter's cell of the row under way, unless it has one; the row is recorded once full.
+    // The meter's cell of the row under way, unless it has one; the row is recorded once every
+    // meter that answers has its cell.
     void fillCell(std::size_t meter, double power);
+    bool rowComplete() const;
     // Records the row under way, if any, and ends the run when it was the last or filled the
     // buffer.
     void recordRow();
@@ -167,13 +176,20 @@ private:
     // One per channel, had at Start: recording never allocates.
     std::vector<RunStatistics> m_statistics = std::vector<RunStatistics>(1);
     std::vector<std::int64_t> m_missedPoints = std::vector<std::int64_t>(1, 0);
-    // The row under way: a cell per channel (NaN while empty), its times, and its meters' cells
-    // filled so far.
+    // The row under way: a cell per channel (NaN while empty) and its times.
     std::vector<double> m_row;
     bool m_rowOpen = false;
     double m_rowTimeSec = 0.0;
     std::int64_t m_rowClockMs = 0;
-    std::size_t m_rowCellsFilled = 0;
+    // One per meter, had at Start.
+    std::vector<bool> m_answering;
+    // At interval 0, each meter's newest reading that found no cell: the next row's, if the
+    // first meter's reading that opens it was taken with it.
+    struct HeldReading {
+        double power = 0.0;
+        std::int64_t clockMs = 0;
+    };
+    std::vector<std::optional<HeldReading>> m_heldReadings;
     QDateTime m_startedAt;
     std::optional<QDateTime> m_endedAt;
 };

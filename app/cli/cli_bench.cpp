@@ -35,6 +35,12 @@ CliBench::CliBench(Clock& clock, const CliOptions& options, const std::string& s
         m_meters[index]->onReading = [this, index](double power, std::int64_t clockMs) {
             heardReading(index, power, clockMs);
         };
+        // A reading from before a loss is never taken for one from after it.
+        m_meters[index]->onLinkState = [this, index](MeterLinkState state) {
+            if (state != MeterLinkState::Answering) {
+                m_readings.forget(index);
+            }
+        };
     }
 }
 

@@ -34,7 +34,7 @@ public:
 
     // The ratio from the newest readings of its two meters.
     std::optional<double> ratioFraction() const { return m_readings.ratioFraction(); }
-    // The newest reading of a meter; nothing before its first.
+    // The newest reading of a meter; nothing before its first, nor since it was last lost.
     const std::optional<TimedPower>& newest(std::size_t index) const {
         return m_readings.newest(index);
     }

@@ -69,6 +69,11 @@ void CliMeter::heard(const MeterReport& report) {
                            onParametersRead(e.parameters);
                        }
                    },
+                   [this](const ProcedureEndedEvent& e) {
+                       if (mine(e.askedBy) && onProcedureEnded) {
+                           onProcedureEnded(e.procedure);
+                       }
+                   },
                    [this](const ProcedureStartedEvent& e) {
                        if (!mine(e.startedBy) && onOthersProcedure) {
                            onOthersProcedure(e.procedure, e.startedBy);

@@ -44,6 +44,8 @@ public:
     std::function<void(const GainCalibratedEvent& result)> onGainCalibrated;
     std::function<void(const ZeroCalibratedEvent& result)> onZeroCalibrated;
     std::function<void(const MeterParameters& parameters)> onParametersRead;
+    // A procedure this program asked for ended, after its result or refused.
+    std::function<void(MeterProcedure procedure)> onProcedureEnded;
     std::function<void(MeterLinkState state)> onLinkState;
     std::function<void(const std::string& message)> onFailure;
     // Another program's procedure began, or was under way when this program joined.

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -95,18 +96,25 @@ public:
     Recording(const CliOptions& options, Clock& clock, CliBench& bench, int rowsFd)
         : m_options(options), m_clock(clock), m_bench(bench), m_recorder(clock, *this),
           m_streamsRows(rowsFd >= 0), m_out(rowsFd), m_progress(::isatty(STDERR_FILENO) == 1),
-          m_heard(bench.size(), false) {}
+          m_heard(bench.size(), false), m_parametersRead(bench.size(), false),
+          m_waitingReadings(bench.size()) {}
 
-    // The run starts once every meter has given an accepted reading, so that each one's unit is
-    // known and each is answering: with one meter, at its first reading, the run's first point.
+    // The meter's gain and zero offset are read for the header, or were refused (another
+    // program's procedure under way) and the run goes without them.
+    void parametersRead(std::size_t meter) {
+        m_parametersRead[meter] = true;
+        startWhenReady();
+    }
+
+    // The run starts once every meter has given an accepted reading and its parameters are read,
+    // so that each one's unit is known and each is answering: with one meter, at its first
+    // reading after them, the run's first point.
     void takeReading(std::size_t meter, double power, std::int64_t clockMs) {
         if (!m_started) {
             m_heard[meter] = true;
-            if (std::ranges::find(m_heard, false) != m_heard.end()) {
-                return;
-            }
-            start();
+            m_waitingReadings[meter] = WaitingReading{power, clockMs};
         }
+        startWhenReady();
         if (m_recorder.state() == RunState::Running) {
             m_recorder.takeReading(meter, power, clockMs);
         }
@@ -114,7 +122,11 @@ public:
 
     void followSchedule() {
         if (m_started && m_recorder.state() != RunState::Stopped) {
-            m_recorder.followSchedule(anyMeterAnswering());
+            for (std::size_t meter = 0; meter < m_bench.size(); ++meter) {
+                m_recorder.setMeterAnswering(meter, m_bench.meter(meter).meter().linkState() ==
+                                                        MeterLinkState::Answering);
+            }
+            m_recorder.followSchedule();
         }
         showProgress();
     }
@@ -126,7 +138,7 @@ public:
     std::string silentPorts() const {
         std::string ports;
         for (std::size_t meter = 0; meter < m_heard.size(); ++meter) {
-            if (!m_heard[meter]) {
+            if (!m_heard[meter] || !m_parametersRead[meter]) {
                 ports += (ports.empty() ? "" : ", ") + m_bench.meter(meter).portName();
             }
         }
@@ -175,6 +187,13 @@ public:
     }
 
 private:
+    void startWhenReady() {
+        if (!m_started && std::ranges::find(m_heard, false) == m_heard.end() &&
+            std::ranges::find(m_parametersRead, false) == m_parametersRead.end()) {
+            start();
+        }
+    }
+
     void start() {
         m_started = true;
         m_runBench.ratio = m_options.ratio;
@@ -192,6 +211,14 @@ private:
         }
         if (!m_recorder.start(plan, std::move(*buffer))) {
             throw CliExit(kExitNotDone, "these meters cannot be recorded as one run.");
+        }
+        // At interval 0 another meter may have read with the first meter's first reading and
+        // come before it, while the run waited: the run has it for that row.
+        for (std::size_t meter = 1; meter < m_waitingReadings.size() && plan.intervalSec == 0;
+             ++meter) {
+            if (const std::optional<WaitingReading>& waiting = m_waitingReadings[meter]) {
+                m_recorder.takeReading(meter, waiting->power, waiting->clockMs);
+            }
         }
         m_columns = runColumnNames(m_runBench);
         try {
@@ -223,15 +250,6 @@ private:
 
     // A CSV line with the CSV's CR LF end.
     void writeCsvLine(const std::string& line) { m_out.write(line + '\r'); }
-
-    bool anyMeterAnswering() const {
-        for (std::size_t meter = 0; meter < m_bench.size(); ++meter) {
-            if (m_bench.meter(meter).meter().linkState() == MeterLinkState::Answering) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     void pointRecorded() override {
         const RunBuffer& points = m_recorder.points();
@@ -298,8 +316,7 @@ private:
             const std::optional<PowerUnit> unit =
                 channel < m_runBench.meters.size() ? std::optional(m_runBench.meters[channel].unit)
                                                    : std::nullopt;
-            for (const RunFigure& figure :
-                 runFigures(m_recorder.statistics(channel), m_recorder.missedPoints(channel))) {
+            for (const RunFigure& figure : recordedChannelFigures(m_recorder, channel)) {
                 std::fprintf(
                     stderr, "%s: %s\n",
                     channelHeaderKey(m_columns[channel], figure.key, m_columns.size()).c_str(),
@@ -317,8 +334,16 @@ private:
     LineOutput m_out;
     bool m_progress;
     bool m_started = false;
-    // Which meters have given a reading, while the run waits for all of them.
+    // Which meters have given a reading and had their parameters read, while the run waits for
+    // all of them.
     std::vector<bool> m_heard;
+    std::vector<bool> m_parametersRead;
+    // Each meter's newest reading while the run waited.
+    struct WaitingReading {
+        double power = 0.0;
+        std::int64_t clockMs = 0;
+    };
+    std::vector<std::optional<WaitingReading>> m_waitingReadings;
     RunBench m_runBench;
     std::vector<std::string> m_columns;
     LocalIsoTimes m_times;
@@ -345,9 +370,10 @@ int runRecord(const CliOptions& options) {
     Recording recording(options, clock, bench, outputFd);
     int result = kExitDone;
     AnswerDeadline deadline(result);
-    bench.onReading = [&](std::size_t meter, const TimedPower& reading) {
+    // What may start the run, and what ends the program when it cannot start.
+    const auto towardsStart = [&](const std::function<void()>& step) {
         try {
-            recording.takeReading(meter, reading.power, reading.clockMs);
+            step();
         } catch (const CliExit& exit) {
             std::fprintf(stderr, "laserpower record: %s\n", exit.what());
             result = exit.code();
@@ -357,9 +383,23 @@ int runRecord(const CliOptions& options) {
             deadline.stop();
         }
     };
+    bench.onReading = [&](std::size_t meter, const TimedPower& reading) {
+        towardsStart([&] { recording.takeReading(meter, reading.power, reading.clockMs); });
+    };
     for (std::size_t meter = 0; meter < bench.size(); ++meter) {
-        bench.meter(meter).tellLinkChanges();
-        bench.meter(meter).afterTick = [&] {
+        CliMeter& each = bench.meter(meter);
+        each.onProcedureEnded = [&, meter](MeterProcedure procedure) {
+            if (procedure == MeterProcedure::PanelRefresh) {
+                towardsStart([&] { recording.parametersRead(meter); });
+            }
+        };
+        each.onFailure = [&each](const std::string& message) {
+            std::fprintf(stderr,
+                         "laserpower record: %s: its gain and zero offset are not read: %s\n",
+                         each.portName().c_str(), message.c_str());
+        };
+        each.tellLinkChanges();
+        each.afterTick = [&] {
             recording.followSchedule();
             if (recording.started() && !options.output && !recording.outputFailed()) {
                 // A reader of standard output that has gone ends the run as a failed write does.
@@ -377,6 +417,10 @@ int runRecord(const CliOptions& options) {
     }
     // The run needs its meters at its start, as the window's Start does.
     deadline.start();
+    // Each meter's gain and zero offset, read once before the run for its header.
+    for (std::size_t meter = 0; meter < bench.size(); ++meter) {
+        bench.meter(meter).meter().refreshPanel();
+    }
     QCoreApplication::exec();
     const int finished = recording.finish();
     bench.close();

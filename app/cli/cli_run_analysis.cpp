@@ -36,13 +36,8 @@ RunAnalysis analyseChannel(const SavedRun& run, std::size_t index, const std::st
         textFigure("started", timeText(run.startedAt)),
         textFigure("ended", timeText(run.endedAt)),
     };
-    for (RunFigure& figure : openedChannelFigures(run, index)) {
-        // The ratio's mean, min, max and deviation are percents themselves.
-        if (channel.kind == ChannelKind::Ratio && figure.kind == FigureKind::Power) {
-            figure.kind = FigureKind::Percent;
-        }
-        analysis.figures.push_back(std::move(figure));
-    }
+    const std::vector<RunFigure> figures = openedChannelFigures(run, index);
+    analysis.figures.insert(analysis.figures.end(), figures.begin(), figures.end());
     const auto [tau0, allanTable] = openedChannelAllanDeviation(run, index);
     analysis.figures.push_back({"tau0_s", FigureKind::Seconds, tau0, {}});
     // Without an interval the points come with the readings, and τ0 is only their mean spacing.

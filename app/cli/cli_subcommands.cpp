@@ -117,7 +117,8 @@ const std::vector<Subcommand>& subcommands() {
          "           (--time DURATION | --points N) [--output FILE.txt|FILE.csv [--force]]",
          "Records a run by the window's rules: a point every SECONDS in true seconds (0:\n"
          "every reading), none made up across an outage, the run ending on time. The run\n"
-         "starts with the meter's first reading and is journaled like the window's runs.\n"
+         "starts with the meter's first reading once its gain and zero offset are read for\n"
+         "the header, and is journaled like the window's runs.\n"
          "Without --output the points go to standard output as CSV as they are recorded.\n"
          "At the end the run's figures go to standard error. SIGINT, SIGTERM and SIGHUP\n"
          "end the run early with everything recorded written.\n"
@@ -175,7 +176,8 @@ const std::vector<Subcommand>& subcommands() {
          {benchPortOption(),
           ratioLineOption(),
           {QStringLiteral("every"),
-           QStringLiteral("The last reading every SECONDS (0.2 to 86400) instead."),
+           QStringLiteral("Every SECONDS (0.2 to 86400), each meter's newest reading since the "
+                          "last, instead."),
            QStringLiteral("SECONDS")},
           formatOption("text (default), csv, jsonl or influx.")},
          {},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// watch: a line per accepted reading of each meter, or the last ones every so many seconds, until
-// stopped.
+// watch: a line per accepted reading of each meter, or each one's newest every so many seconds,
+// until stopped.
 #include "cli_bench.h"
 #include "cli_bench_lines.h"
 #include "cli_commands.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 int runWatch(const CliOptions& options) {
     SteadyClock clock;
@@ -19,38 +20,52 @@ int runWatch(const CliOptions& options) {
     LineOutput out(STDOUT_FILENO);
     BenchLines lines(out, options.format, true, bench.several(), bench.ratio());
     const Clock::TimePoint started = clock.now();
-    const auto answering = [&](std::size_t index) {
-        return bench.meter(index).meter().linkState() == MeterLinkState::Answering;
-    };
 
     // Each reading at the time its meter took it, and the ratio's line after each of its
-    // numerator's; the last ones again, every so often, at the time they are printed.
-    const auto print = [&](std::size_t index, double power, const QDateTime& moment) {
+    // numerator's, both as they were when the reading came.
+    struct WatchLine {
+        ReadingLine reading;
+        bool withRatio;
+        std::optional<double> ratio;
+    };
+    const auto lineOf = [&](std::size_t index, const TimedPower& reading) {
         const double elapsedSec = std::chrono::duration<double>(clock.now() - started).count();
-        lines.reading({moment, elapsedSec, power, unitSymbol(bench.meter(index).meter().unit()),
-                       bench.meter(index).portName()});
-        if (bench.isNumerator(index)) {
-            lines.ratio(moment, elapsedSec, bench.ratioFraction());
+        return WatchLine{{QDateTime::fromMSecsSinceEpoch(reading.clockMs), elapsedSec,
+                          reading.power, unitSymbol(reading.unit), bench.meter(index).portName()},
+                         bench.isNumerator(index),
+                         bench.ratioFraction()};
+    };
+    const auto print = [&](const WatchLine& line) {
+        lines.reading(line.reading);
+        if (line.withRatio) {
+            lines.ratio(line.reading.moment, line.reading.elapsedSec, line.ratio);
         }
         // A reader that has gone ends the watch quietly.
         if (out.failed()) {
             QCoreApplication::exit();
         }
     };
+    // With --every, each meter's newest line not printed yet: a reading is printed once at most,
+    // and never one from before its meter was lost.
+    std::vector<std::optional<WatchLine>> unprinted(bench.size());
     QTimer every;
     if (options.everySec) {
         QObject::connect(&every, &QTimer::timeout, [&] {
             for (std::size_t index = 0; index < bench.size(); ++index) {
-                if (bench.newest(index) && answering(index)) {
-                    print(index, bench.newest(index)->power, clock.wallTime());
+                // A meter lost since its line came has no newest reading.
+                if (unprinted[index] && bench.newest(index)) {
+                    print(*unprinted[index]);
                 }
+                unprinted[index].reset();
             }
         });
         every.start(static_cast<int>(std::lround(*options.everySec * 1000.0)));
     }
     bench.onReading = [&](std::size_t index, const TimedPower& reading) {
-        if (!options.everySec) {
-            print(index, reading.power, QDateTime::fromMSecsSinceEpoch(reading.clockMs));
+        if (options.everySec) {
+            unprinted[index] = lineOf(index, reading);
+        } else {
+            print(lineOf(index, reading));
         }
     };
     for (std::size_t index = 0; index < bench.size(); ++index) {

@@ -51,7 +51,7 @@ std::optional<RunChannels> openedRunChannels(const SavedRun& run) {
 
 std::vector<RunFigure> openedChannelFigures(const SavedRun& run, std::size_t channel) {
     return runFigures(statisticsOfCells(run.channels.at(channel).values, run.timesSec),
-                      run.missedPoints(channel));
+                      run.missedPoints(channel), run.channels.at(channel).kind);
 }
 
 RunAllanDeviation openedChannelAllanDeviation(const SavedRun& run, std::size_t channel) {

@@ -87,13 +87,17 @@ std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& ended
     return header;
 }
 
+std::vector<RunFigure> recordedChannelFigures(const RunRecorder& run, std::size_t channel) {
+    return runFigures(run.statistics(channel), run.missedPoints(channel),
+                      run.plan().channels.ratioChannel() == channel ? ChannelKind::Ratio
+                                                                    : ChannelKind::Power);
+}
+
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run,
                                            std::span<const std::string> columns) {
     std::vector<ChannelFigures> channels;
     for (const std::string& column : columns) {
-        const std::size_t channel = channels.size();
-        channels.push_back(
-            {column, runFigures(run.statistics(channel), run.missedPoints(channel))});
+        channels.push_back({column, recordedChannelFigures(run, channels.size())});
     }
     return runResultHeader(run.endedAt(), run.points().count(), channels);
 }

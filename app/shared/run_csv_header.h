@@ -66,6 +66,8 @@ std::vector<CsvHeaderLine> runStartHeader(const RunRecorder& run, const RunBench
 std::vector<CsvHeaderLine> runResultHeader(const std::optional<QDateTime>& endedAt,
                                            std::int64_t rows,
                                            std::span<const ChannelFigures> channels);
+// The figures of one of the recorder's channels.
+std::vector<RunFigure> recordedChannelFigures(const RunRecorder& run, std::size_t channel);
 // The same for each of the recorder's channels, named by their columns (runColumnNames): a
 // channel's lines unprefixed when there is one.
 std::vector<CsvHeaderLine> runResultHeader(const RunRecorder& run,

@@ -3,6 +3,7 @@
 // command line says them: one list, so a CSV, record's summary and analyse name the same figures.
 #pragma once
 
+#include "csv_columns.h"
 #include "run_statistics.h"
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 #include <string>
 #include <vector>
 
-// AllanDeviation: a power in the meter's unit, said with the Allan table's fewer digits.
+// Power: a meter's power in its unit. AllanDeviation: the same, said with the Allan table's fewer
+// digits.
 enum class FigureKind {
     Text,
     Count,
@@ -34,9 +36,9 @@ struct RunFigure {
 inline const std::string kFigureNotAvailable = "n/a";
 
 // points, points_missed, mean, min, max, std_dev, rms_stability_pct, peak_to_peak_pct,
-// drift_pct_per_h.
+// drift_pct_per_h; a ratio's mean, min, max and deviation are percents themselves.
 std::vector<RunFigure> runFigures(const RunStatistics& statistics,
-                                  std::optional<std::int64_t> missedPoints);
+                                  std::optional<std::int64_t> missedPoints, ChannelKind kind);
 
 // A whole number small enough to be written out digit by digit.
 bool isWholeNumber(double value);

@@ -90,13 +90,12 @@ void TForm1::pointsLeftChanged() {
 }
 
 void TForm1::followRunSchedule() {
-    // A lost meter's cells stay empty; the run waits for the last row's readings only while
-    // every meter answers.
-    bool answering = true;
+    // A lost meter's cells stay empty; the rows wait for the meters that answer.
     for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
-        answering = answering && benchMeter(meter).linkState() == MeterLinkState::Answering;
+        Recorder.setMeterAnswering(meter,
+                                   benchMeter(meter).linkState() == MeterLinkState::Answering);
     }
-    Recorder.followSchedule(answering);
+    Recorder.followSchedule();
 }
 
 void TForm1::finishRun() {

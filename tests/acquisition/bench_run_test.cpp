@@ -76,12 +76,12 @@ protected:
             SCOPED_TRACE(event.atMs);
             while (clock.now() - m_start < std::chrono::milliseconds(event.atMs)) {
                 clock.advance(100ms);
-                recorder.followSchedule(true);
+                recorder.followSchedule();
             }
             if (event.meter != kNoReading) {
                 recorder.takeReading(event.meter, event.power, clock.wallTimeMs());
             }
-            recorder.followSchedule(true);
+            recorder.followSchedule();
             EXPECT_EQ(recorded, event.recordedAfter);
         }
     }
@@ -100,7 +100,7 @@ protected:
                     }
                 }
             }
-            recorder.followSchedule(true);
+            recorder.followSchedule();
         }
     }
 
@@ -153,7 +153,7 @@ TEST_F(BenchRun, FillsEachCellWithItsMetersFirstReadingOfTheRowAndRecordsTheRowW
         {"three meters, one in W, at interval 0: the first sets the rows",
          {0, 10, {{kCom1, kCom2, kCom3}, RatioChoice{"COM3", "COM2"}}},
          {
-             {100, 1, 5.0, 0}, // no row opened yet
+             {0, 1, 5.0, 0}, // no row opened yet, nor taken with the first
              {200, 0, 1.0, 0},
              {300, 1, 2.0, 0},
              {400, 1, 3.0, 0},
@@ -274,7 +274,7 @@ TEST_F(BenchRun, TheRatioIsInPercentWithUnitsConvertedAndEmptyWithoutBothNumbers
             recorder.takeReading(0, *c.denominator, clock.wallTimeMs());
         }
         clock.advance(1s);
-        recorder.followSchedule(true);
+        recorder.followSchedule();
         ASSERT_EQ(recorder.points().count(), 1);
         expectCells(recorder.points().values(2), {c.percent});
         EXPECT_EQ(recorder.statistics(2).count(), c.percent ? 1 : 0);
@@ -295,10 +295,96 @@ TEST_F(BenchRun, TheLastRowEndsTheRunOnTimeWithTheCellsItHas) {
     // With no meter answering, the run ends at its last row's time without waiting.
     start({1, 2, {{kCom1, kCom3}, std::nullopt}});
     play({{1100, 0, 1.0, 2}, {2100, 0, 2.0, 3}});
-    recorder.followSchedule(false);
+    recorder.setMeterAnswering(0, false);
+    recorder.setMeterAnswering(1, false);
+    recorder.followSchedule();
     EXPECT_EQ(recorder.state(), RunState::Stopped);
     EXPECT_EQ(recorded, 4);
     expectCells(recorder.points().values(0), {1.0, 2.0});
+}
+
+TEST_F(BenchRun, AMeterThatDoesNotAnswerCostsTheOthersNoCellInAnyRow) {
+    start({1, 3, {{kCom1, kCom2, kCom3}, RatioChoice{"COM3", "COM1"}}});
+    recorder.setMeterAnswering(1, false);
+    play({
+        {1100, 0, 1.0, 0},
+        {1300, 2, 0.0005, 1}, // every meter that answers has its cell
+        {2100, 0, 2.0, 1},
+        {2300, 2, 0.001, 2},
+        {3100, 0, 4.0, 2}, // the last row waits for the others' readings too
+        {3300, 2, 0.001, 3},
+    });
+    EXPECT_EQ(recorder.state(), RunState::Stopped);
+    EXPECT_EQ(ended, 1);
+    expectCells(recorder.points().values(0), {1.0, 2.0, 4.0});
+    expectCells(recorder.points().values(1), {kEmpty, kEmpty, kEmpty});
+    expectCells(recorder.points().values(2), {0.0005, 0.001, 0.001});
+    expectCells(recorder.points().values(3), {50.0, 50.0, 25.0});
+    EXPECT_EQ(recorder.missedPoints(0), 0);
+    EXPECT_EQ(recorder.missedPoints(1), 3);
+    EXPECT_EQ(recorder.missedPoints(2), 0);
+    EXPECT_EQ(recorder.missedPoints(3), 0);
+
+    // Lost while a row waits for it, a meter holds that row no longer.
+    start({1, 0, {{kCom1, kCom2, kCom3}, std::nullopt}});
+    recorded = 0;
+    play({{1100, 0, 1.0, 0}, {1200, 2, 0.001, 0}});
+    recorder.setMeterAnswering(1, false);
+    recorder.followSchedule();
+    EXPECT_EQ(recorded, 1);
+    expectCells(recorder.points().values(2), {0.001});
+}
+
+// At interval 0 the first meter's readings set the rows, and each other meter's reading taken
+// after one, or with it (less than half a reading period before), fills that row, in whichever
+// order the two come: a meter joined through another program reads at the same moments as this
+// program's own, and its reading comes through the holder's socket.
+TEST_F(BenchRun, AtIntervalZeroAReadingTakenWithTheFirstMetersFillsItsRowWhicheverComesFirst) {
+    struct Arrival {
+        std::size_t meter;
+        double power;
+        // When the meter took it, in milliseconds from the first.
+        int takenMs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Arrival> arrivals;
+        Cells second;
+    };
+    const Case cases[] = {
+        {"read at the first meter's moments, coming before or after its readings",
+         {{0, 1.0, 0},
+          {1, 11.0, 0},
+          {1, 12.0, 400},
+          {0, 2.0, 400},
+          {1, 13.0, 798},
+          {0, 3.0, 800},
+          {0, 4.0, 1200},
+          {1, 14.0, 1201}},
+         {11.0, 12.0, 13.0, 14.0}},
+        {"read faster: a reading taken well before the next row stays out of it",
+         {{0, 1.0, 0},
+          {1, 11.0, 100},
+          {1, 12.0, 500},
+          {0, 2.0, 800},
+          {1, 13.0, 900},
+          {0, 3.0, 1600}},
+         {11.0, 13.0, kEmpty}},
+        {"a reading taken well before its row and come after it fills nothing",
+         {{0, 1.0, 0}, {1, 11.0, 50}, {0, 2.0, 800}, {1, 12.0, 500}},
+         {11.0, kEmpty}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({0, 0, {{kCom1, kCom2}, std::nullopt}});
+        const std::int64_t firstMs = clock.wallTimeMs();
+        for (const Arrival& arrival : c.arrivals) {
+            recorder.takeReading(arrival.meter, arrival.power, firstMs + arrival.takenMs);
+        }
+        recorder.stop();
+        expectCells(recorder.points().values(1), c.second);
+        EXPECT_EQ(recorder.missedPoints(1), std::count(c.second.begin(), c.second.end(), kEmpty));
+    }
 }
 
 TEST_F(BenchRun, ARunWhoseChannelsCannotBeRecordedIsRefusedAndTheLastOneKept) {

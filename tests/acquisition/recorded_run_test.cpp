@@ -33,7 +33,9 @@ protected:
             clock.advance(session.tickInterval());
             if (session.tick()) {
                 completeReadOf(session.port(), meter);
-                recorder.followSchedule(session.linkState() == MeterSession::LinkState::Answering);
+                recorder.setMeterAnswering(0, session.linkState() ==
+                                                  MeterSession::LinkState::Answering);
+                recorder.followSchedule();
             }
         }
     }

@@ -53,7 +53,10 @@ protected:
         return {times.begin(), times.end()};
     }
 
-    void afterTick() override { recorder.followSchedule(!lost()); }
+    void afterTick() override {
+        recorder.setMeterAnswering(0, !lost());
+        recorder.followSchedule();
+    }
     void readingAccepted(double power) override {
         SessionReports::readingAccepted(power);
         recorder.takeReading(power, clock.wallTimeMs());

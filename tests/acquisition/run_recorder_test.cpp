@@ -30,7 +30,8 @@ protected:
             if (meterAnswering && (passed / 200ms) % 2 == 1) {
                 recorder.takeReading(secondsSince(begin) + m_readingOffset, clock.wallTimeMs());
             }
-            recorder.followSchedule(meterAnswering);
+            recorder.setMeterAnswering(0, meterAnswering);
+            recorder.followSchedule();
         }
         m_readingOffset += std::chrono::duration<double>(duration).count();
     }

@@ -52,8 +52,8 @@ protected:
         return dynamic_cast<PortMeter&>(form->benchMeter(meter));
     }
 
-    // The bench's meter `meter`, simulated by `simulator`, ticked as its timer would.
-    void tickBench(int count = 1, std::size_t meter = 1) { tickBench(count, meter, second); }
+    // COM2, or the bench's meter `meter` simulated by `simulator`, ticked as its timer would.
+    void tickBench(int count = 1) { tickBench(count, 1, second); }
     void tickBench(int count, std::size_t meter, const MeterSimulator& simulator) {
         for (int i = 0; i < count; ++i) {
             form->BenchTimerTimer(meter);
@@ -307,6 +307,43 @@ TEST_F(BenchForm, OneRunRecordsEachMetersCellAndTheRatioAndLeavesASilentMetersCe
     EXPECT_DOUBLE_EQ(saved.channels[1].values[0], 0.005);
     EXPECT_TRUE(std::isnan(saved.channels[2].values[1]));
     EXPECT_EQ(form->unsavedPointCount(), 0);
+}
+
+// A run's rows wait for the meters that answer and for no other: with COM3 lost, each row is
+// recorded once COM1 and COM2 have their cells, the last one too.
+TEST_F(BenchForm, ALostMeterCostsTheOthersNoCellInAnyRowOfTheRun) {
+    addSecond();
+    MeterSimulator third(SimOptions::deterministic());
+    third.linkAs(portsDir.path().toStdString(), 3);
+    form->addBenchMeter(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 3; }, 3000))
+        << dialogs.messages().join(" | ").toStdString();
+    tickBench(2, 2, third);
+    third.setFault(SimFault::HangUp);
+    for (int i = 0; i < 10 && form->benchMeter(2).linkState() == MeterLinkState::Answering; ++i) {
+        clock.advance(200ms);
+        tickBench(1, 2, third);
+    }
+    ASSERT_NE(form->benchMeter(2).linkState(), MeterLinkState::Answering);
+    readSecondAfter(100ms, 0.001);
+    type(form->Edit2, QStringLiteral("1"));
+    type(form->Edit7, QStringLiteral("2"));
+    form->Start1->Click();
+    ASSERT_EQ(form->Recorder.state(), RunState::Running);
+
+    readAfter(1050ms, 10.0);
+    readSecondAfter(100ms, 0.002);
+    EXPECT_EQ(form->Recorder.points().count(), 1) << "COM1 and COM2 have their cells";
+    readAfter(900ms, 20.0);
+    EXPECT_EQ(form->Recorder.state(), RunState::Running) << "the last row waits for COM2";
+    readSecondAfter(100ms, 0.004);
+    EXPECT_EQ(form->Recorder.state(), RunState::Stopped);
+    const RunBuffer& points = form->Recorder.points();
+    ASSERT_EQ(points.count(), 2);
+    EXPECT_DOUBLE_EQ(points.values(0)[1], 20.0);
+    EXPECT_DOUBLE_EQ(points.values(1)[1], 0.004);
+    EXPECT_EQ(form->Recorder.missedPoints(1), 0);
+    EXPECT_EQ(form->Recorder.missedPoints(2), 2);
 }
 
 TEST_F(BenchForm, DataFileOfSeveralMetersIsWrittenOnlyOnceTheOperatorKnowsWhoseItHolds) {

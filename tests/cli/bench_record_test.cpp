@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -90,7 +91,25 @@ protected:
     MeterSimulator watts{wattMeter()};
 };
 
+// The figures of a channel as analyse's text gives them: "mean" -> "50 %".
+std::map<QByteArray, QByteArray> analysedFigures(const QByteArray& text, const QByteArray& column) {
+    std::map<QByteArray, QByteArray> figures;
+    bool inColumn = false;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype colon = line.indexOf(": ");
+        if (line.startsWith("column: ")) {
+            inColumn = line.mid(8) == column;
+        } else if (inColumn && colon > 0) {
+            figures[line.left(colon)] = line.mid(colon + 2);
+        }
+    }
+    return figures;
+}
+
 TEST_F(CliBenchRecord, RecordsAColumnPerMeterAndTheRatioThatAnalyseReadsBackColumnByColumn) {
+    // The gain and zero offset each meter gives are read before the run, for the header.
+    watts.scriptReply("?cala%", "cala=1.0200");
+    watts.scriptReply("?calb%", "calb=0.0030");
     const QString path = program.file(QStringLiteral("bench.csv"));
     const CliResult result = program.run(
         {QStringLiteral("record"), QStringLiteral("--port"), QStringLiteral("COM1"),
@@ -103,13 +122,31 @@ TEST_F(CliBenchRecord, RecordsAColumnPerMeterAndTheRatioThatAnalyseReadsBackColu
     const Table table = tableOf(file.readAll());
     expectBenchRows(table, 6);
     for (const char* line :
-         {"# power_COM1_mW.unit: mW", "# power_COM3_W.unit: W", "# ratio: COM3/COM1", "# points: 6",
+         {"# power_COM1_mW.unit: mW", "# power_COM1_mW.gain: 1", "# power_COM1_mW.zero_offset: 0",
+          "# power_COM3_W.unit: W", "# power_COM3_W.gain: 1.02",
+          "# power_COM3_W.zero_offset: 0.003", "# ratio: COM3/COM1", "# points: 6",
           "# power_COM1_mW.points_missed: 0"}) {
         EXPECT_TRUE(table.header.contains(line)) << line;
     }
     // The figures at the end name their channel as the header does.
     EXPECT_TRUE(result.err.contains("power_COM3_W.mean: ")) << text(result.err);
     EXPECT_TRUE(result.err.contains("ratio_COM3_COM1_pct.mean: ")) << text(result.err);
+
+    // Said for people as analyse says them, the ratio's in percent.
+    const CliResult analysedText = program.run({QStringLiteral("analyse"), path});
+    ASSERT_EQ(analysedText.exitCode, 0) << text(analysedText.err);
+    for (const QByteArray column : {"power_COM3_W", "ratio_COM3_COM1_pct"}) {
+        const std::map<QByteArray, QByteArray> figures = analysedFigures(analysedText.out, column);
+        for (const char* key : {"mean", "min", "max", "std_dev", "rms_stability_pct"}) {
+            ASSERT_TRUE(figures.contains(key)) << column.data() << " " << key;
+            const QByteArray said = column + '.' + key + ": " + figures.at(key) + '\n';
+            EXPECT_TRUE(result.err.contains(said)) << said.data() << text(result.err);
+        }
+    }
+    const double percent = watts.reading() / (milliwatts.reading() / 1000.0) * 100.0;
+    EXPECT_TRUE(result.err.contains(
+        "ratio_COM3_COM1_pct.mean: " + QByteArray::number(percent, 'g', 4) + " %\n"))
+        << text(result.err);
 
     const CliResult analysed = program.run(
         {QStringLiteral("analyse"), path, QStringLiteral("--format"), QStringLiteral("jsonl")});

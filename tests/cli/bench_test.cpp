@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <unistd.h>
@@ -141,6 +142,30 @@ SimOptions wattMeter() {
     SimOptions options = SimOptions::deterministic(SimUnit::Watt);
     options.laserPower = 0.1;
     return options;
+}
+
+// Reads what a watch started in `process` prints into `out` and `err` until `done` or the time
+// is up.
+bool readUntil(QProcess& process, QByteArray& out, QByteArray& err,
+               const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < timeoutMs) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+    }
+    return done();
+}
+
+// The time a line on standard error begins with.
+std::optional<QDateTime> timeOfNews(const QByteArray& err, const QByteArray& news) {
+    for (const QByteArray& line : outputLines(err)) {
+        if (line.endsWith(news)) {
+            return QDateTime::fromString(QString::fromLatin1(line.left(29)), Qt::ISODateWithMs);
+        }
+    }
+    return std::nullopt;
 }
 
 // A meter that reads 0: no ratio can be taken over it.
@@ -345,23 +370,22 @@ TEST(CliBench, WatchTellsAMeterUnpluggedAndTheOthersLinesGoOn) {
                              "--format", "jsonl"}));
     QByteArray out;
     QByteArray err;
-    const auto readUntil = [&](const std::function<bool()>& done, int timeoutMs) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < timeoutMs) {
-            process->waitForReadyRead(100);
-            out += process->readAllStandardOutput();
-            err += process->readAllStandardError();
-        }
-        return done();
-    };
-    ASSERT_TRUE(readUntil([&] { return out.contains("\"port\":\"COM3\""); }, 5000)) << text(err);
+    ASSERT_TRUE(readUntil(
+        *process, out, err, [&] { return out.contains("\"port\":\"COM3\""); }, 5000))
+        << text(err);
     leaving.reset();
-    ASSERT_TRUE(readUntil([&] { return err.contains("COM3: meter unplugged"); }, 4000))
+    ASSERT_TRUE(readUntil(
+        *process, out, err, [&] { return err.contains("COM3: meter unplugged"); }, 4000))
         << text(err);
     const qsizetype lost = out.size();
-    // The denominator's last reading grows stale within a second: the ratio then has no number.
-    ASSERT_TRUE(readUntil([&] { return out.mid(lost).contains("\"percent\":null"); }, 3000))
+    // The denominator lost, the ratio has no number; the other meter's lines go on.
+    ASSERT_TRUE(readUntil(
+        *process, out, err,
+        [&] {
+            return out.mid(lost).contains("\"percent\":null") &&
+                   out.mid(lost).count("\"port\":\"COM1\"") >= 2;
+        },
+        3000))
         << text(out.mid(lost));
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
     const CliResult result = CliProgram::finish(*process, timer);
@@ -377,6 +401,79 @@ TEST(CliBench, WatchTellsAMeterUnpluggedAndTheOthersLinesGoOn) {
     }
     EXPECT_GE(stayingLines, 2) << text(out.mid(lost));
     EXPECT_FALSE(err.contains("COM1:")) << text(err);
+}
+
+// watch --every prints each meter's newest reading at the time it was taken: a meter lost and
+// found again has no line until it gives a new reading, and its reading from before the loss
+// never comes back stamped as new.
+TEST(CliBench, WatchEveryNeverPrintsAReadingFromBeforeALossAsNew) {
+    CliProgram program;
+    MeterSimulator staying(SimOptions::deterministic());
+    MeterSimulator returning(wattMeter());
+    staying.linkAs(program.portsDir().toStdString(), 1);
+    returning.linkAs(program.portsDir().toStdString(), 4);
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<QProcess> process =
+        program.start(words({"watch", "--port", "COM1", "--port", "COM4", "--ratio", "COM4/COM1",
+                             "--every", "0.2", "--format", "jsonl"}));
+    QByteArray out;
+    QByteArray err;
+    ASSERT_TRUE(readUntil(
+        *process, out, err, [&] { return out.contains("\"port\":\"COM4\""); }, 5000))
+        << text(err);
+    const double before = returning.reading();
+    returning.setFault(SimFault::Silent);
+    returning.setLaserPower(0.05);
+    const double after = returning.reading();
+    ASSERT_TRUE(readUntil(
+        *process, out, err, [&] { return err.contains("COM4: meter not answering"); }, 5000))
+        << text(err);
+    returning.setFault(SimFault::None);
+    // The meter's reply has fewer digits than its model's sum.
+    const auto near = [](std::optional<double> value, double expected) {
+        return value && std::abs(*value - expected) < 1e-9;
+    };
+    const auto newReading = [&] {
+        for (const QByteArray& line : outputLines(out)) {
+            const std::optional<Parsed> read = fromJson(line);
+            if (read && read->name == QLatin1String("COM4") && near(read->value, after)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(readUntil(*process, out, err, newReading, 6000)) << text(err) << text(out);
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    const CliResult result = CliProgram::finish(*process, timer);
+    out += result.out;
+    err += result.err;
+    EXPECT_EQ(result.exitCode, 0) << text(err);
+    const std::optional<QDateTime> lostAt = timeOfNews(err, "COM4: meter not answering");
+    ASSERT_TRUE(lostAt && lostAt->isValid()) << text(err);
+
+    std::optional<double> numerator;
+    for (const QByteArray& line : outputLines(out)) {
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        const std::optional<Parsed> read = fromJson(line);
+        ASSERT_TRUE(read) << line.toStdString();
+        const QDateTime time =
+            QDateTime::fromString(object[QStringLiteral("time")].toString(), Qt::ISODateWithMs);
+        if (read->name == QLatin1String("COM4")) {
+            numerator = read->value;
+            ASSERT_TRUE(near(read->value, before) || near(read->value, after))
+                << line.toStdString();
+            if (near(read->value, before)) {
+                EXPECT_LT(time.toMSecsSinceEpoch(), lostAt->toMSecsSinceEpoch())
+                    << "taken before the loss: " << line.toStdString();
+            }
+        } else if (read->name == QLatin1String("COM4/COM1") && read->value) {
+            // The ratio beside a reading is that reading's.
+            ASSERT_TRUE(numerator) << line.toStdString();
+            EXPECT_NEAR(*read->value, *numerator / (staying.reading() / 1000.0) * 100.0, 1e-9)
+                << line.toStdString();
+        }
+    }
 }
 
 } // namespace

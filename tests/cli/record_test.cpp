@@ -36,6 +36,21 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Waits, at most 10 s, until the run's journal in `folder` holds `points` points.
+bool journalHolds(const QString& folder, int points) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        const QStringList journals =
+            QDir(folder).entryList({QStringLiteral("run-*.csv")}, QDir::Files);
+        if (!journals.isEmpty() && lines(contents(folder + '/' + journals[0])).size() > points) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 // The data file the window's File > Save > Data writes for the points.
 QByteArray windowDataFile(const CliProgram& program, const std::vector<double>& values,
                           const std::vector<double>& times, std::uint16_t intervalSec) {
@@ -164,6 +179,8 @@ TEST(CliRecord, WritesCsvToStandardOutputAsPointsAreRecorded) {
     CliProgram program;
     MeterSimulator meter;
     meter.linkAs(program.portsDir().toStdString(), 1);
+    meter.scriptReply("?cala%", "cala=0.9760");
+    meter.scriptReply("?calb%", "calb=-0.0020");
     const CliResult result =
         program.run({QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
                      QStringLiteral("--time"), QStringLiteral("3s")});
@@ -173,7 +190,8 @@ TEST(CliRecord, WritesCsvToStandardOutputAsPointsAreRecorded) {
     EXPECT_EQ(rows[0], "time,elapsed_s,power_mW");
     // The header lines known at the start come first, each line ended by CR LF.
     EXPECT_TRUE(result.out.startsWith("# program: laserpower ")) << text(result.out);
-    EXPECT_TRUE(result.out.contains("\r\n# unit: mW\r\n")) << text(result.out);
+    EXPECT_TRUE(result.out.contains("\r\n# unit: mW\r\n# gain: 0.976\r\n# zero_offset: -0.002\r\n"))
+        << "read from the meter before the run: " << text(result.out);
     EXPECT_TRUE(result.out.contains("\r\n# interval_s: 1\r\n")) << text(result.out);
     EXPECT_FALSE(result.out.contains("# ended: ")) << "not known while the rows stream";
     EXPECT_TRUE(result.err.contains("rms_stability_pct: ")) << text(result.err);
@@ -311,7 +329,7 @@ TEST(CliRecord, EndsCompleteOnASignal) {
     const std::unique_ptr<QProcess> process = program.start(
         {QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("0"),
          QStringLiteral("--time"), QStringLiteral("1h"), QStringLiteral("--output"), output});
-    QThread::msleep(1500);
+    EXPECT_TRUE(journalHolds(program.journalFolder(), 2));
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     const CliResult result = CliProgram::finish(*process, timer);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
@@ -338,14 +356,21 @@ TEST(CliRecord, GoesOnAcrossAnOutageWithoutMakingPointsUp) {
     const std::unique_ptr<QProcess> process =
         program.start({QStringLiteral("record"), QStringLiteral("--interval"), QStringLiteral("1"),
                        QStringLiteral("--time"), QStringLiteral("9")});
-    QThread::msleep(1200);
+    // The run's first point, once the meter's gain and zero offset are read.
+    QByteArray out;
+    while (lines(out).size() < 2 && timer.elapsed() < 10000) {
+        process->waitForReadyRead(100);
+        out += process->readAllStandardOutput();
+    }
+    const qint64 startedMs = timer.elapsed();
     meter->setFault(SimFault::Silent);
     QThread::msleep(2500);
     meter.reset();
     QThread::msleep(1000);
     meter = std::make_unique<MeterSimulator>();
     meter->linkAs(program.portsDir().toStdString(), 1);
-    const CliResult result = CliProgram::finish(*process, timer);
+    CliResult result = CliProgram::finish(*process, timer);
+    result.out.prepend(out);
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_TRUE(result.err.contains("COM1: meter not answering")) << text(result.err);
     EXPECT_TRUE(result.err.contains("COM1: meter unplugged")) << text(result.err);
@@ -361,7 +386,7 @@ TEST(CliRecord, GoesOnAcrossAnOutageWithoutMakingPointsUp) {
         last = elapsed;
     }
     // The run ended on time.
-    EXPECT_LT(timer.elapsed(), 11000);
+    EXPECT_LT(timer.elapsed() - startedMs, 10000);
 }
 
 } // namespace

@@ -219,6 +219,41 @@ TEST(CliSharing, ARunRecordedThroughTheHolderKeepsTheTimeTheHolderTookEachReadin
     EXPECT_EQ(rows, 8);
 }
 
+// A run of this program's own meter beside one `serve` holds, at interval 0: the holder reads at
+// the same moments as this program (both tick on the system's 200 ms boundaries), and its
+// readings, coming through its socket, may come before or after the first meter's. Each row has
+// both, and the joined meter's gain is read through the holder for the header.
+TEST(CliSharing, ARunOfAHeldMeterBesideAJoinedOneFillsEveryRowOfBoth) {
+    CliProgram program;
+    MeterSimulator joined(SimOptions::deterministic());
+    MeterSimulator held(SimOptions::deterministic(SimUnit::Watt));
+    joined.linkAs(program.portsDir().toStdString(), 1);
+    held.linkAs(program.portsDir().toStdString(), 3);
+    joined.scriptReply("?cala%", "cala=1.0200");
+    Running serve(program,
+                  {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("COM1")});
+    ASSERT_TRUE(
+        waitUntil([&] { return portState(program) == sharedBy("serve", serve.pid()); }, 5000));
+    const CliResult recorded =
+        program.run({QStringLiteral("record"), QStringLiteral("--port"), QStringLiteral("COM3"),
+                     QStringLiteral("--port"), QStringLiteral("COM1"), QStringLiteral("--interval"),
+                     QStringLiteral("0"), QStringLiteral("--points"), QStringLiteral("12")});
+    ASSERT_EQ(recorded.exitCode, 0) << text(recorded.err);
+    EXPECT_TRUE(recorded.out.contains("\r\n# power_COM1_mW.gain: 1.02\r\n")) << text(recorded.out);
+    int rows = 0;
+    for (const QByteArray& line : outputLines(recorded.out)) {
+        const QList<QByteArray> cells = line.trimmed().split(',');
+        if (line.startsWith('#') || cells.value(0) == "time") {
+            continue;
+        }
+        ++rows;
+        ASSERT_EQ(cells.size(), 4) << line.toStdString();
+        EXPECT_EQ(cells[3].toDouble(), joined.reading()) << line.toStdString();
+    }
+    EXPECT_EQ(rows, 12) << text(recorded.out);
+    EXPECT_EQ(serve.terminate(), 0);
+}
+
 TEST(CliSharing, AHolderKilledIsReplacedAndNamedAndReadingsGoOnWithinTheUnplugTarget) {
     CliProgram program;
     MeterSimulator meter;
