@@ -18,19 +18,6 @@ namespace {
 constexpr std::int64_t kMaxRunSeconds = std::int64_t{kMaxTimeValue} * 3600;
 constexpr int kMaxReadCount = 1'000'000;
 
-[[noreturn]] void usageError(const std::string& message) {
-    throw CliExit(kExitUsage, message);
-}
-
-std::optional<std::int64_t> wholeNumber(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<double> decimalNumber(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -123,6 +110,19 @@ std::string typedOption(const QStringList& arguments, const QString& name) {
 }
 
 } // namespace
+
+void usageError(const std::string& message) {
+    throw CliExit(kExitUsage, message);
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::optional<std::int64_t> durationSeconds(std::string_view text) {
     std::int64_t factor = 1;

@@ -65,6 +65,12 @@ struct CliOptions {
     std::optional<std::string> file;
 };
 
+// Throws CliExit with kExitUsage and the reason.
+[[noreturn]] void usageError(const std::string& message);
+
+// A whole number written out in full ("12", "-3"); nothing for anything else.
+std::optional<std::int64_t> wholeNumber(std::string_view text);
+
 // Seconds from "90s", "15m", "8h", "2d" or plain seconds ("90"); nothing for anything else or a
 // negative or overlong time.
 std::optional<std::int64_t> durationSeconds(std::string_view text);

@@ -6,23 +6,17 @@
 #include "cli_port.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 namespace {
 
-[[noreturn]] void usageError(const std::string& message) {
-    throw CliExit(kExitUsage, message);
-}
-
 std::optional<std::size_t> placeNamed(std::string_view side) {
-    std::size_t place = 0;
-    const auto [end, error] = std::from_chars(side.data(), side.data() + side.size(), place);
-    if (error != std::errc{} || end != side.data() + side.size() || side.empty()) {
+    const std::optional<std::int64_t> place = wholeNumber(side);
+    if (!place || *place < 0) {
         return std::nullopt;
     }
-    return place;
+    return static_cast<std::size_t>(*place);
 }
 
 // The port one side of the ratio names, as it was given with --port.
