@@ -33,9 +33,11 @@ double readingOf(double laserPower) {
 // `laserpower serve --http` left running, its web address read from its log.
 class WebServe {
 public:
-    WebServe(const CliProgram& program, const QString& http) {
-        m_process = program.start({QStringLiteral("serve"), QStringLiteral("--port"),
-                                   QStringLiteral("COM1"), QStringLiteral("--http"), http});
+    WebServe(const CliProgram& program, const QString& http, const QStringList& more = {}) {
+        m_process =
+            program.start(QStringList{QStringLiteral("serve"), QStringLiteral("--port"),
+                                      QStringLiteral("COM1"), QStringLiteral("--http"), http} +
+                          more);
         m_process->setReadChannel(QProcess::StandardError);
         static const QRegularExpression kWebPage(
             QStringLiteral("web page on http://[^:]+:(\\d+)/"));
@@ -119,8 +121,16 @@ TEST(CliWebServe, RefusesToListenBeyondThisMachineWithoutAPrivateToken) {
          0600,
          {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
           program.file(QStringLiteral("missing"))},
-         "Cannot read the token file"},
+         "missing: No such file or directory"},
+        // A FIFO no one writes to, which a blocking open() would wait on for ever.
+        {kToken,
+         0600,
+         {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
+          program.file(QStringLiteral("fifo"))},
+         "is not a regular file"},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(program.file(QStringLiteral("fifo"))).constData(), 0600),
+              0);
     for (const auto& each : cases) {
         writeToken(each.content, each.mode);
         const CliResult result = program.run(QStringList{QStringLiteral("serve")} + each.arguments);
@@ -234,15 +244,23 @@ public:
     void navigate(const QString& url) {
         call(QStringLiteral("Page.navigate"), QJsonObject{{QStringLiteral("url"), url}});
     }
+    // The value of the JavaScript expression in the page shown.
+    QJsonValue evaluate(const QString& expression) {
+        const QJsonObject answer = call(QStringLiteral("Runtime.evaluate"),
+                                        QJsonObject{{QStringLiteral("expression"), expression}});
+        return answer[QLatin1String("result")][QLatin1String("result")][QLatin1String("value")];
+    }
     // The text of the element with the id, empty while there is none.
     QString textOf(const QString& id) {
-        const QJsonObject answer = call(
-            QStringLiteral("Runtime.evaluate"),
-            QJsonObject{{QStringLiteral("expression"),
-                         QStringLiteral("(document.getElementById('%1') || {}).textContent || ''")
-                             .arg(id)}});
-        return answer[QLatin1String("result")][QLatin1String("result")][QLatin1String("value")]
+        return evaluate(QStringLiteral("(document.getElementById('%1') || {}).textContent || ''")
+                            .arg(id))
             .toString();
+    }
+    // Whether the page comes to show the power as the first meter's.
+    bool showsPower(double power) {
+        return QTest::qWaitFor(
+            [&] { return std::abs(textOf(QStringLiteral("power-1")).toDouble() - power) < 1e-6; },
+            10000);
     }
 
 private:
@@ -295,17 +313,11 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
     HeadlessChromium browser(executable);
     const quint16 port = serve->port();
     browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    const auto shows = [&](double power) {
-        return QTest::qWaitFor(
-            [&] {
-                return std::abs(browser.textOf(QStringLiteral("power-1")).toDouble() - power) <
-                       1e-6;
-            },
-            10000);
-    };
-    ASSERT_TRUE(shows(readingOf(0.37))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    ASSERT_TRUE(browser.showsPower(readingOf(0.37)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
     meter.setLaserPower(0.52);
-    EXPECT_TRUE(shows(readingOf(0.52))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(browser.showsPower(readingOf(0.52)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
 
     serve->stop();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -315,8 +327,41 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
 
     meter.setLaserPower(0.61);
     serve = std::make_unique<WebServe>(program, QStringLiteral("127.0.0.1:%1").arg(port));
-    EXPECT_TRUE(shows(readingOf(0.61))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(browser.showsPower(readingOf(0.61)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
     EXPECT_EQ(browser.textOf(QStringLiteral("feed-1")), QString());
+}
+
+// The token's link in a page of another site (a chat, a wiki): the browser sends no SameSite=Strict
+// cookie on a navigation another site began, redirects included.
+TEST(CliWebServe, ATokenLinkFollowedFromAnotherSitesPageOpensThePage) {
+    const QString executable = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (executable.isEmpty()) {
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium): the link is not "
+                        "tried in a browser";
+    }
+    CliProgram program;
+    MeterSimulator meter{SimOptions::deterministic()};
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    meter.setLaserPower(0.37);
+    const QString token = program.file(QStringLiteral("token"));
+    QFile file(token);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kToken);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(token).constData(), 0600), 0);
+    WebServe serve(program, QStringLiteral("127.0.0.1:0"), {QStringLiteral("--http-token"), token});
+
+    HeadlessChromium browser(executable);
+    browser.navigate(
+        QStringLiteral("data:text/html,<a id=link href='http://127.0.0.1:%1/?token=%2'>meter</a>")
+            .arg(serve.port())
+            .arg(QString::fromLatin1(kToken)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser.textOf(QStringLiteral("link")) == QStringLiteral("meter"); }, 10000));
+    browser.evaluate(QStringLiteral("document.getElementById('link').click()"));
+    EXPECT_TRUE(browser.showsPower(readingOf(0.37)))
+        << browser.evaluate(QStringLiteral("document.body.innerText")).toString().toStdString();
 }
 
 } // namespace
