@@ -96,7 +96,13 @@ double webPageStallMs(TimedApplication& application, int seconds) {
         std::fprintf(stderr, "a browser was refused the feed or lost it\n");
         std::exit(1);
     }
-    return application.longestDispatchMs(seconds);
+    const double longestMs = application.longestDispatchMs(seconds);
+    // Followed to the end: a browser dropped on the way would have lightened the load measured.
+    if (!clients.allRunning()) {
+        std::fprintf(stderr, "a browser lost its feed while measured\n");
+        std::exit(1);
+    }
+    return longestMs;
 }
 
 // One query and its reply every 400 ms, the reply read with the blocking read on the GUI thread.

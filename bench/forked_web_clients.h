@@ -82,17 +82,64 @@ private:
         return fd;
     }
 
+    // Reads all it is sent and answers each ping, as a browser does: the server drops a browser
+    // that leaves a ping unanswered.
     [[noreturn]] void beBrowser() const {
         const int fd = connected();
-        static char buffer[64 * 1024];
+        static unsigned char buffer[64 * 1024];
+        ssize_t got = 0;
         if (::write(fd, m_feedRequest.data(), m_feedRequest.size()) < 0 ||
-            ::read(fd, buffer, sizeof buffer) < 12 ||
+            (got = ::read(fd, buffer, sizeof buffer)) < 12 ||
             std::memcmp(buffer, "HTTP/1.1 101", 12) != 0) {
             ::_exit(1);
         }
-        while (::read(fd, buffer, sizeof buffer) > 0) {
+        // The frames that came with the handshake's answer are kept, and read on from there.
+        const auto* headEnd =
+            static_cast<unsigned char*>(::memmem(buffer, std::size_t(got), "\r\n\r\n", 4));
+        std::size_t held = headEnd == nullptr ? 0 : std::size_t(buffer + got - (headEnd + 4));
+        std::memmove(buffer, buffer + got - held, held);
+        for (;;) {
+            std::size_t frame = 0;
+            while (held - frame >= 2) {
+                const unsigned char* at = buffer + frame;
+                std::size_t header = 2;
+                std::size_t length = at[1] & 0x7FU;
+                if (length >= 126) {
+                    header += length == 126 ? 2 : 8;
+                    if (held - frame < header) {
+                        break;
+                    }
+                    length = 0;
+                    for (std::size_t i = 2; i < header; ++i) {
+                        length = length << 8U | at[i];
+                    }
+                }
+                if (header + length > sizeof buffer) {
+                    ::_exit(1);
+                }
+                if (held - frame < header + length) {
+                    break;
+                }
+                // A ping's payload is 125 bytes at most, sent back masked, as from a client,
+                // with a mask of zeros.
+                if ((at[0] & 0x0FU) == 0x9) {
+                    unsigned char pong[6 + 125] = {0x8A,
+                                                   static_cast<unsigned char>(0x80U | length)};
+                    std::memcpy(pong + 6, at + header, length);
+                    if (::write(fd, pong, 6 + length) < 0) {
+                        ::_exit(1);
+                    }
+                }
+                frame += header + length;
+            }
+            std::memmove(buffer, buffer + frame, held - frame);
+            held -= frame;
+            got = ::read(fd, buffer + held, sizeof buffer - held);
+            if (got <= 0) {
+                ::_exit(1);
+            }
+            held += std::size_t(got);
         }
-        ::_exit(1);
     }
 
     [[noreturn]] void beScraper() const {

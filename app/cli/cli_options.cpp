@@ -7,6 +7,7 @@
 #include "file_name.h"
 #include "run_channels.h"
 #include "run_settings.h"
+#include "web_access.h"
 
 #include <algorithm>
 #include <charconv>
@@ -271,10 +272,13 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
     if (options.httpTokenFile && !options.http) {
         usageError("--http-token goes with --http");
     }
-    if (options.http && !staysOnThisMachine(options.http->address) && !options.httpTokenFile) {
-        usageError("--http on " + options.http->address.toString().toStdString() +
-                   " can be reached from other machines, so it needs --http-token FILE with a "
-                   "secret of at least 32 characters that only you may read");
+    if (options.http) {
+        try {
+            requireTokenBeyondThisMachine(options.http->address, options.httpTokenFile.has_value(),
+                                          QStringLiteral("--http-token FILE"));
+        } catch (const WebTokenError& error) {
+            usageError("--http on " + std::string(error.what()));
+        }
     }
     if (command == CliCommand::Record) {
         readRunBounds(given("interval"), given("time"), given("points"), options);

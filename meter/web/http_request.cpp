@@ -69,44 +69,22 @@ bool readRequestLine(QByteArrayView line, HttpRequest& request) {
     }
     const qsizetype question = target.indexOf('?');
     request.method = method.toByteArray();
+    request.version = version.toByteArray();
     request.path = (question < 0 ? target : target.first(question)).toByteArray();
     request.query = question < 0 ? QByteArray() : target.sliced(question + 1).toByteArray();
     return true;
 }
 
-} // namespace
-
-std::optional<QByteArray> HttpRequest::header(QByteArrayView name) const {
-    const auto it = std::find_if(headers.begin(), headers.end(),
-                                 [&](const auto& header) { return header.first == name; });
-    if (it == headers.end()) {
-        return std::nullopt;
-    }
-    return it->second;
-}
-
-ParsedHttpHead parseHttpRequestHead(QByteArrayView received) {
-    const qsizetype end = received.indexOf(kHeadEnd);
-    const qsizetype headBytes = end < 0 ? received.size() : end + kHeadEnd.size();
-    if (headBytes > kMaxRequestHeadBytes) {
-        return refused(HttpHeadStatus::TooLarge, "The request's head is longer than " +
-                                                     std::to_string(kMaxRequestHeadBytes) +
-                                                     " bytes.");
-    }
-    if (end < 0) {
-        return {};
-    }
+// The head whole, its blank line included; every line of it ends in CR LF, as the reader checked.
+ParsedHttpHead readHead(QByteArrayView head) {
     ParsedHttpHead parsed;
     HttpRequest& request = parsed.request;
-    QByteArrayView rest = received.first(end + 2);
+    QByteArrayView rest = head.chopped(2);
     bool first = true;
     while (!rest.isEmpty()) {
         const qsizetype lineEnd = rest.indexOf("\r\n");
         const QByteArrayView line = rest.first(lineEnd);
         rest = rest.sliced(lineEnd + 2);
-        if (line.contains('\r') || line.contains('\n')) {
-            return refused(HttpHeadStatus::Malformed, "A line of the request ends oddly.");
-        }
         if (first) {
             first = false;
             if (!readRequestLine(line, request)) {
@@ -136,8 +114,48 @@ ParsedHttpHead parseHttpRequestHead(QByteArrayView received) {
     if (hosts > 1) {
         return refused(HttpHeadStatus::Malformed, "The request names its host more than once.");
     }
+    if (hosts == 0 && request.version == "HTTP/1.1") {
+        return refused(HttpHeadStatus::Malformed,
+                       "An HTTP/1.1 request names its host (the Host header).");
+    }
     parsed.status = HttpHeadStatus::Complete;
     return parsed;
+}
+
+} // namespace
+
+std::optional<QByteArray> HttpRequest::header(QByteArrayView name) const {
+    const auto it = std::find_if(headers.begin(), headers.end(),
+                                 [&](const auto& header) { return header.first == name; });
+    if (it == headers.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+ParsedHttpHead parseHttpRequestHead(QByteArrayView received) {
+    return HttpHeadReader().read(received);
+}
+
+ParsedHttpHead HttpHeadReader::read(QByteArrayView received) {
+    for (const qsizetype end = std::min(received.size(), kMaxRequestHeadBytes); m_scanned < end;
+         ++m_scanned) {
+        const char c = received[m_scanned];
+        const char before = m_scanned == 0 ? '\0' : received[m_scanned - 1];
+        if ((c == '\n') != (before == '\r')) {
+            return refused(HttpHeadStatus::Malformed,
+                           "A line of the request does not end in CR LF.");
+        }
+        if (c == '\n' && m_scanned >= 3 && received.sliced(m_scanned - 3, 4) == kHeadEnd) {
+            return readHead(received.first(m_scanned + 1));
+        }
+    }
+    if (received.size() > kMaxRequestHeadBytes) {
+        return refused(HttpHeadStatus::TooLarge, "The request's head is longer than " +
+                                                     std::to_string(kMaxRequestHeadBytes) +
+                                                     " bytes.");
+    }
+    return {};
 }
 
 std::optional<QByteArray> queryParameter(QByteArrayView query, QByteArrayView name) {

@@ -17,6 +17,8 @@ inline constexpr std::size_t kMaxRequestHeaders = 50;
 
 struct HttpRequest {
     QByteArray method;
+    // "HTTP/1.1" or "HTTP/1.0".
+    QByteArray version;
     // The target's path and its query, apart; neither percent-decoded.
     QByteArray path;
     QByteArray query;
@@ -31,6 +33,8 @@ enum class HttpHeadStatus {
     // The blank line that ends the head has not come yet.
     Incomplete,
     Complete,
+    // Refused as soon as the fault has come: a line ending in a bare line feed, for one, is
+    // answered at once rather than waited on for a blank line that never ends the head.
     Malformed,
     // More than kMaxRequestHeadBytes, or more than kMaxRequestHeaders headers.
     TooLarge,
@@ -43,7 +47,20 @@ struct ParsedHttpHead {
     std::string problem;
 };
 
+// The head in the bytes received so far, read whole.
 ParsedHttpHead parseHttpRequestHead(QByteArrayView received);
+
+// The head of one connection's request as its bytes come: each byte is looked at once, however
+// thinly a client trickles them, and the head is read whole only once it has all come.
+class HttpHeadReader {
+public:
+    // `received` is every byte of the connection so far, those given before included.
+    ParsedHttpHead read(QByteArrayView received);
+
+private:
+    // The bytes before this hold neither the head's end nor a fault.
+    qsizetype m_scanned = 0;
+};
 
 // A query's parameter, percent-decoded; nothing when it is not there.
 std::optional<QByteArray> queryParameter(QByteArrayView query, QByteArrayView name);

@@ -2,6 +2,9 @@
 // Reading the token file with care and checking what a request shows against it.
 #include "web_access.h"
 
+#include "system_error_text.h"
+#include "web_address.h"
+
 #include <QFile>
 #include <algorithm>
 #include <fcntl.h>
@@ -18,12 +21,14 @@ bool isTokenText(QByteArrayView text) {
 }
 
 // The file opened once and its mode checked on what was opened, so that it cannot be swapped
-// between the check and the read.
+// between the check and the read. Opened without waiting: a FIFO would otherwise hold the program
+// in open() until a writer came, deaf to the signals that would end it.
 QByteArray readOwnersOnlyFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        throw WebTokenError(QStringLiteral("Cannot read the token file %1.").arg(path));
+        throw WebTokenError(
+            QStringLiteral("Cannot read the token file %1: %2.").arg(path, systemErrorText(errno)));
     }
     struct stat status {};
     QByteArray content;
@@ -38,7 +43,7 @@ QByteArray readOwnersOnlyFile(const QString& path) {
     }
     ::close(fd);
     if (!statted || !S_ISREG(status.st_mode)) {
-        throw WebTokenError(QStringLiteral("The token file %1 is no regular file.").arg(path));
+        throw WebTokenError(QStringLiteral("The token file %1 is not a regular file.").arg(path));
     }
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw WebTokenError(
@@ -51,8 +56,10 @@ QByteArray readOwnersOnlyFile(const QString& path) {
 
 std::optional<QByteArray> bearerToken(const HttpRequest& request) {
     const std::optional<QByteArray> authorization = request.header("authorization");
-    constexpr QByteArrayView kScheme = "Bearer ";
-    if (!authorization || !authorization->startsWith(kScheme)) {
+    constexpr QByteArrayView kScheme = "bearer ";
+    // The scheme's name is case-insensitive, as every HTTP authentication scheme's.
+    if (!authorization ||
+        authorization->left(kScheme.size()).compare(kScheme, Qt::CaseInsensitive) != 0) {
         return std::nullopt;
     }
     return authorization->sliced(kScheme.size()).trimmed();
@@ -103,6 +110,18 @@ QByteArray readWebToken(const QString& path) {
                 .arg(kMinWebTokenChars));
     }
     return token;
+}
+
+void requireTokenBeyondThisMachine(const QHostAddress& address, bool tokenGiven,
+                                   const QString& howGiven) {
+    if (tokenGiven || staysOnThisMachine(address)) {
+        return;
+    }
+    throw WebTokenError(QStringLiteral("%1 can be reached from other machines, so it needs a "
+                                       "token: %2 that only you may read, holding a secret of at "
+                                       "least %3 characters.")
+                            .arg(address.toString(), howGiven)
+                            .arg(kMinWebTokenChars));
 }
 
 bool sameSecret(QByteArrayView given, QByteArrayView secret) {

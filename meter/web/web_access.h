@@ -7,6 +7,7 @@
 #include "http_request.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <optional>
 
@@ -16,11 +17,18 @@ inline constexpr qsizetype kMaxWebTokenChars = 4096;
 // The cookie a browser keeps the token in once it has shown it in the address.
 inline constexpr QByteArrayView kWebTokenCookie = "laserpower_token";
 
-// The token cannot be used: its file is missing, readable by others, too short or not one line.
+// The token cannot be used: its file is missing, readable by others, too short or not one line;
+// or there is none where one is needed.
 class WebTokenError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Refused with WebTokenError when other machines can reach `address` and no token is given: the
+// rule of serve --http and of the window's web page alike. `howGiven` is how the refused one
+// gives a token ("--http-token FILE"), for the message.
+void requireTokenBeyondThisMachine(const QHostAddress& address, bool tokenGiven,
+                                   const QString& howGiven);
 
 // The token in `path`: its one line, without the line feed. Refused with WebTokenError, saying
 // why without ever showing the token, unless only the file's owner may read it and the token is
@@ -40,5 +48,6 @@ enum class WebAccessVerdict {
 };
 
 // Without a token every request is allowed; with one, a request needs it as
-// "Authorization: Bearer TOKEN", in the cookie or as the address's "token" parameter.
+// "Authorization: Bearer TOKEN" (the scheme's name in any case), in the cookie or as the
+// address's "token" parameter.
 WebAccessVerdict webAccess(const HttpRequest& request, const std::optional<QByteArray>& token);

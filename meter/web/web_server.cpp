@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Answering browsers and scrapers. Nothing here waits for a client: every answer is written whole
-// and its connection closed, a client slower than kRequestTime is cut off, and a feed that stops
-// reading is dropped by its meter's feed.
+// and its connection closed, a client slower than the request time is cut off or gives way to a
+// newcomer, and a feed that falls behind is dropped.
 #include "web_server.h"
 
 #include "web_access.h"
+#include "web_host.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -54,10 +55,8 @@ QByteArray pageTemplate() {
 
 } // namespace
 
-WebServer::WebServer(std::string version, const Clock& clock, Log log,
-                     std::chrono::milliseconds requestTime)
-    : m_version(std::move(version)), m_clock(clock), m_log(std::move(log)),
-      m_requestTime(requestTime),
+WebServer::WebServer(std::string version, const Clock& clock, Log log, WebServerLimits limits)
+    : m_version(std::move(version)), m_clock(clock), m_log(std::move(log)), m_limits(limits),
       m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_context, [this] { accept(); });
     QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_context,
@@ -81,7 +80,7 @@ void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token)
                                     "data-meters=\"" + QByteArray::number(m_feeds.size()) + '"');
     m_token = std::move(token);
     // The listening socket is not counted: the bound is on clients.
-    m_server.setMaxPendingConnections(kMaxConnections);
+    m_server.setMaxPendingConnections(m_limits.connections.total);
     if (!m_server.listen(where.address, where.port)) {
         throw WebServeError(
             QStringLiteral("Cannot serve the web page on %1: %2")
@@ -100,53 +99,98 @@ std::size_t WebServer::feedClientCount() const {
 void WebServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        pruneUpgrades();
-        if (connectionCount() >= kMaxConnections) {
+        prune();
+        const Admission admission =
+            admitConnection(openConnections(), socket->peerAddress(), m_limits.connections);
+        if (!admission.admitted) {
             socket->write(serializeResponse(
-                textResponse(503, "more than " + QByteArray::number(kMaxConnections) +
-                                      " connections are open; try again later."),
-                false));
+                textResponse(503, "too many connections are open; try again later."), false));
             socket->disconnectFromHost();
             continue;
         }
-        // Counted until the socket is gone or handed to Qt WebSockets.
-        ++m_requests;
-        QObject::connect(socket, &QObject::destroyed, &m_context, [this] { --m_requests; });
+        if (admission.closeFirst) {
+            // Only a request still being read gives way, and those come first.
+            const auto yielding =
+                m_requests.begin() + static_cast<std::ptrdiff_t>(*admission.closeFirst);
+            const QPointer<QTcpSocket> closed = yielding->socket;
+            m_requests.erase(yielding);
+            closed->abort();
+        }
+        m_requests.push_back({socket, socket->peerAddress(), {}, false});
         socket->setReadBufferSize(kMaxRequestHeadBytes + 1);
         auto* deadline = new QTimer(socket);
         deadline->setObjectName(kDeadlineName);
         deadline->setSingleShot(true);
         QObject::connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
-        deadline->start(m_requestTime);
+        deadline->start(m_limits.requestTime);
         QObject::connect(socket, &QTcpSocket::readyRead, &m_context,
                          [this, socket] { readRequest(socket); });
         readRequest(socket);
     }
 }
 
+std::vector<OpenConnection> WebServer::openConnections() const {
+    std::vector<OpenConnection> open;
+    for (const Request& request : m_requests) {
+        if (request.socket) {
+            open.push_back({request.peer, !request.answered});
+        }
+    }
+    for (const Upgrade& upgrade : m_upgrades) {
+        if (!upgrade.ended()) {
+            open.push_back({upgrade.peer, false});
+        }
+    }
+    return open;
+}
+
+std::vector<WebServer::Request>::iterator WebServer::requestOf(const QTcpSocket* socket) {
+    return std::find_if(m_requests.begin(), m_requests.end(),
+                        [socket](const Request& request) { return request.socket == socket; });
+}
+
 void WebServer::readRequest(QTcpSocket* socket) {
-    const ParsedHttpHead head = parseHttpRequestHead(socket->peek(kMaxRequestHeadBytes + 1));
+    const auto request = requestOf(socket);
+    if (request == m_requests.end()) {
+        return;
+    }
+    // Copied out, and looked at from where the last read stopped.
+    char received[kMaxRequestHeadBytes + 1];
+    const qint64 got = socket->peek(received, sizeof received);
+    const ParsedHttpHead head =
+        request->head.read(QByteArrayView(received, std::max<qint64>(got, 0)));
     switch (head.status) {
     case HttpHeadStatus::Incomplete:
         return;
     case HttpHeadStatus::Malformed:
-        respond(socket, textResponse(400, QByteArray::fromStdString(head.problem)), false);
+        respond(*request, textResponse(400, QByteArray::fromStdString(head.problem)), false);
         return;
     case HttpHeadStatus::TooLarge:
-        respond(socket, textResponse(431, QByteArray::fromStdString(head.problem)), false);
+        respond(*request, textResponse(431, QByteArray::fromStdString(head.problem)), false);
         return;
     case HttpHeadStatus::Complete:
         break;
     }
+    // Answered here unless the connection went to a feed, which leaves the request untouched.
     if (const std::optional<HttpResponse> response = answer(socket, head.request)) {
-        respond(socket, *response, head.request.method == "HEAD");
+        respond(*request, *response, head.request.method == "HEAD");
     }
 }
 
 std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequest& request) {
+    // With a token, a page of another site gets nothing under any name: the browser keeps the
+    // token's cookie for the name it was given under.
+    const std::optional<QByteArray> host = request.header("host");
+    if (!m_token && host && !namesThisMachine(*host)) {
+        return textResponse(421, "this server answers to this machine's own names alone: open it "
+                                 "as http://localhost:" +
+                                     QByteArray::number(port()) + "/.");
+    }
     const WebAccessVerdict access = webAccess(request, m_token);
     if (access == WebAccessVerdict::Refused) {
-        return textResponse(401, "this page needs its token.")
+        return textResponse(401, "this page needs its token: send the header \"Authorization: "
+                                 "Bearer TOKEN\", or open the page once as /?token=TOKEN, after "
+                                 "which the browser keeps it.")
             .header("WWW-Authenticate", "Bearer realm=\"laserpower\"");
     }
     const std::optional<std::size_t> feed = feedNumber(request.path);
@@ -165,7 +209,7 @@ std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequ
         return textResponse(303, "the token is kept as a cookie from here on.")
             .header("Location", request.path + (rest.isEmpty() ? QByteArray() : '?' + rest))
             .header("Set-Cookie", QByteArray(kWebTokenCookie.data(), kWebTokenCookie.size()) + '=' +
-                                      *m_token + "; Path=/; HttpOnly; SameSite=Strict");
+                                      *m_token + "; Path=/; HttpOnly; SameSite=Lax");
     }
     if (feed) {
         return openFeed(socket, request);
@@ -183,12 +227,13 @@ std::optional<HttpResponse> WebServer::openFeed(QTcpSocket* socket, const HttpRe
     // From here Qt WebSockets reads the handshake, still unread, and owns the socket; the
     // deadline goes with this server's part.
     QObject::disconnect(socket, nullptr, &m_context, nullptr);
-    --m_requests;
+    m_requests.erase(requestOf(socket));
     delete socket->findChild<QTimer*>(kDeadlineName, Qt::FindDirectChildrenOnly);
     QObject::disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kFeedSendBufferBytes);
     m_upgrades.push_back(
-        {socket, nullptr, false,
-         QDeadlineTimer(m_webSockets.handshakeTimeoutMS() + m_requestTime.count())});
+        {socket, socket->peerAddress(), nullptr, false,
+         QDeadlineTimer(m_webSockets.handshakeTimeoutMS() + m_limits.requestTime.count())});
     m_webSockets.handleConnection(socket);
     return std::nullopt;
 }
@@ -199,12 +244,11 @@ bool WebServer::Upgrade::ended() const {
 }
 
 int WebServer::connectionCount() const {
-    const auto open = std::count_if(m_upgrades.begin(), m_upgrades.end(),
-                                    [](const Upgrade& upgrade) { return !upgrade.ended(); });
-    return m_requests + static_cast<int>(open);
+    return static_cast<int>(openConnections().size());
 }
 
-void WebServer::pruneUpgrades() {
+void WebServer::prune() {
+    std::erase_if(m_requests, [](const Request& request) { return request.socket.isNull(); });
     std::erase_if(m_upgrades, [](const Upgrade& upgrade) {
         if (!upgrade.ended()) {
             return false;
@@ -235,6 +279,12 @@ void WebServer::takeFeedClient() {
         upgrade->handshaken = true;
         upgrade->feed = socket;
         m_feeds[*feed - 1]->follow(socket);
+        const std::string peer = socket->peerAddress().toString().toStdString();
+        new FeedLagWatch(*socket, m_limits.feedLag, [this, peer] {
+            const double seconds = std::chrono::duration<double>(m_limits.feedLag.longest).count();
+            m_log("Dropped a web browser at " + peer + ": it fell more than " +
+                  QByteArray::number(seconds).toStdString() + " s behind its feed.");
+        });
     }
 }
 
@@ -261,7 +311,9 @@ HttpResponse WebServer::metrics() const {
     return response;
 }
 
-void WebServer::respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly) {
+void WebServer::respond(Request& request, const HttpResponse& response, bool headOnly) {
+    QTcpSocket* socket = request.socket;
+    request.answered = true;
     // One request a connection: whatever else the client sends is not read.
     QObject::disconnect(socket, &QTcpSocket::readyRead, &m_context, nullptr);
     socket->write(serializeResponse(response, headOnly));

@@ -14,6 +14,8 @@
 #include "http_request.h"
 #include "http_response.h"
 #include "web_address.h"
+#include "web_admission.h"
+#include "web_feed_lag.h"
 #include "web_meter_feed.h"
 
 #include <QDeadlineTimer>
@@ -35,19 +37,21 @@ public:
     using Exception::Exception;
 };
 
+// What any client can hold of the server; tests make them small.
+struct WebServerLimits {
+    // A request's head must have come within this time, and its answer been taken.
+    std::chrono::milliseconds requestTime{10000};
+    ConnectionBounds connections;
+    FeedLagBounds feedLag;
+};
+
 class WebServer {
 public:
     using Log = std::function<void(const std::string& line)>;
 
-    // Browsers, feeds and scrapes together; the next is answered 503 and closed.
-    static constexpr int kMaxConnections = 64;
-    // A request's head must have come within this time, and its answer been taken.
-    static constexpr std::chrono::milliseconds kRequestTime{10000};
-
     // `version` is what the scrape's build info names; `clock` says which readings are of the
     // last ten minutes.
-    WebServer(std::string version, const Clock& clock, Log log,
-              std::chrono::milliseconds requestTime = kRequestTime);
+    WebServer(std::string version, const Clock& clock, Log log, WebServerLimits limits = {});
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -55,6 +59,8 @@ public:
     // Shows the meter from now on; added before listen(), it is on the page.
     void addMeter(Meter& meter, WebMeterFeed::Hello hello);
     // Listens on the address; with a token, every request must show it (see web_access.h).
+    // Without one, it listens on this machine alone (requireTokenBeyondThisMachine()), and a
+    // request must name it by this machine's own names (web_host.h).
     void listen(const WebAddress& where, std::optional<QByteArray> token);
     quint16 port() const { return m_server.serverPort(); }
     QString url() const { return webAddressUrl(m_server.serverAddress(), port()); }
@@ -63,23 +69,36 @@ public:
     std::size_t feedClientCount() const;
 
 private:
+    // A connection whose request is being read or answered.
+    struct Request {
+        QPointer<QTcpSocket> socket;
+        QHostAddress peer;
+        HttpHeadReader head;
+        bool answered = false;
+    };
+
     void accept();
+    // The connections open, oldest first, as the admission of a newcomer weighs them.
+    std::vector<OpenConnection> openConnections() const;
+    std::vector<Request>::iterator requestOf(const QTcpSocket* socket);
     void readRequest(QTcpSocket* socket);
     // The answer to a complete request, or nothing when the socket went to a feed.
     std::optional<HttpResponse> answer(QTcpSocket* socket, const HttpRequest& request);
     std::optional<HttpResponse> openFeed(QTcpSocket* socket, const HttpRequest& request);
     HttpResponse page() const;
     HttpResponse metrics() const;
-    void respond(QTcpSocket* socket, const HttpResponse& response, bool headOnly);
+    void respond(Request& request, const HttpResponse& response, bool headOnly);
     void takeFeedClient();
-    // Forgets the upgrades whose connection has ended, and ends those whose handshake never did.
-    void pruneUpgrades();
+    // Forgets the requests and upgrades whose connection has ended, and ends the upgrades whose
+    // handshake never did.
+    void prune();
 
     // A connection handed to Qt WebSockets. Qt 6.4 takes over every signal of a socket it
     // upgrades, so that its end is not seen from the socket: it is followed here from both ends,
     // and a socket still there once its feed has gone is deleted here.
     struct Upgrade {
         QPointer<QTcpSocket> socket;
+        QHostAddress peer;
         QPointer<QWebSocket> feed;
         bool handshaken = false;
         QDeadlineTimer handshakeDeadline;
@@ -89,14 +108,14 @@ private:
     std::string m_version;
     const Clock& m_clock;
     Log m_log;
-    std::chrono::milliseconds m_requestTime;
+    WebServerLimits m_limits;
     QTcpServer m_server;
     QWebSocketServer m_webSockets;
     std::vector<std::unique_ptr<WebMeterFeed>> m_feeds;
     std::optional<QByteArray> m_token;
     QByteArray m_page;
-    // Connections whose request is being read or answered.
-    int m_requests = 0;
+    // In the order they came.
+    std::vector<Request> m_requests;
     std::vector<Upgrade> m_upgrades;
     // The context of every signal this server takes; gone first, so that none reaches it while
     // its sockets are torn down.

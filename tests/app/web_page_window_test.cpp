@@ -150,11 +150,12 @@ struct Refusal {
 TEST_F(WebPageView, RefusesWhatServeWouldRefuseAndSaysWhy) {
     const Refusal refusals[] = {
         {"every network without a token", "0.0.0.0", "",
-         "0.0.0.0 can be reached from other machines, so the page needs a token file"},
+         "0.0.0.0 can be reached from other machines, so it needs a token: a token file that only "
+         "you may read"},
         {"an IPv6 network without a token", "::", "", "can be reached from other machines"},
         {"a host name", "localhost", "", "\"localhost\" is not a numeric address"},
         {"a token file that is not there", "0.0.0.0", "/nonexistent/token",
-         "Cannot read the token file /nonexistent/token"},
+         "Cannot read the token file /nonexistent/token: No such file or directory."},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);

@@ -122,8 +122,16 @@ TEST(CliWebServe, RefusesToListenBeyondThisMachineWithoutAPrivateToken) {
          0600,
          {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
           program.file(QStringLiteral("missing"))},
-         "Cannot read the token file"},
+         "missing: No such file or directory"},
+        // A FIFO no one writes to, which a blocking open() would wait on for ever.
+        {kToken,
+         0600,
+         {QStringLiteral("--http"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--http-token"),
+          program.file(QStringLiteral("fifo"))},
+         "is not a regular file"},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(program.file(QStringLiteral("fifo"))).constData(), 0600),
+              0);
     for (const auto& each : cases) {
         writeToken(each.content, each.mode);
         const CliResult result = program.run(QStringList{QStringLiteral("serve")} + each.arguments);
@@ -224,6 +232,15 @@ TEST_F(CliWebServed, PrometheusReadsTheScrape) {
     checkedByPromtool(metrics);
 }
 
+// Whether the page comes to show the power as the first meter's.
+bool showsPower(HeadlessChromium& browser, double power) {
+    return QTest::qWaitFor(
+        [&] {
+            return std::abs(browser.textOf(QStringLiteral("power-1")).toDouble() - power) < 1e-6;
+        },
+        10000);
+}
+
 TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestarts) {
     const QString executable = HeadlessChromium::executable();
     if (executable.isEmpty()) {
@@ -233,17 +250,11 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
     HeadlessChromium browser(executable);
     const quint16 port = serve->port();
     browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    const auto shows = [&](double power) {
-        return QTest::qWaitFor(
-            [&] {
-                return std::abs(browser.textOf(QStringLiteral("power-1")).toDouble() - power) <
-                       1e-6;
-            },
-            10000);
-    };
-    ASSERT_TRUE(shows(readingOf(0.37))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    ASSERT_TRUE(showsPower(browser, readingOf(0.37)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
     meter.setLaserPower(0.52);
-    EXPECT_TRUE(shows(readingOf(0.52))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(showsPower(browser, readingOf(0.52)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
 
     serve->stop();
     EXPECT_EQ(browser.waitForText(QStringLiteral("feed-1"), QStringLiteral("reconnecting…")),
@@ -253,8 +264,41 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
 
     meter.setLaserPower(0.61);
     serve = std::make_unique<WebServe>(program, QStringLiteral("127.0.0.1:%1").arg(port));
-    EXPECT_TRUE(shows(readingOf(0.61))) << browser.textOf(QStringLiteral("power-1")).toStdString();
+    EXPECT_TRUE(showsPower(browser, readingOf(0.61)))
+        << browser.textOf(QStringLiteral("power-1")).toStdString();
     EXPECT_EQ(browser.textOf(QStringLiteral("feed-1")), QString());
+}
+
+// The token's link in a page of another site (a chat, a wiki): the browser sends no SameSite=Strict
+// cookie on a navigation another site began, redirects included.
+TEST(CliWebServe, ATokenLinkFollowedFromAnotherSitesPageOpensThePage) {
+    const QString executable = HeadlessChromium::executable();
+    if (executable.isEmpty()) {
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium): the link is not "
+                        "tried in a browser";
+    }
+    CliProgram program;
+    MeterSimulator meter{SimOptions::deterministic()};
+    meter.linkAs(program.portsDir().toStdString(), 1);
+    meter.setLaserPower(0.37);
+    const QString token = program.file(QStringLiteral("token"));
+    QFile file(token);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kToken);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(token).constData(), 0600), 0);
+    WebServe serve(program, QStringLiteral("127.0.0.1:0"), {QStringLiteral("--http-token"), token});
+
+    HeadlessChromium browser(executable);
+    browser.navigate(
+        QStringLiteral("data:text/html,<a id=link href='http://127.0.0.1:%1/?token=%2'>meter</a>")
+            .arg(serve.port())
+            .arg(QString::fromLatin1(kToken)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser.textOf(QStringLiteral("link")) == QStringLiteral("meter"); }, 10000));
+    browser.evaluate(QStringLiteral("document.getElementById('link').click()"));
+    EXPECT_TRUE(showsPower(browser, readingOf(0.37)))
+        << browser.evaluate(QStringLiteral("document.body.innerText")).toString().toStdString();
 }
 
 } // namespace

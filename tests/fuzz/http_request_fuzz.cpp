@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as what a client sent the web server: the head is read, waited for, or refused with a
-// reason; a head that is read holds only what its bounds allow, and its query's parameters read
-// back without the one taken out.
+// reason, alike whether the bytes come at once or in two parts; a head that is read holds only
+// what its bounds allow, names its host where HTTP/1.1 asks for it, and its query's parameters
+// read back without the one taken out.
 #include "http_request.h"
 
 #include <cstdint>
@@ -20,6 +21,14 @@ void check(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView received(data, static_cast<qsizetype>(size));
     const ParsedHttpHead head = parseHttpRequestHead(received);
+    // The first byte chooses where a slow client's bytes would have been cut in two.
+    const qsizetype cut = size == 0 ? 0 : static_cast<qsizetype>(data[0] % size);
+    HttpHeadReader reader;
+    ParsedHttpHead trickled = reader.read(received.first(cut));
+    if (trickled.status == HttpHeadStatus::Incomplete) {
+        trickled = reader.read(received);
+    }
+    check(trickled.status == head.status && trickled.problem == head.problem);
     switch (head.status) {
     case HttpHeadStatus::Incomplete:
         check(size <= static_cast<std::size_t>(kMaxRequestHeadBytes) && head.problem.empty());
@@ -34,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(head.problem.empty());
         check(request.headers.size() <= kMaxRequestHeaders);
         check(request.path.startsWith('/') && !request.method.isEmpty());
+        check(request.header("host").has_value() || request.version == "HTTP/1.0");
         for (const auto& [name, value] : request.headers) {
             check(!name.isEmpty() && name == name.toLower());
             check(!value.contains('\r') && !value.contains('\n'));

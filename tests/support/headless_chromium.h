@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -129,7 +130,18 @@ private:
         socket.write("GET /json/list HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
                      "\r\nConnection: close\r\n\r\n");
         QByteArray received;
-        while (socket.waitForReadyRead(5000)) {
+        // Read until the whole list has come: Chromium may keep the connection open.
+        const auto whole = [&received] {
+            const qsizetype headEnd = received.indexOf("\r\n\r\n");
+            static const QRegularExpression kLength(
+                QStringLiteral("\r\nContent-Length: *(\\d+)\r\n"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch length =
+                kLength.match(QString::fromLatin1(received.left(headEnd + 2)));
+            return headEnd >= 0 && length.hasMatch() &&
+                   received.size() - headEnd - 4 >= length.captured(1).toLongLong();
+        };
+        while (!whole() && socket.waitForReadyRead(5000)) {
             received += socket.readAll();
         }
         const QJsonArray targets =

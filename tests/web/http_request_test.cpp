@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reading a request's head: what browsers, curl and Prometheus send is read; a head that is odd,
-// too long or has too many headers is refused, and one still coming is waited for.
+// too long or has too many headers is refused, at once where the fault has come, and one still
+// coming is waited for, alike whether it comes whole or a byte at a time.
 #include "http_request.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@ namespace http_request_test {
 namespace {
 
 QByteArray headWithHeaders(int count) {
-    QByteArray head = "GET / HTTP/1.1\r\n";
-    for (int i = 0; i < count; ++i) {
+    QByteArray head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 1; i < count; ++i) {
         head += "X-Field-" + QByteArray::number(i) + ": " + QByteArray::number(i) + "\r\n";
     }
     return head + "\r\n";
@@ -23,6 +24,8 @@ TEST(HttpRequestHead, IsReadWaitedForOrRefused) {
     } cases[] = {
         {"GET / HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", HttpHeadStatus::Complete},
         {"HEAD /metrics HTTP/1.0\r\n\r\n", HttpHeadStatus::Complete},
+        {"GET / HTTP/1.1\r\n\r\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nX-Host: a\r\n\r\n", HttpHeadStatus::Malformed},
         {"GET / HTTP/1.1\r\nHost: a\r\n\r\nbody after the head", HttpHeadStatus::Complete},
         {"GET / HTTP/1.1\r\nHost: a\r\n", HttpHeadStatus::Incomplete},
         {"", HttpHeadStatus::Incomplete},
@@ -33,6 +36,12 @@ TEST(HttpRequestHead, IsReadWaitedForOrRefused) {
         {"G(T / HTTP/1.1\r\n\r\n", HttpHeadStatus::Malformed},
         {"GET /a b HTTP/1.1\r\n\r\n", HttpHeadStatus::Malformed},
         {"GET / HTTP/1.1\nHost: a\r\n\r\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\nHost: a\n\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nHost: a\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\rHost: a", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\r\nHost: a\r\r\n\r\n", HttpHeadStatus::Malformed},
+        {"GET / HTTP/1.1\r", HttpHeadStatus::Incomplete},
         {"GET / HTTP/1.1\r\nHost : a\r\n\r\n", HttpHeadStatus::Malformed},
         {"GET / HTTP/1.1\r\nHost: a\r\n folded\r\n\r\n", HttpHeadStatus::Malformed},
         {"GET / HTTP/1.1\r\nNo colon\r\n\r\n", HttpHeadStatus::Malformed},
@@ -50,6 +59,19 @@ TEST(HttpRequestHead, IsReadWaitedForOrRefused) {
         EXPECT_EQ(parsed.problem.empty(), each.status == HttpHeadStatus::Complete ||
                                               each.status == HttpHeadStatus::Incomplete)
             << parsed.problem;
+        // A byte at a time, as a slow client sends it: the first answer that is not "wait" is
+        // the one given for the whole.
+        HttpHeadReader reader;
+        ParsedHttpHead trickled;
+        for (qsizetype size = 1; size <= each.received.size(); ++size) {
+            trickled = reader.read(QByteArrayView(each.received).first(size));
+            if (trickled.status != HttpHeadStatus::Incomplete) {
+                break;
+            }
+        }
+        EXPECT_EQ(trickled.status, each.status) << each.received.left(80).toStdString();
+        EXPECT_EQ(trickled.problem, parsed.problem);
+        EXPECT_EQ(trickled.request.headers, parsed.request.headers);
     }
 }
 
@@ -60,6 +82,7 @@ TEST(HttpRequestHead, GivesTheMethodPathQueryAndHeadersAsSent) {
     ASSERT_EQ(parsed.status, HttpHeadStatus::Complete);
     const HttpRequest& request = parsed.request;
     EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.version, "HTTP/1.1");
     EXPECT_EQ(request.path, "/metrics");
     EXPECT_EQ(request.query, "token=a%2Bb&x=1");
     EXPECT_EQ(request.header("host"), QByteArray("127.0.0.1:9"));

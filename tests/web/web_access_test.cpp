@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The token beyond this machine: its file is taken only when no one else may read it and the
-// secret is long enough, the refusal never shows it, and a request shows it in one of the three
-// ways a client can.
+// The token beyond this machine: needed there alone, its file taken only when no one else may
+// read it and the secret is long enough, the refusal saying why and never showing it, and a
+// request showing it in one of the three ways a client can.
 #include "web_access.h"
 
 #include <QFile>
@@ -59,8 +59,50 @@ TEST_F(TokenFile, IsRefusedSayingWhyWithoutShowingTheSecret) {
             EXPECT_EQ(message.find(kToken.left(16).toStdString()), std::string::npos) << message;
         }
     }
-    EXPECT_THROW(readWebToken(m_folder.filePath(QStringLiteral("missing"))), WebTokenError);
-    EXPECT_THROW(readWebToken(m_folder.path()), WebTokenError);
+    const struct {
+        QString path;
+        const char* why;
+    } files[] = {
+        {m_folder.filePath(QStringLiteral("missing")), "missing: No such file or directory"},
+        {m_folder.path(), "is not a regular file"},
+    };
+    for (const auto& each : files) {
+        try {
+            readWebToken(each.path);
+            ADD_FAILURE() << "taken: " << each.path.toStdString();
+        } catch (const WebTokenError& error) {
+            EXPECT_NE(std::string(error.what()).find(each.why), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(TokenBeyondThisMachine, IsNeededWhereOtherMachinesCanReachTheServer) {
+    const struct {
+        QHostAddress address;
+        bool tokenGiven;
+        bool refused;
+    } cases[] = {
+        {QHostAddress(QStringLiteral("127.0.0.1")), false, false},
+        {QHostAddress(QStringLiteral("::1")), false, false},
+        {QHostAddress(QStringLiteral("0.0.0.0")), false, true},
+        {QHostAddress(QStringLiteral("::")), false, true},
+        {QHostAddress(QStringLiteral("192.168.1.20")), false, true},
+        {QHostAddress(QStringLiteral("0.0.0.0")), true, false},
+    };
+    for (const auto& each : cases) {
+        const QString address = each.address.toString();
+        try {
+            requireTokenBeyondThisMachine(each.address, each.tokenGiven,
+                                          QStringLiteral("--http-token FILE"));
+            EXPECT_FALSE(each.refused) << address.toStdString();
+        } catch (const WebTokenError& error) {
+            EXPECT_TRUE(each.refused) << address.toStdString();
+            EXPECT_EQ(error.Message(),
+                      address + QStringLiteral(" can be reached from other machines, so it needs a "
+                                               "token: --http-token FILE that only you may read, "
+                                               "holding a secret of at least 32 characters."));
+        }
+    }
 }
 
 TEST(SameSecret, HoldsForTheSameBytesAlone) {
@@ -74,7 +116,7 @@ TEST(SameSecret, HoldsForTheSameBytesAlone) {
 }
 
 HttpRequest request(const QByteArray& head) {
-    const ParsedHttpHead parsed = parseHttpRequestHead(head + "\r\n");
+    const ParsedHttpHead parsed = parseHttpRequestHead(head + "Host: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(parsed.status, HttpHeadStatus::Complete) << head.toStdString();
     return parsed.request;
 }
@@ -87,6 +129,9 @@ TEST(WebAccess, AsksForTheTokenInOneOfThreeWays) {
         {"GET / HTTP/1.1\r\n", WebAccessVerdict::Refused},
         {"GET / HTTP/1.1\r\nAuthorization: Bearer " + kToken + "\r\n", WebAccessVerdict::Allowed},
         {"GET / HTTP/1.1\r\nAuthorization: Bearer " + kToken + "x\r\n", WebAccessVerdict::Refused},
+        {"GET / HTTP/1.1\r\nAuthorization: bearer " + kToken + "\r\n", WebAccessVerdict::Allowed},
+        {"GET / HTTP/1.1\r\nAuthorization: BEARER " + kToken + "\r\n", WebAccessVerdict::Allowed},
+        {"GET / HTTP/1.1\r\nAuthorization: Bearer" + kToken + "\r\n", WebAccessVerdict::Refused},
         {"GET / HTTP/1.1\r\nAuthorization: Basic " + kToken + "\r\n", WebAccessVerdict::Refused},
         {"GET / HTTP/1.1\r\nCookie: a=b; laserpower_token=" + kToken + "; c=d\r\n",
          WebAccessVerdict::Allowed},

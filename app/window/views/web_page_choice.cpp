@@ -19,14 +19,9 @@ WebServing webServingOf(const WebPageChoice& choice) {
                                            "::1 or 0.0.0.0.")
                                 .arg(choice.address));
     }
+    requireTokenBeyondThisMachine(where->address, !choice.tokenFile.isEmpty(),
+                                  QStringLiteral("a token file"));
     if (choice.tokenFile.isEmpty()) {
-        if (!staysOnThisMachine(where->address)) {
-            throw WebServeError(
-                QStringLiteral("%1 can be reached from other machines, so the page needs a token "
-                               "file: a secret of at least %2 characters that only you may read.")
-                    .arg(where->address.toString())
-                    .arg(kMinWebTokenChars));
-        }
         return {*where, std::nullopt};
     }
     return {*where, readWebToken(choice.tokenFile)};
