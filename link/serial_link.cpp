@@ -54,6 +54,7 @@ SerialLink::SerialLink() {
 
 void SerialLink::adopt(std::unique_ptr<QSerialPort> port) {
     m_port = std::move(port);
+    m_bytesWritten = 0;
     QSerialPort* const adopted = m_port.get();
     // A device can also fail while no call of ours is waiting on it, when the event loop's
     // notifier finds the line hung up.
@@ -132,6 +133,7 @@ PortAccess SerialLink::openPort(QSerialPort& port, const QString& devicePath) {
 
 PortAccess SerialLink::open(const QString& devicePath) {
     dropBackgroundOpen();
+    m_bytesWritten = 0;
     return openPort(*m_port, devicePath);
 }
 

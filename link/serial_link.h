@@ -59,8 +59,8 @@ public:
 
     // Writes the bytes as they are, giving up after their lineTimeout.
     void write(std::string_view bytes);
-    // Every byte handed to the line since the link was made, so that whoever stands at the other
-    // end can tell when it has them all.
+    // Every byte handed to the line since the port was last opened, so that whoever stands at
+    // the other end can tell when it has them all.
     std::uint64_t bytesWritten() const { return m_bytesWritten; }
 
     // One reply, complete as soon as 13 bytes are in, or 50 ms after the last byte, and at the

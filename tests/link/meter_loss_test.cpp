@@ -87,25 +87,26 @@ TEST_F(MeterLoss, AnAdapterThatReturnsUnderAnotherDeviceNameIsFoundByItsIdentity
         {QString::fromStdString(adapter->devicePath()), QStringLiteral("usb-0403:6001-A1")}};
     MeterSession listed(clock, PortMap::fromDevices([&] { return devices; }), *this);
     ASSERT_EQ(listed.open(1).access.result, PortAccess::Result::Free);
-    const auto tickListed = [&](std::chrono::milliseconds duration) {
+    const auto tickListed = [&](std::chrono::milliseconds duration,
+                                const MeterSimulator& answering) {
         for (auto passed = 0ms; passed < duration; passed += 200ms) {
             clock.advance(200ms);
             listed.tick();
-            completeReadOf(listed.port(), *adapter);
+            completeReadOf(listed.port(), answering);
         }
     };
-    tickListed(1s);
+    tickListed(1s, *adapter);
     ASSERT_TRUE(adapter->commands().size() >= 2);
 
     adapter->setFault(SimFault::HangUp);
     devices.clear();
-    tickListed(2s);
+    tickListed(2s, *adapter);
     EXPECT_NE(listed.linkState(), MeterSession::LinkState::Answering);
 
     MeterSimulator returned(SimOptions::deterministic());
     devices = {{QString::fromStdString(other.devicePath()), QStringLiteral("usb-067b:2303-B7")},
                {QString::fromStdString(returned.devicePath()), QStringLiteral("usb-0403:6001-A1")}};
-    tickListed(2s);
+    tickListed(2s, returned);
     EXPECT_EQ(listed.linkState(), MeterSession::LinkState::Answering);
     ASSERT_FALSE(returned.commands().empty());
     EXPECT_EQ(returned.commands().front(), "?ST%");
