@@ -2,6 +2,7 @@
 // The rows of a run or a watch as CSV.
 #include "csv_row.h"
 
+#include "c_format.h"
 #include "clock.h"
 #include "csv_columns.h"
 #include "iso_time.h"
@@ -32,6 +33,14 @@ char* putElapsedSeconds(char* out, char* limit, double seconds) {
 std::string shortestNumber(double value) {
     std::array<char, kCsvRowMaxLength> text{};
     return {text.data(), putShortestNumber(text.data(), text.data() + text.size(), value)};
+}
+
+bool isWholeNumber(double value) {
+    return std::abs(value) < 1e15 && value == std::floor(value);
+}
+
+std::string exactNumber(double value) {
+    return isWholeNumber(value) ? cFormat("%.0f", value) : shortestNumber(value);
 }
 
 std::string elapsedSeconds(double seconds) {

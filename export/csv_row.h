@@ -26,6 +26,10 @@ constexpr std::size_t csvRowRoom(std::size_t cells) {
 // The shortest text that reads back as exactly `value` ("12.345", "0.1", "1e-07", "200"), in
 // the C locale whatever the process's locale is.
 std::string shortestNumber(double value);
+// A whole number small enough to be written out digit by digit.
+bool isWholeNumber(double value);
+// Every digit, a whole number written out whole: 100000 points, not 1e+05.
+std::string exactNumber(double value);
 
 // Seconds with three decimals, "1.200", rounded to the nearest millisecond.
 std::string elapsedSeconds(double seconds);

@@ -5,7 +5,7 @@
 #include "c_format.h"
 #include "csv_row.h"
 #include "iso_time.h"
-#include "json_text.h"
+#include "json_line.h"
 
 #include <cmath>
 
@@ -24,17 +24,6 @@ std::string influxTagValue(std::string_view value) {
         escaped += character;
     }
     return escaped;
-}
-
-// A JSON number: the shortest exact form, which JSON reads as it is (no NaN or infinity reaches
-// here: the session accepts only readings inside the validity window, and a ratio with no number
-// is null).
-std::string jsonNumber(double value) {
-    return shortestNumber(value);
-}
-
-std::string jsonNumberOrNull(const std::optional<double>& value) {
-    return value ? jsonNumber(*value) : "null";
 }
 
 // A CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a line end.
@@ -75,13 +64,15 @@ std::string textLine(const ReadingLine& reading) {
 }
 
 std::string jsonLine(const ReadingLine& reading) {
-    const std::string port =
-        reading.port.empty() ? std::string() : ",\"port\":" + jsonString(reading.port);
-    // The unit symbols are plain ASCII letters: nothing to escape.
-    return "{\"time\":\"" + isoTimeWithOffset(reading.moment) +
-           "\",\"elapsed_s\":" + jsonNumber(std::round(reading.elapsedSec * 1000.0) / 1000.0) +
-           port + ",\"power\":" + jsonNumber(reading.power) + ",\"unit\":\"" +
-           std::string(reading.unitSymbol) + "\"}";
+    JsonLine line("time", isoTimeWithOffset(reading.moment));
+    line.number("elapsed_s", std::round(reading.elapsedSec * 1000.0) / 1000.0);
+    if (!reading.port.empty()) {
+        line.text("port", reading.port);
+    }
+    return line.number("power", reading.power)
+        .text("unit", reading.unitSymbol)
+        .object()
+        .toStdString();
 }
 
 std::string influxLine(const ReadingLine& reading, std::string_view port) {
@@ -110,10 +101,12 @@ std::string textRatioLine(const RatioLine& ratio) {
 }
 
 std::string jsonRatioLine(const RatioLine& ratio) {
-    return "{\"time\":\"" + isoTimeWithOffset(ratio.moment) +
-           "\",\"ratio\":" + jsonString(ratio.name) +
-           ",\"percent\":" + jsonNumberOrNull(ratio.percent) +
-           ",\"db\":" + jsonNumberOrNull(ratio.decibels) + '}';
+    return JsonLine("time", isoTimeWithOffset(ratio.moment))
+        .text("ratio", ratio.name)
+        .number("percent", ratio.percent)
+        .number("db", ratio.decibels)
+        .object()
+        .toStdString();
 }
 
 std::optional<std::string> influxRatioLine(const RatioLine& ratio) {

@@ -2,6 +2,8 @@
 // The lines of a run's analysis in each format.
 #include "cli_analysis_lines.h"
 
+#include "json_line.h"
+
 #include <algorithm>
 
 namespace {
@@ -69,15 +71,17 @@ std::vector<std::string> csvLines(const RunAnalysis& analysis) {
     return lines;
 }
 
+// A string, or every digit of the number; null where the figure has no meaning.
 std::string jsonObject(const std::vector<RunFigure>& figures) {
-    std::string object;
+    JsonLine object;
     for (const RunFigure& figure : figures) {
-        object += object.empty() ? "{\"" : ",\"";
-        object += figure.key;
-        object += "\":";
-        object += jsonFigure(figure);
+        if (figure.kind == FigureKind::Text) {
+            object.textOrNull(figure.key, figure.text);
+        } else {
+            object.exactNumber(figure.key, figure.value);
+        }
     }
-    return object + '}';
+    return object.object().toStdString();
 }
 
 std::vector<std::string> jsonLines(const RunAnalysis& analysis) {

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
-// A run's figures by their keys, for people and for JSON.
+// A run's figures by their keys, for people.
 #include "cli_figures.h"
 
 #include "c_format.h"
-#include "json_text.h"
 #include "statistics_texts.h"
-
-#include <cmath>
 
 namespace {
 
@@ -44,12 +41,4 @@ std::string figureForPeople(const RunFigure& figure, std::optional<PowerUnit> un
         break;
     }
     return cFormat("%.4g", value);
-}
-
-std::string jsonFigure(const RunFigure& figure) {
-    if (figure.kind == FigureKind::Text) {
-        return figure.text ? jsonString(*figure.text) : "null";
-    }
-    // JSON has no infinity: a figure that overflowed has no meaning either.
-    return figure.value && std::isfinite(*figure.value) ? exactNumber(*figure.value) : "null";
 }

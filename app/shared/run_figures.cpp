@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "run_figures.h"
 
-#include "c_format.h"
-#include "csv_row.h"
-
-#include <cmath>
-
 std::vector<RunFigure> runFigures(const RunStatistics& statistics,
                                   std::optional<std::int64_t> missedPoints, ChannelKind kind) {
     const auto count = [](std::optional<std::int64_t> value) {
@@ -23,14 +18,6 @@ std::vector<RunFigure> runFigures(const RunStatistics& statistics,
         {"peak_to_peak_pct", FigureKind::Percent, statistics.peakToPeakPct(), {}},
         {"drift_pct_per_h", FigureKind::Drift, statistics.driftPctPerHour(), {}},
     };
-}
-
-bool isWholeNumber(double value) {
-    return std::abs(value) < 1e15 && value == std::floor(value);
-}
-
-std::string exactNumber(double value) {
-    return isWholeNumber(value) ? cFormat("%.0f", value) : shortestNumber(value);
 }
 
 std::string exactFigure(const RunFigure& figure) {

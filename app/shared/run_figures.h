@@ -4,6 +4,7 @@
 #pragma once
 
 #include "csv_columns.h"
+#include "csv_row.h"
 #include "run_statistics.h"
 
 #include <cstdint>
@@ -40,9 +41,5 @@ inline const std::string kFigureNotAvailable = "n/a";
 std::vector<RunFigure> runFigures(const RunStatistics& statistics,
                                   std::optional<std::int64_t> missedPoints, ChannelKind kind);
 
-// A whole number small enough to be written out digit by digit.
-bool isWholeNumber(double value);
-// Every digit, a whole number written out whole: 100000 points, not 1e+05.
-std::string exactNumber(double value);
 // The text or the shortest number that reads back as the figure exactly, or "n/a".
 std::string exactFigure(const RunFigure& figure);

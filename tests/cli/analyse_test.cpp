@@ -2,6 +2,7 @@
 // laserpower analyse: a saved run's figures and Allan deviation from a run recorded against the
 // simulated meter and from small files with known answers, in its three formats, and the files
 // it refuses.
+#include "cli_analysis_lines.h"
 #include "cli_program.h"
 #include "meter_simulator.h"
 
@@ -252,6 +253,23 @@ TEST(CliAnalyse, WritesCountsAndWholeSecondsOutWholeHoweverLarge) {
     const CliResult people = program.run({QStringLiteral("analyse"), path});
     EXPECT_TRUE(people.out.contains("\npoints: 100000\n")) << text(people.out);
     EXPECT_TRUE(people.out.contains("\n32768 s ")) << text(people.out);
+}
+
+// A file's name is any bytes the system allows, and a figure may overflow: the JSON lines stay
+// JSON.
+TEST(CliAnalyse, WritesJsonLinesAReaderTakesWhateverTheFileIsNamedAndHowLargeItsFigures) {
+    const RunAnalysis analysis{{},
+                               PowerUnit::Milliwatt,
+                               {{"file", FigureKind::Text, std::nullopt, "run\xFF.csv"},
+                                {"started", FigureKind::Text, std::nullopt, std::nullopt},
+                                {"points", FigureKind::Count, 5.0, std::nullopt},
+                                {"drift_pct_per_h", FigureKind::Drift, HUGE_VAL, std::nullopt}},
+                               {}};
+    const std::vector<std::string> lines = analysisLines({analysis}, OutputFormat::Jsonl);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines.front(), "{\"file\":\"run\xEF\xBF\xBD.csv\",\"started\":null,\"points\":5,"
+                             "\"drift_pct_per_h\":null}");
+    jsonObjects(QByteArray::fromStdString(lines.front()));
 }
 
 TEST(CliAnalyse, LeavesOutAndTellsTheLastLineOfAJournalACrashCutShort) {

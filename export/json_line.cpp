@@ -5,6 +5,7 @@
 #include "csv_row.h"
 
 #include <QString>
+#include <QStringDecoder>
 #include <cmath>
 
 namespace {
@@ -14,13 +15,15 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 } // namespace
 
 JsonLine::JsonLine(std::string_view key, std::string_view name) {
-    m_line += '{';
     text(key, name);
 }
 
 JsonLine& JsonLine::text(std::string_view key, std::string_view utf8) {
-    // Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader.
-    putText(key, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    // Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader; the rest,
+    // a byte order mark at the start too, stays as it was given.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    putText(key, decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))));
     return *this;
 }
 
@@ -56,6 +59,16 @@ JsonLine& JsonLine::number(std::string_view key, const std::optional<double>& va
     return number(key, value.value_or(std::nan("")));
 }
 
+JsonLine& JsonLine::exactNumber(std::string_view key, const std::optional<double>& value) {
+    if (value && std::isfinite(*value)) {
+        putKey(key);
+        m_line += QByteArray::fromStdString(::exactNumber(*value));
+        return *this;
+    }
+    putNull(key);
+    return *this;
+}
+
 JsonLine& JsonLine::integer(std::string_view key, std::int64_t value) {
     putKey(key);
     m_line += QByteArray::number(static_cast<qlonglong>(value));
@@ -77,6 +90,10 @@ JsonLine& JsonLine::numberRows(std::string_view key, std::span<const double> val
     }
     m_line += values.empty() ? "]" : "]]";
     return *this;
+}
+
+QByteArray JsonLine::object() const {
+    return m_line + '}';
 }
 
 QByteArray JsonLine::line() const {
