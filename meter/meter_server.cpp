@@ -316,19 +316,7 @@ void MeterServer::forget(std::uint64_t id) {
 }
 
 HelloEvent MeterServer::hello() const {
-    const std::optional<MeterProcedure> procedure = m_meter.procedureUnderWay();
-    return {.version = kMeterProtocolVersion,
-            .holder = m_meter.requesterName(),
-            .port = m_meter.portName(),
-            .device = m_meter.device().devicePath.toStdString(),
-            .identity = m_meter.device().identity.toStdString(),
-            .unit = m_meter.unit(),
-            .link = m_meter.linkState(),
-            .gain = m_meter.gainAsRead(),
-            .zeroOffset = m_meter.zeroOffsetAsRead(),
-            .tickInterval = m_meter.tickInterval(),
-            .procedure = procedure,
-            .procedureStartedBy = procedure ? m_meter.startedBy(*procedure) : std::string()};
+    return m_meter.hello();
 }
 
 // A failure concerns only the program that asked; no client goes by the holder's name, whose own

@@ -241,21 +241,7 @@ std::optional<QString> PortMeter::servedAt() const {
 }
 
 HelloEvent PortMeter::hello() {
-    if (m_server) {
-        return m_server->hello();
-    }
-    if (m_shared) {
-        return m_shared->hello();
-    }
-    HelloEvent hello;
-    hello.holder = holderName();
-    hello.port = portName();
-    hello.unit = unit();
-    hello.link = linkState();
-    hello.gain = gainAsRead();
-    hello.zeroOffset = zeroOffsetAsRead();
-    hello.tickInterval = tickInterval();
-    return hello;
+    return m_shared ? m_shared->hello() : m_serial.hello();
 }
 
 std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, std::string requesterName,

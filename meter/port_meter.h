@@ -33,7 +33,8 @@ public:
     bool isShared() const override { return m_shared != nullptr; }
     std::string holderName() const override;
     std::optional<QString> servedAt() const override;
-    // The server's own while held here; as the joined meter stands while joined.
+    // The held meter's as its server tells it, served or not; as the joined meter stands while
+    // joined.
     HelloEvent hello() override;
     // The meter held here, its server, and the joined one; each only while it is the one in use.
     SerialMeter* held() { return m_shared ? nullptr : &m_serial; }

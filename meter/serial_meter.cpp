@@ -191,6 +191,22 @@ const std::string& SerialMeter::startedBy(MeterProcedure procedure) const {
     return m_startedBy[indexOf(procedure)];
 }
 
+HelloEvent SerialMeter::hello() const {
+    const std::optional<MeterProcedure> procedure = procedureUnderWay();
+    return {.version = kMeterProtocolVersion,
+            .holder = requesterName(),
+            .port = portName(),
+            .device = device().devicePath.toStdString(),
+            .identity = device().identity.toStdString(),
+            .unit = unit(),
+            .link = linkState(),
+            .gain = gainAsRead(),
+            .zeroOffset = zeroOffsetAsRead(),
+            .tickInterval = tickInterval(),
+            .procedure = procedure,
+            .procedureStartedBy = procedure ? startedBy(*procedure) : std::string()};
+}
+
 std::string SerialMeter::portName() const {
     return "COM" + std::to_string(m_session.portNumber());
 }

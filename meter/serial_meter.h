@@ -70,6 +70,9 @@ public:
     // The procedure under way and the program that asked for it.
     std::optional<MeterProcedure> procedureUnderWay() const;
     const std::string& startedBy(MeterProcedure procedure) const;
+    // The meter's state as it is now, as a program that joins is told it first, and as the web
+    // page shows the meter held here.
+    HelloEvent hello() const;
 
     // The dialogue itself, for tests that complete its reads and look at its stages.
     MeterSession& session() { return m_session; }

@@ -298,6 +298,25 @@ TEST_F(HeldMeter, AJoinedProgramDescribesTheMeterAsItsHolderDoes) {
     EXPECT_EQ(described.device, holders.device);
 }
 
+// The web page shows the meter held here by its hello whether or not other programs may join it:
+// held but not shared, it names its holder and device as a served one does.
+TEST_F(HeldMeter, AMeterHeldButNotSharedDescribesItselfAsAServedOneDoes) {
+    MeterSimulator second{SimOptions::deterministic()};
+    second.linkAs(portsDir.path().toStdString(), 2);
+    // The sockets' folder open to other users: nothing more is served from it.
+    ASSERT_TRUE(QFile::setPermissions(runtimeDir.path() + QStringLiteral("/laserpower"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther));
+    PortMeter program(clock, PortMap::fromDirectory(portsDir.path()), kWindow);
+    ASSERT_EQ(program.open(2).access.result, PortAccess::Result::Free);
+    ASSERT_EQ(program.server(), nullptr);
+    const HelloEvent hello = program.hello();
+    EXPECT_EQ(hello.holder, kWindow);
+    EXPECT_EQ(hello.port, "COM2");
+    EXPECT_EQ(hello.device, second.devicePath());
+    EXPECT_EQ(hello.tickInterval, program.tickInterval());
+}
+
 // Two programs joined; the holder ends. The first to tick holds the meter, the other joins it, and
 // each is told who ended and who holds the meter now.
 TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterNow) {
