@@ -4,10 +4,15 @@
 
 #include "port_names.h"
 
+QString dialoutAdvice() {
+    return QStringLiteral(
+        "Add yourself to the dialout group (sudo usermod -aG dialout $USER), then log out and in "
+        "again");
+}
+
 QString permissionAdvice(const QStringList& devicePaths) {
-    return QStringLiteral("You may not use the serial device %1. Add yourself to the dialout group "
-                          "(sudo usermod -aG dialout $USER), then log out and in again")
-        .arg(devicePaths.join(QStringLiteral(", ")));
+    return QStringLiteral("You may not use the serial device %1. %2")
+        .arg(devicePaths.join(QStringLiteral(", ")), dialoutAdvice());
 }
 
 QString staleLockAdvice(const QString& devicePath, const QString& lockFile) {

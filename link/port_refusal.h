@@ -10,7 +10,11 @@
 #include <optional>
 #include <vector>
 
-// Devices the user may not open: joining the dialout group and logging in again fixes it.
+// What lets this user open serial devices, in the same words wherever a refused device is told:
+// "Add yourself to the dialout group (sudo usermod -aG dialout $USER), then log out and in again".
+QString dialoutAdvice();
+
+// Devices the user may not open, with dialoutAdvice().
 QString permissionAdvice(const QStringList& devicePaths);
 
 // A lock file that a program left when it ended, in a folder where this user may not remove it.

@@ -5,29 +5,13 @@
 #include "cli_options.h"
 #include "port_listing.h"
 #include "port_names.h"
+#include "port_refusal.h"
 
 #include <QFileInfo>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-std::string stateText(const PortAccess& access) {
-    switch (access.result) {
-    case PortAccess::Result::Free:
-        return "free";
-    case PortAccess::Result::Busy:
-        return access.holder.isEmpty() ? "busy" : "busy (" + access.holder.toStdString() + ")";
-    case PortAccess::Result::StaleLock:
-        return "busy (lock file " + access.lockFile.toStdString() + " left by an ended program)";
-    case PortAccess::Result::PermissionDenied:
-        return "not permitted (join the dialout group: sudo usermod -aG dialout $USER, then log "
-               "in again)";
-    case PortAccess::Result::Unavailable:
-        break;
-    }
-    return "unavailable";
-}
 
 // "shared (laserpower watch, process 4242)" for "laserpower watch (process 4242)".
 std::string sharedText(std::string holder) {
@@ -50,13 +34,29 @@ std::string portLines(const std::vector<ListedPort>& listed) {
             '\t' +
             (port.sharedBy
                  ? sharedText(port.sharedBy->name) + '\t' + port.sharedBy->socketPath.toStdString()
-                 : stateText(port.access)) +
+                 : portStateText(port.access)) +
             '\n';
     }
     return lines;
 }
 
 } // namespace
+
+std::string portStateText(const PortAccess& access) {
+    switch (access.result) {
+    case PortAccess::Result::Free:
+        return "free";
+    case PortAccess::Result::Busy:
+        return access.holder.isEmpty() ? "busy" : "busy (" + access.holder.toStdString() + ")";
+    case PortAccess::Result::StaleLock:
+        return "busy (lock file " + access.lockFile.toStdString() + " left by an ended program)";
+    case PortAccess::Result::PermissionDenied:
+        return "not permitted. " + dialoutAdvice().toStdString();
+    case PortAccess::Result::Unavailable:
+        break;
+    }
+    return "unavailable";
+}
 
 PortChoice choosePort(const std::optional<std::string>& named) {
     PortChoice choice{PortMap::fromEnvironment(), 1, {}};

@@ -3,6 +3,7 @@
 // free port; and the ports subcommand's list.
 #pragma once
 
+#include "port_access.h"
 #include "port_map.h"
 
 #include <optional>
@@ -22,6 +23,10 @@ PortChoice choosePort(const std::optional<std::string>& named);
 
 // "COM3" for COM3 in any case, as the program names the ports it numbers; a path as it is.
 std::string portNameAsGiven(const std::string& named);
+
+// A port's state as `laserpower ports` lists it: "free", "busy (minicom (process 42))", or for a
+// device this user may not open "not permitted." and what lets the user open it.
+std::string portStateText(const PortAccess& access);
 
 // `laserpower ports`: a line per port with a device, tab-separated: name, device, stable name
 // or "-", state, and for a shared port the path of its holder's socket. Returns the exit code.
