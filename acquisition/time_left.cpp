@@ -1,37 +1,53 @@
 // SPDX-License-Identifier: MIT
-// The time a run still needs, as a whole number with its unit label.
+// The time a run still needs, as a whole number and its unit.
 #include "time_left.h"
 
 #include "reading_rate.h"
 #include "run_settings.h"
 
-namespace {
-
-constexpr std::string_view kSecondsLabel = "Snd ";
-constexpr std::string_view kMinutesLabel = "Min ";
-constexpr std::string_view kHoursLabel = "Hrs ";
-
-} // namespace
-
 TimeLeft timeLeft(std::int32_t pointsLeft, std::uint16_t intervalSec) {
     const std::int64_t seconds = intervalSec == 0 ? secondsOfPointsAtEveryReading(pointsLeft)
                                                   : std::int64_t{pointsLeft} * intervalSec;
     if (seconds >= 3600) {
-        return {seconds / 3600, kHoursLabel};
+        return {seconds / 3600, TimeUnit::Hours};
     }
     if (seconds >= 60) {
-        return {seconds / 60, kMinutesLabel};
+        return {seconds / 60, TimeUnit::Minutes};
     }
-    return {seconds, kSecondsLabel};
+    return {seconds, TimeUnit::Seconds};
+}
+
+std::string_view timeUnitLabel(TimeUnit unit) {
+    switch (unit) {
+    case TimeUnit::Seconds:
+        return "Snd ";
+    case TimeUnit::Minutes:
+        return "Min ";
+    case TimeUnit::Hours:
+        break;
+    }
+    return "Hrs ";
 }
 
 std::string_view timeUnitLabel(int unitIndex) {
     switch (unitIndex) {
     case kSecondsUnit:
-        return kSecondsLabel;
+        return timeUnitLabel(TimeUnit::Seconds);
     case kMinutesUnit:
-        return kMinutesLabel;
+        return timeUnitLabel(TimeUnit::Minutes);
     default:
-        return kHoursLabel;
+        return timeUnitLabel(TimeUnit::Hours);
     }
+}
+
+const char* timeUnitSymbol(TimeUnit unit) {
+    switch (unit) {
+    case TimeUnit::Seconds:
+        return "s";
+    case TimeUnit::Minutes:
+        return "min";
+    case TimeUnit::Hours:
+        break;
+    }
+    return "h";
 }

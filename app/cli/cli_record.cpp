@@ -70,14 +70,6 @@ PreparedOutput prepareOutput(const std::string& path, bool force) {
     return {fd, true};
 }
 
-// "s", "min" or "h" for the window's time-left labels.
-const char* timeUnitSymbol(std::string_view windowLabel) {
-    if (windowLabel.starts_with("Hrs")) {
-        return "h";
-    }
-    return windowLabel.starts_with("Min") ? "min" : "s";
-}
-
 const char* linkText(MeterLinkState state) {
     switch (state) {
     case MeterLinkState::Answering:
@@ -298,8 +290,8 @@ private:
         }
         std::fprintf(stderr, "\rpoints %lld/%d, %lld %s left, last %s, meter %s\033[K",
                      static_cast<long long>(points.count()), m_options.totalPoints,
-                     static_cast<long long>(left.amount), timeUnitSymbol(left.unitLabel),
-                     last.c_str(), meters.c_str());
+                     static_cast<long long>(left.amount), timeUnitSymbol(left.unit), last.c_str(),
+                     meters.c_str());
         std::fflush(stderr);
     }
 

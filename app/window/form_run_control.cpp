@@ -107,5 +107,5 @@ void TForm1::showStatistics() {
 void TForm1::showTimeLeft() {
     const TimeLeft left = timeLeft(Recorder.pointsLeft(), IntervalSec);
     Edit8->setText(QString::number(left.amount));
-    Label4->setCaption(latin1Text(left.unitLabel));
+    Label4->setCaption(latin1Text(timeUnitLabel(left.unit)));
 }

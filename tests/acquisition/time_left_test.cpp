@@ -38,7 +38,25 @@ TEST(TimeLeft, ShowsTheLargestUnitThatReachesOne) {
     for (const Case& c : cases) {
         const TimeLeft left = timeLeft(c.pointsLeft, c.intervalSec);
         EXPECT_EQ(left.amount, c.amount) << c.pointsLeft << " points at " << c.intervalSec;
-        EXPECT_EQ(left.unitLabel, c.unitLabel) << c.pointsLeft << " points at " << c.intervalSec;
+        EXPECT_EQ(timeUnitLabel(left.unit), c.unitLabel)
+            << c.pointsLeft << " points at " << c.intervalSec;
+    }
+}
+
+// The window labels a time and the command line gives its symbol from the same unit.
+TEST(TimeLeft, EachUnitHasTheWindowsLabelAndTheCommandLinesSymbol) {
+    const struct {
+        TimeUnit unit;
+        std::string_view label;
+        std::string_view symbol;
+    } cases[] = {
+        {TimeUnit::Seconds, "Snd ", "s"},
+        {TimeUnit::Minutes, "Min ", "min"},
+        {TimeUnit::Hours, "Hrs ", "h"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(timeUnitLabel(c.unit), c.label);
+        EXPECT_EQ(timeUnitSymbol(c.unit), c.symbol);
     }
 }
 
