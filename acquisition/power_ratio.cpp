@@ -48,10 +48,6 @@ std::string ratioName(const RatioChoice& choice) {
     return choice.numerator + "/" + choice.denominator;
 }
 
-std::string ratioColumnName(const RatioChoice& choice) {
-    return "ratio_" + choice.numerator + "_" + choice.denominator + "_pct";
-}
-
 std::optional<RatioChoice> parseRatioName(std::string_view text) {
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos || slash == 0 || slash + 1 == text.size() ||

@@ -44,8 +44,6 @@ struct RatioChoice {
 
 // "COM3/COM1", as the ratio is named on the command line and in a jsonl line.
 std::string ratioName(const RatioChoice& choice);
-// "ratio_COM3_COM1_pct", the ratio's column in a CSV file.
-std::string ratioColumnName(const RatioChoice& choice);
 // "COM3/COM1" read back: nothing unless it is two names, neither empty, around one '/'. Ports are
 // named as this program numbers them, so a device path has no place here.
 std::optional<RatioChoice> parseRatioName(std::string_view text);

@@ -20,6 +20,23 @@ std::string powerColumnName(std::string_view port, std::string_view unitSymbol) 
     return std::string(kPowerPrefix) + std::string(port) + '_' + std::string(unitSymbol);
 }
 
+std::string ratioColumnName(std::string_view numeratorPort, std::string_view denominatorPort) {
+    return std::string(kRatioPrefix) + std::string(numeratorPort) + '_' +
+           std::string(denominatorPort) + std::string(kRatioSuffix);
+}
+
+std::optional<std::pair<std::string, std::string>>
+ratioColumnPorts(std::string_view column, std::span<const std::string> meterPorts) {
+    for (const std::string& numerator : meterPorts) {
+        for (const std::string& denominator : meterPorts) {
+            if (ratioColumnName(numerator, denominator) == column) {
+                return std::pair(numerator, denominator);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::string csvColumnRow(std::span<const std::string> columns) {
     std::string row(kTimeColumns);
     for (const std::string& column : columns) {

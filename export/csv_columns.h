@@ -11,11 +11,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // "power_mW": the column of a run of one meter.
 std::string powerColumnName(std::string_view unitSymbol);
 // "power_COM1_mW": a meter's column among several, named by its port.
 std::string powerColumnName(std::string_view port, std::string_view unitSymbol);
+
+// "ratio_COM3_COM1_pct": the ratio of two meters' powers, in percent.
+std::string ratioColumnName(std::string_view numeratorPort, std::string_view denominatorPort);
+// The ports of the ratio whose column this is, numerator first, among the ports of the run's
+// meters (a port's name may hold '_', so only the meters tell where one ends); nothing when no
+// pair of them makes the column.
+std::optional<std::pair<std::string, std::string>>
+ratioColumnPorts(std::string_view column, std::span<const std::string> meterPorts);
 
 // "time,elapsed_s,power_COM1_mW,ratio_COM3_COM1_pct"; no line end.
 std::string csvColumnRow(std::span<const std::string> columns);

@@ -7,24 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The ratio of two of the meters whose column this is.
-std::optional<RatioChoice> ratioOfColumn(const std::vector<BenchMeter>& meters,
-                                         const std::string& column) {
-    for (const BenchMeter& numerator : meters) {
-        for (const BenchMeter& denominator : meters) {
-            const RatioChoice choice{numerator.port, denominator.port};
-            if (ratioColumnName(choice) == column) {
-                return choice;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 std::optional<RunChannels> openedRunChannels(const SavedRun& run) {
     if (run.channels.size() == 1) {
         return RunChannels{};
@@ -36,10 +18,15 @@ std::optional<RunChannels> openedRunChannels(const SavedRun& run) {
             return std::nullopt;
         }
         if (channel.kind == ChannelKind::Ratio) {
-            channels.ratio = ratioOfColumn(channels.meters, channel.column);
-            if (!channels.ratio) {
+            std::vector<std::string> ports;
+            for (const BenchMeter& meter : channels.meters) {
+                ports.push_back(meter.port);
+            }
+            const auto ratio = ratioColumnPorts(channel.column, ports);
+            if (!ratio) {
                 return std::nullopt;
             }
+            channels.ratio = RatioChoice{ratio->first, ratio->second};
         } else if (channel.unit) {
             channels.meters.push_back({channel.portName.toStdString(), *channel.unit});
         } else {

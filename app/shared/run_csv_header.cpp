@@ -36,7 +36,7 @@ std::vector<std::string> runColumnNames(const RunBench& bench) {
         columns.push_back(powerColumnName(meter.portName, unitSymbol(meter.unit)));
     }
     if (bench.ratio) {
-        columns.push_back(ratioColumnName(*bench.ratio));
+        columns.push_back(ratioColumnName(bench.ratio->numerator, bench.ratio->denominator));
     }
     return columns;
 }

@@ -79,7 +79,6 @@ TEST(PowerRatio, DecibelsOnlyForAPositiveFraction) {
 TEST(RatioName, ReadsBackWhatItWritesAndRefusesTheRest) {
     const RatioChoice choice{"COM3", "COM1"};
     EXPECT_EQ(ratioName(choice), "COM3/COM1");
-    EXPECT_EQ(ratioColumnName(choice), "ratio_COM3_COM1_pct");
     EXPECT_EQ(parseRatioName("COM3/COM1"), choice);
     for (const char* bad : {"", "COM3", "/COM1", "COM3/", "/", "COM3//COM1", "a/b/c"}) {
         EXPECT_FALSE(parseRatioName(bad)) << bad;
