@@ -206,7 +206,7 @@ private:
 
 void measureLatencies(Holder& holder, const QString& portsDir, int readings) {
     SharedMeter joined(holder.server().socketPath(), 1,
-                       requesterNameFor("meter_sharing_bench client"));
+                       requesterNameFor("meter_sharing_bench client").name);
     ReadingStamps joinedStamps(joined);
     const Watch watch(portsDir);
     if (!runUntil([&] { return holder.server().clientCount() == 2 && joined.joined(); }, 10'000)) {

@@ -60,7 +60,7 @@ void HolderSearch::step() {
 std::optional<MeterHolder> meterHolder(const QString& devicePath, const QString& systemFolder) {
     QEventLoop loop;
     // Any port number does: the meter is only asked who holds it.
-    HolderSearch search(devicePath, 0, requesterNameFor("laserpower"), kNamingWait,
+    HolderSearch search(devicePath, 0, requesterNameFor("laserpower").name, kNamingWait,
                         JoinPurpose::Look, systemFolder, [&loop] { loop.quit(); });
     if (search.state() == HolderSearch::State::Searching) {
         loop.exec();
@@ -70,5 +70,7 @@ std::optional<MeterHolder> meterHolder(const QString& devicePath, const QString&
         return std::nullopt;
     }
     holder->close();
-    return MeterHolder{holder->holderName(), holder->socketPath()};
+    const HelloEvent hello = holder->hello();
+    return MeterHolder{hello.holder, hello.holderProgram, hello.holderProcess,
+                       holder->socketPath()};
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ private:
 // The laserpower that serves a meter, and the socket it serves it on.
 struct MeterHolder {
     std::string name; // "laserpower watch (process 4242)"
+    // Its program and process apart, as its hello tells them; empty and 0 where it does not.
+    std::string program;
+    std::int64_t process = 0;
     QString socketPath;
 };
 

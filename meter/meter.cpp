@@ -40,8 +40,12 @@ std::string portDescriptionText(int portNumber, const MappedPort& device) {
     return text.toStdString();
 }
 
-std::string requesterNameFor(const std::string& program) {
-    return program + " (process " + std::to_string(::getpid()) + ")";
+Requester::Requester(std::string programName, std::int64_t processNumber)
+    : name(programName + " (process " + std::to_string(processNumber) + ")"),
+      program(std::move(programName)), process(processNumber) {}
+
+Requester requesterNameFor(const std::string& program) {
+    return {program, ::getpid()};
 }
 
 std::string holderChangeText(const HolderEvent& change) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Meter {
@@ -88,5 +89,18 @@ std::string portDescriptionText(int portNumber, const MappedPort& device);
 // laserpower record (process 4300) now".
 std::string holderChangeText(const HolderEvent& change);
 
-// How this process is named when it asks the meter for something: "laserpower zero (process 42)".
-std::string requesterNameFor(const std::string& program);
+// Who asks the meter for something, by the name the others know it by ("laserpower zero (process
+// 42)"). A laserpower's name is made of its program and its process, which are kept apart too, so
+// that whoever lists it says them its own way; a name given whole has neither.
+struct Requester {
+    Requester(std::string wholeName) : name(std::move(wholeName)) {}
+    Requester(const char* wholeName) : name(wholeName) {}
+    Requester(std::string programName, std::int64_t processNumber);
+
+    std::string name;
+    std::string program; // "laserpower zero"; empty for a name given whole
+    std::int64_t process = 0;
+};
+
+// This process as it asks the meter for something: "laserpower zero (process 42)".
+Requester requesterNameFor(const std::string& program);

@@ -53,6 +53,10 @@ struct HelloEvent {
     // The procedure under way as the program joins, and who started it.
     std::optional<MeterProcedure> procedure;
     std::string procedureStartedBy;
+    // A laserpower holder's program and process, which make its name; empty and 0 where the
+    // holder's name was given whole.
+    std::string holderProgram = {};
+    std::int64_t holderProcess = 0;
     bool operator==(const HelloEvent&) const = default;
 };
 // A reading inside the validity window; `clockMs` is when the holder took it, in milliseconds

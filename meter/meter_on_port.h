@@ -52,6 +52,6 @@ public:
 // A meter on a port, not yet opened. `log` takes the lines about the programs that join and
 // leave while it is held here.
 std::unique_ptr<MeterOnPort> meterOnPort(
-    Clock& clock, PortMap ports, std::string requesterName,
+    Clock& clock, PortMap ports, Requester requester,
     MeterServer::Log log = [](const std::string&) {},
     QString systemFolder = kSystemMeterSocketFolder);

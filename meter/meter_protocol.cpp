@@ -48,11 +48,15 @@ std::string_view requestName(MeterRequestKind kind) {
 }
 
 QByteArray encode(const HelloEvent& hello) {
-    return JsonLine("event", "hello")
-        .text("protocol", kMeterProtocolName)
+    JsonLine line("event", "hello");
+    line.text("protocol", kMeterProtocolName)
         .integer("version", hello.version)
-        .text("holder", hello.holder)
-        .text("port", hello.port)
+        .text("holder", hello.holder);
+    if (hello.holderProcess != 0) {
+        line.text("holder_program", hello.holderProgram)
+            .integer("holder_process", hello.holderProcess);
+    }
+    return line.text("port", hello.port)
         .text("device", hello.device)
         .text("identity", hello.identity)
         .text("unit", unitSymbol(hello.unit))
@@ -101,6 +105,7 @@ public:
     explicit Members(QJsonObject object) : m_object(std::move(object)) {}
 
     bool ok() const { return m_ok; }
+    bool has(const char* key) const { return m_object.contains(QLatin1String(key)); }
 
     std::string text(const char* key) {
         const QJsonValue value = m_object.value(QLatin1String(key));
@@ -191,6 +196,11 @@ std::optional<MeterEvent> parseHello(Members& m) {
         return other;
     }
     hello.holder = m.text("holder");
+    // A holder that names itself whole tells no program and process apart.
+    if (m.has("holder_process")) {
+        hello.holderProgram = m.text("holder_program");
+        hello.holderProcess = m.integer("holder_process");
+    }
     hello.port = m.text("port");
     hello.device = m.text("device");
     hello.identity = m.text("identity");

@@ -16,10 +16,10 @@ constexpr std::chrono::milliseconds kRetryPause{50};
 
 } // namespace
 
-PortMeter::PortMeter(Clock& clock, PortMap ports, std::string requesterName, MeterServer::Log log,
+PortMeter::PortMeter(Clock& clock, PortMap ports, Requester requester, MeterServer::Log log,
                      QString systemFolder)
     : m_log(std::move(log)), m_systemFolder(std::move(systemFolder)),
-      m_serial(clock, std::move(ports), std::move(requesterName)) {
+      m_serial(clock, std::move(ports), std::move(requester)) {
     m_serial.subscribe(*this);
     m_nextStage.setSingleShot(true);
     QObject::connect(&m_nextStage, &QTimer::timeout, [this] { advance(); });
@@ -244,8 +244,8 @@ HelloEvent PortMeter::hello() {
     return m_shared ? m_shared->hello() : m_serial.hello();
 }
 
-std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, std::string requesterName,
+std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, Requester requester,
                                          MeterServer::Log log, QString systemFolder) {
-    return std::make_unique<PortMeter>(clock, std::move(ports), std::move(requesterName),
+    return std::make_unique<PortMeter>(clock, std::move(ports), std::move(requester),
                                        std::move(log), std::move(systemFolder));
 }

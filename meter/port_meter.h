@@ -20,7 +20,7 @@ class PortMeter final : public MeterOnPort, private Meter::Listener {
 public:
     // `log` takes the server's lines about the programs that join and leave.
     PortMeter(
-        Clock& clock, PortMap ports, std::string requesterName,
+        Clock& clock, PortMap ports, Requester requester,
         MeterServer::Log log = [](const std::string&) {},
         QString systemFolder = kSystemMeterSocketFolder);
     ~PortMeter() override;

@@ -53,9 +53,9 @@ MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& starte
                                    QString::fromStdString(startedBy)));
 }
 
-SerialMeter::SerialMeter(Clock& clock, PortMap ports, std::string requesterName)
-    : m_clock(clock), m_session(clock, std::move(ports), *this),
-      m_requesterName(std::move(requesterName)) {}
+SerialMeter::SerialMeter(Clock& clock, PortMap ports, Requester requester)
+    : m_clock(clock), m_session(clock, std::move(ports), *this), m_requester(std::move(requester)) {
+}
 
 MeterSession::Opening SerialMeter::open(int portNumber) {
     m_startedBy = {};
@@ -204,7 +204,9 @@ HelloEvent SerialMeter::hello() const {
             .zeroOffset = zeroOffsetAsRead(),
             .tickInterval = tickInterval(),
             .procedure = procedure,
-            .procedureStartedBy = procedure ? startedBy(*procedure) : std::string()};
+            .procedureStartedBy = procedure ? startedBy(*procedure) : std::string(),
+            .holderProgram = m_requester.program,
+            .holderProcess = m_requester.process};
 }
 
 std::string SerialMeter::portName() const {
@@ -292,7 +294,7 @@ void SerialMeter::paceChanged(std::chrono::milliseconds tickInterval) {
 void SerialMeter::failed(std::exception_ptr error) {
     const std::vector<MeterProcedure> failing = std::exchange(m_failing, {});
     if (failing.empty()) {
-        report(failureOf(error, m_requesterName));
+        report(failureOf(error, m_requester.name));
     }
     for (const MeterProcedure procedure : failing) {
         finish(procedure,

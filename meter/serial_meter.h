@@ -21,8 +21,8 @@ public:
 
 class SerialMeter final : public Meter, private MeterSession::Listener {
 public:
-    // `requesterName` is how this program is named when its procedure refuses another's.
-    SerialMeter(Clock& clock, PortMap ports, std::string requesterName);
+    // `requester` is how this program is named when its procedure refuses another's.
+    SerialMeter(Clock& clock, PortMap ports, Requester requester);
 
     // Opens port `portNumber` for this program alone; see MeterSession::open.
     MeterSession::Opening open(int portNumber);
@@ -31,16 +31,16 @@ public:
 
     bool tick() override;
     std::chrono::milliseconds tickInterval() const override;
-    void refreshPanel() override { refreshPanelFor(m_requesterName); }
+    void refreshPanel() override { refreshPanelFor(m_requester.name); }
     void calibrateGain(double referencePower) override {
-        calibrateGainFor(referencePower, m_requesterName);
+        calibrateGainFor(referencePower, m_requester.name);
     }
-    void calibrateZero() override { calibrateZeroFor(m_requesterName); }
-    void readParameters() override { readParametersFor(m_requesterName); }
+    void calibrateZero() override { calibrateZeroFor(m_requester.name); }
+    void readParameters() override { readParametersFor(m_requester.name); }
     void sendCommand(std::string_view command) override {
-        sendCommandFor(command, m_requesterName);
+        sendCommandFor(command, m_requester.name);
     }
-    void storeParameters() override { storeParametersFor(m_requesterName); }
+    void storeParameters() override { storeParametersFor(m_requester.name); }
 
     // The same procedures asked for by the program `requester`: refused with a FailedEvent and a
     // ProcedureEndedEvent while a procedure another program started is under way. One the same
@@ -60,7 +60,7 @@ public:
     std::optional<double> zeroOffsetAsRead() const override { return m_session.zeroOffsetAsRead(); }
     std::string portName() const override;
     std::string portDescription() const override;
-    const std::string& requesterName() const override { return m_requesterName; }
+    const std::string& requesterName() const override { return m_requester.name; }
     void close() override;
 
     PortMap& ports() { return m_session.ports(); }
@@ -105,7 +105,7 @@ private:
 
     Clock& m_clock;
     MeterSession m_session;
-    std::string m_requesterName;
+    Requester m_requester;
     double m_referencePower = 0.0;
     // Who asked for each procedure under way; empty for one that is not.
     std::array<std::string, kMeterProcedureCount> m_startedBy;

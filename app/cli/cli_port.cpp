@@ -13,15 +13,12 @@
 
 namespace {
 
-// "shared (laserpower watch, process 4242)" for "laserpower watch (process 4242)".
-std::string sharedText(std::string holder) {
-    const std::string process = " (process ";
-    if (const std::size_t at = holder.rfind(process);
-        at != std::string::npos && holder.ends_with(')')) {
-        holder = holder.substr(0, at) + ", process " +
-                 holder.substr(at + process.size(), holder.size() - at - process.size() - 1);
+// "shared (laserpower watch, process 4242)"; a holder that names itself whole, by its name.
+std::string sharedText(const MeterHolder& holder) {
+    if (holder.process == 0) {
+        return "shared (" + holder.name + ")";
     }
-    return "shared (" + holder + ")";
+    return "shared (" + holder.program + ", process " + std::to_string(holder.process) + ")";
 }
 
 std::string portLines(const std::vector<ListedPort>& listed) {
@@ -33,7 +30,7 @@ std::string portLines(const std::vector<ListedPort>& listed) {
             (isStableDeviceName(port.device.identity) ? port.device.identity.toStdString() : "-") +
             '\t' +
             (port.sharedBy
-                 ? sharedText(port.sharedBy->name) + '\t' + port.sharedBy->socketPath.toStdString()
+                 ? sharedText(*port.sharedBy) + '\t' + port.sharedBy->socketPath.toStdString()
                  : portStateText(port.access)) +
             '\n';
     }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The socket's lines: every event and request reads back as it was written, numbers to the last
 // bit, and a line that is no request is turned away with the reason.
+#include "meter.h"
 #include "meter_protocol.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace meter_protocol_test {
 namespace {
@@ -49,6 +52,39 @@ TEST(MeterProtocol, EveryEventReadsBackAsItWasWritten) {
         ASSERT_TRUE(parsed.event.has_value());
         EXPECT_TRUE(*parsed.event == event);
     }
+}
+
+// A laserpower holder's program and process go as values beside its name, so that a list can say
+// them its own way without reading the name apart; a name given whole goes alone.
+TEST(MeterProtocol, AHelloGivesALaserpowerHoldersProgramAndProcessApart) {
+    const Requester watch = requesterNameFor("laserpower watch");
+    EXPECT_EQ(watch.name, "laserpower watch (process " + std::to_string(::getpid()) + ")");
+    EXPECT_EQ(watch.program, "laserpower watch");
+    EXPECT_EQ(watch.process, ::getpid());
+
+    HelloEvent hello{1,
+                     "laserpower watch (process 4242)",
+                     "COM3",
+                     "/dev/ttyUSB0",
+                     "",
+                     PowerUnit::Milliwatt,
+                     MeterLinkState::Answering,
+                     std::nullopt,
+                     std::nullopt,
+                     200ms,
+                     std::nullopt,
+                     ""};
+    EXPECT_FALSE(encodeMeterEvent(hello).contains("holder_")) << "a name given whole";
+    hello.holderProgram = "laserpower watch";
+    hello.holderProcess = 4242;
+    const QByteArray line = encodeMeterEvent(hello);
+    EXPECT_TRUE(line.contains("\"holder\":\"laserpower watch (process 4242)\","
+                              "\"holder_program\":\"laserpower watch\",\"holder_process\":4242,"
+                              "\"port\":\"COM3\""))
+        << line.toStdString();
+    const ParsedEvent parsed = parseMeterEvent(line.chopped(1));
+    ASSERT_TRUE(parsed.event.has_value());
+    EXPECT_TRUE(*parsed.event == MeterEvent(hello));
 }
 
 TEST(MeterProtocol, LinesReadAsAPersonOrAScriptExpectsThem) {
