@@ -5,6 +5,24 @@
 #include "reading_rate.h"
 #include "run_settings.h"
 
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// Each unit's name, in the order of TimeUnit: the window's label and the command line's symbol.
+struct TimeUnitNames {
+    std::string_view label;
+    const char* symbol;
+};
+constexpr std::array<TimeUnitNames, 3> kTimeUnitNames{{
+    {"Snd ", "s"},
+    {"Min ", "min"},
+    {"Hrs ", "h"},
+}};
+
+} // namespace
+
 TimeLeft timeLeft(std::int32_t pointsLeft, std::uint16_t intervalSec) {
     const std::int64_t seconds = intervalSec == 0 ? secondsOfPointsAtEveryReading(pointsLeft)
                                                   : std::int64_t{pointsLeft} * intervalSec;
@@ -18,15 +36,7 @@ TimeLeft timeLeft(std::int32_t pointsLeft, std::uint16_t intervalSec) {
 }
 
 std::string_view timeUnitLabel(TimeUnit unit) {
-    switch (unit) {
-    case TimeUnit::Seconds:
-        return "Snd ";
-    case TimeUnit::Minutes:
-        return "Min ";
-    case TimeUnit::Hours:
-        break;
-    }
-    return "Hrs ";
+    return kTimeUnitNames[static_cast<std::size_t>(unit)].label;
 }
 
 std::string_view timeUnitLabel(int unitIndex) {
@@ -41,13 +51,5 @@ std::string_view timeUnitLabel(int unitIndex) {
 }
 
 const char* timeUnitSymbol(TimeUnit unit) {
-    switch (unit) {
-    case TimeUnit::Seconds:
-        return "s";
-    case TimeUnit::Minutes:
-        return "min";
-    case TimeUnit::Hours:
-        break;
-    }
-    return "h";
+    return kTimeUnitNames[static_cast<std::size_t>(unit)].symbol;
 }
