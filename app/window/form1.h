@@ -4,6 +4,7 @@
 // subsystem they serve. It shows what the bench of meters and the run recorder report.
 #pragma once
 
+#include "bench_view.h"
 #include "button.h"
 #include "chart.h"
 #include "clock.h"
@@ -79,8 +80,6 @@ public:
     TLabel* FiguresOwnerText;
     TEdit* Edit1;
     TEdit* Edit3;
-    // The ratio's readout, while a ratio is chosen.
-    TEdit* RatioReadout = nullptr;
 
     TPanel* Panel5;
     TLabel* Label5;
@@ -171,7 +170,9 @@ public:
     std::size_t benchMeterCount() const { return m_bench.meterCount(); }
     MeterOnPort& benchMeter(std::size_t meter) { return m_bench.meter(meter); }
     const MeterOnPort& benchMeter(std::size_t meter) const { return m_bench.meter(meter); }
-    TEdit& benchReadout(std::size_t meter);
+    TEdit& benchReadout(std::size_t meter) { return m_benchView->readout(meter); }
+    // The readouts above the chart: each meter's, and the ratio's while one is chosen.
+    BenchView& benchView() { return *m_benchView; }
     // The chart's trace of a channel of the run on screen (Series1 for the first), when it has
     // one.
     TLineSeries* channelSeries(std::size_t channel);
@@ -308,11 +309,6 @@ private:
     void showMeterReading(std::size_t meter, double power);
     // Each readout's newest reading again, named or not as the bench now stands.
     void showBenchReadings();
-    // Sets a readout's text, the readout widened (the others moved along) when it is too narrow.
-    void showReadout(TEdit& readout, const QString& text);
-    // The readouts after the first meter's in rows from its right, the title and the plot moved
-    // down below them.
-    void layoutBenchReadouts();
     void showAddMeterOpened(int portNumber);
     void showAddMeterRefused(int portNumber, const QString& why);
     // The ratio's readout, its place among the others and the lists that offer it, as the ratio
@@ -327,9 +323,7 @@ private:
     // Why the opening of port `portNumber` did not give the meter, in the words the command line
     // uses; nothing when it did.
     static std::optional<QString> openingRefusal(int portNumber, const PortOpening& opening);
-    // The readouts of the meters after the first, in the bench's order, each in its meter's
-    // colour.
-    std::vector<std::unique_ptr<TEdit>> m_benchReadouts;
+    std::unique_ptr<BenchView> m_benchView;
     AddMeterWindow* m_addMeterWindow = nullptr;
     RatioWindow* m_ratioWindow = nullptr;
     // The run's meters as they were at its start, for the files of a run whose meters have left

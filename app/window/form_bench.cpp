@@ -4,19 +4,9 @@
 #include "form1.h"
 
 #include "add_meter_window.h"
-#include "meter_qcolour.h"
 #include "ratio_window.h"
-#include "reading_field.h"
 
-#include "overloaded.h"
-#include "port_listing.h"
 #include "readouts.h"
-
-#include <algorithm>
-
-TEdit& TForm1::benchReadout(std::size_t meter) {
-    return meter == 0 ? *Edit3 : *m_benchReadouts[meter - 1];
-}
 
 std::optional<QString> TForm1::addBenchMeter(int portNumber) {
     if (const std::optional<std::string> why = m_bench.add(portNumber)) {
@@ -30,17 +20,10 @@ void TForm1::benchMeterAdded(std::size_t meter) {
         portOpened();
         return;
     }
-    auto readout = std::unique_ptr<TEdit>(newReadingField(Chart1, qColour(m_bench.colour(meter))));
-    readout->resize(kReadingFieldSize);
-    readout->setText(QStringLiteral(" No Connection "));
-    readout->setReadOnly(true);
-    m_benchReadouts.insert(m_benchReadouts.begin() + static_cast<std::ptrdiff_t>(meter - 1),
-                           std::move(readout));
+    m_benchView->addReadout(meter, m_bench.colour(meter));
     showRunMenu();
     showRatioChoice();
     showBenchReadings();
-    // Shown only in its place: before, it would stand over another's.
-    benchReadout(meter).show();
     const int portNumber = benchMeter(meter).portNumber();
     showAddMeterOpened(portNumber);
     keptBenchMeterSettled(portNumber, std::nullopt);
@@ -70,7 +53,7 @@ void TForm1::removeBenchMeter(std::size_t meter) {
 }
 
 void TForm1::benchMeterRemoved(std::size_t meter) {
-    m_benchReadouts.erase(m_benchReadouts.begin() + static_cast<std::ptrdiff_t>(meter - 1));
+    m_benchView->removeReadout(meter);
     showBenchReadings();
     // The ratio's choices name the bench's meters.
     showRatio();
@@ -81,19 +64,19 @@ void TForm1::showMeterReading(std::size_t meter, double power) {
     const std::optional<QString> port =
         benchMeterCount() > 1 ? std::optional(QString::fromStdString(benchMeter(meter).portName()))
                               : std::nullopt;
-    showReadout(benchReadout(meter), meterReadoutText(power, benchMeter(meter).unit(), port));
+    m_benchView->showText(benchReadout(meter),
+                          meterReadoutText(power, benchMeter(meter).unit(), port));
 }
 
 // A readout that says no reading keeps what it says until the next.
 void TForm1::showBenchReadings() {
+    m_benchView->narrowReadouts(benchMeterCount());
     for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
-        TEdit& readout = benchReadout(meter);
-        readout.resize(kReadingFieldSize);
         if (const std::optional<TimedPower>& newest = m_bench.readings().newest(meter)) {
             showMeterReading(meter, newest->power);
         }
     }
-    layoutBenchReadouts();
+    m_benchView->layout();
     showFiguresOwner();
 }
 

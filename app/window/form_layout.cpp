@@ -25,7 +25,6 @@ const QSize kSettingsBarSize(532, 76);
 // the right, 18 % below. Neither the texts nor the readouts grow with the chart, so neither does
 // their room.
 const QMargins kChartMargins(0, 15, 26, 57);
-constexpr int kReadoutGap = 4;
 
 TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
     auto* edit = new TEdit(parent);
@@ -142,6 +141,7 @@ void TForm1::buildChart() {
     Edit3 = newReadingField(Chart1, vcl::clRed);
     Edit3->setText(QStringLiteral("No Connection"));
     place(Edit3, 16, 9, kReadingFieldSize.width(), kReadingFieldSize.height());
+    m_benchView = std::make_unique<BenchView>(*Chart1, *Edit3, *Edit1, kChartMargins);
 }
 
 void TForm1::buildCalibrationPanel() {
@@ -229,42 +229,7 @@ void TForm1::FormResize(TObject* /*Sender*/) {
     Chart1->resize(kChartSize + growth);
     Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
                         kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
-    layoutBenchReadouts();
-}
-
-void TForm1::showReadout(TEdit& readout, const QString& text) {
-    readout.setText(text);
-    const int width = readingFieldWidthFor(readout, text);
-    if (width > readout.width()) {
-        readout.resize(width, readout.height());
-        layoutBenchReadouts();
-    }
-}
-
-void TForm1::layoutBenchReadouts() {
-    std::vector<TEdit*> readouts;
-    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
-        readouts.push_back(&benchReadout(meter));
-    }
-    if (RatioReadout) {
-        readouts.push_back(RatioReadout);
-    }
-    const int rowHeight = kReadingFieldSize.height() + kReadoutGap;
-    int left = Edit3->geometry().right() + 1 + kReadoutGap;
-    int row = 0;
-    for (TEdit* readout : readouts) {
-        // The first row ends at the meter's reply field, the others at the chart's edge.
-        const int end = row == 0 ? Edit1->x() - kReadoutGap : Chart1->width() - Edit3->x();
-        if (left + readout->width() > end && left > Edit3->x()) {
-            ++row;
-            left = Edit3->x();
-        }
-        readout->move(left, Edit3->y() + row * rowHeight);
-        left += readout->width() + kReadoutGap;
-    }
-    const int rows = readouts.empty() ? 0 : row + 1;
-    Chart1->plotLayout()->setMargins(kChartMargins + QMargins(0, rows * rowHeight, 0, 0));
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    m_benchView->layout();
 }
 
 void TForm1::buildMenu() {

@@ -3,17 +3,9 @@
 // the right axis and recorded with the run.
 #include "form1.h"
 
-#include "meter_qcolour.h"
 #include "ratio_window.h"
-#include "reading_field.h"
 
 #include "readouts.h"
-
-namespace {
-
-constexpr int kRatioFieldWidth = 170;
-
-} // namespace
 
 void TForm1::Ratio1Click(TObject* /*Sender*/) {
     if (!m_ratioWindow) {
@@ -29,22 +21,12 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
 }
 
 void TForm1::showRatio() {
-    if (m_bench.ratio() && !RatioReadout) {
-        RatioReadout = newReadingField(Chart1, qColour(kRatioColour));
-        RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
-        RatioReadout->setReadOnly(true);
-        RatioReadout->show();
-    } else if (!m_bench.ratio() && RatioReadout) {
-        delete RatioReadout;
-        RatioReadout = nullptr;
-    }
-    if (RatioReadout) {
-        RatioReadout->setToolTip(QString::fromStdString(ratioName(*ratioChoice())));
-    }
+    const std::optional<RatioChoice> ratio = ratioChoice();
+    m_benchView->showRatioReadout(ratio ? std::optional(QString::fromStdString(ratioName(*ratio)))
+                                        : std::nullopt);
     showRatioChoice();
     showAlignmentSources();
     showRatioReading();
-    layoutBenchReadouts();
 }
 
 std::optional<RatioChoice> TForm1::ratioChoice() const {
@@ -52,11 +34,13 @@ std::optional<RatioChoice> TForm1::ratioChoice() const {
 }
 
 void TForm1::showRatioReading() {
-    if (!RatioReadout) {
+    TEdit* readout = m_benchView->ratioReadout();
+    if (!readout) {
         return;
     }
-    showReadout(*RatioReadout, ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
-                                                m_bench.readings().ratioFraction()));
+    m_benchView->showText(*readout,
+                          ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
+                                           m_bench.readings().ratioFraction()));
     showAlignmentRatio();
 }
 

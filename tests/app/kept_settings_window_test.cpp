@@ -217,7 +217,7 @@ TEST_F(KeptBenchWindow, IsKeptOnCloseAndReopenedWithItsRatioWhenTheOperatorSaysS
     waitForBench(2);
     EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
     EXPECT_EQ(form->ratio(), RatioMeters({1, 0}));
-    EXPECT_NE(form->RatioReadout, nullptr);
+    EXPECT_NE(form->benchView().ratioReadout(), nullptr);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
 }
 
