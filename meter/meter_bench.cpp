@@ -29,7 +29,7 @@ void MeterBench::Seat::heard(const MeterReport& report) {
 
 MeterBench::MeterBench(Clock& clock, PortMap ports, std::string program, QString systemFolder)
     : m_clock(clock), m_ports(std::move(ports)), m_program(std::move(program)),
-      m_requesterName(requesterNameFor(m_program)), m_systemFolder(std::move(systemFolder)) {}
+      m_requester(requesterNameFor(m_program)), m_systemFolder(std::move(systemFolder)) {}
 
 MeterBench::~MeterBench() = default;
 
@@ -61,7 +61,7 @@ std::optional<std::string> MeterBench::add(int portNumber) {
         taken.push_back(seat->colour);
     }
     auto meter = meterOnPort(
-        m_clock, m_ports, m_requesterName,
+        m_clock, m_ports, m_requester,
         MeterServer::standardErrorLog(m_clock, m_program,
                                       [port = "COM" + std::to_string(portNumber)] { return port; }),
         m_systemFolder);

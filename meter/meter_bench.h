@@ -81,7 +81,7 @@ public:
     // The ports the meters are opened from.
     PortMap& ports() { return m_ports; }
     // Who asks through the bench's meters: "laserpower (process 4242)".
-    const std::string& requesterName() const { return m_requesterName; }
+    const std::string& requesterName() const { return m_requester.name; }
 
     // Starts opening the meter on `portNumber`, held here or joined through its holder, to add it
     // at the bench's end once opened (a MeterAddedEvent), or to report a MeterRefusedEvent. Why
@@ -161,7 +161,7 @@ private:
     Clock& m_clock;
     PortMap m_ports;
     std::string m_program;
-    std::string m_requesterName;
+    Requester m_requester;
     QString m_systemFolder;
     std::vector<std::unique_ptr<Seat>> m_seats;
     std::vector<std::unique_ptr<Seat>> m_opening;
