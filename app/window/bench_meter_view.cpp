@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "bench_meter_view.h"
 
+#include "meter_qcolour.h"
 #include "reading_field.h"
 
 BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
-                               const QColor& colour, Heard heard)
+                               const MeterColour& colour, Heard heard)
     : m_meter(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"),
                           MeterServer::standardErrorLog(clock, "laserpower",
                                                         [this] { return m_meter->portName(); }))),
       m_colour(colour), m_heard(std::move(heard)),
-      m_readout(newReadingField(&readoutParent, colour)), m_timer(new TTimer(&owner)) {
+      m_readout(newReadingField(&readoutParent, qColour(colour))), m_timer(new TTimer(&owner)) {
     m_readout->resize(kReadingFieldSize);
     m_readout->setText(QStringLiteral(" No Connection "));
     m_readout->setReadOnly(true);

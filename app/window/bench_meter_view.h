@@ -4,12 +4,12 @@
 // unplugged or whose holder ends touches no other.
 #pragma once
 
+#include "bench_colours.h"
 #include "clock.h"
 #include "edit.h"
 #include "meter_on_port.h"
 #include "timer.h"
 
-#include <QColor>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -20,7 +20,7 @@ public:
     // The readout is a child of `readoutParent`, hidden until shown in its place on the bench;
     // the timer is `owner`'s; `heard` is told each report.
     BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
-                   const QColor& colour, Heard heard);
+                   const MeterColour& colour, Heard heard);
     ~BenchMeterView() override;
     BenchMeterView(const BenchMeterView&) = delete;
     BenchMeterView& operator=(const BenchMeterView&) = delete;
@@ -30,7 +30,7 @@ public:
     TEdit& readout() { return *m_readout; }
     TTimer& timer() { return *m_timer; }
     // Its readout's and its traces' colour, for as long as it is on the bench.
-    const QColor& colour() const { return m_colour; }
+    const MeterColour& colour() const { return m_colour; }
     // The meter has told its unit, by its status or a reading; a run may record it from then on.
     bool unitTold() const { return m_unitTold; }
     // True when it had not before.
@@ -40,7 +40,7 @@ private:
     void heard(const MeterReport& report) override;
 
     std::unique_ptr<MeterOnPort> m_meter;
-    QColor m_colour;
+    MeterColour m_colour;
     Heard m_heard;
     TEdit* m_readout;
     TTimer* m_timer;

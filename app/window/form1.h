@@ -284,7 +284,7 @@ private:
     void finishRun();
     // The traces of the run on screen's channels after the first, each meter's in its colour of
     // `meterColours` (in the run's order), the ratio's on the right axis; Series1 is the first's.
-    void showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours);
+    void showRunChannels(const RunChannels& channels, std::span<const MeterColour> meterColours);
     // Puts row `row` of the run on screen on its channels' traces.
     void traceRow(std::int64_t row);
     std::vector<std::unique_ptr<TLineSeries>> m_channelSeries;
@@ -309,7 +309,7 @@ private:
     void benchUnitTold(BenchMeterView& view);
     void showBenchMenu();
     // The meters' colours in the bench's order, the first meter's first.
-    std::vector<QColor> benchColours() const;
+    std::vector<MeterColour> benchColours() const;
     // The live reading of the bench's meter `meter`, named by its port while the bench has
     // several.
     void showMeterReading(std::size_t meter, double power);

@@ -4,7 +4,7 @@
 #include "form1.h"
 
 #include "add_meter_window.h"
-#include "bench_colours.h"
+#include "meter_qcolour.h"
 #include "ratio_window.h"
 #include "reading_field.h"
 
@@ -60,7 +60,7 @@ std::optional<QString> TForm1::addBenchMeter(int portNumber) {
                 .arg(other);
         }
     }
-    std::vector<QColor> taken{kMeterColours.front()};
+    std::vector<MeterColour> taken{kMeterColours.front()};
     for (const auto& views : {&m_benchViews, &m_openingViews}) {
         for (const std::unique_ptr<BenchMeterView>& view : *views) {
             taken.push_back(view->colour());
@@ -147,8 +147,8 @@ void TForm1::removeBenchMeter(std::size_t meter) {
     showRunMenu();
 }
 
-std::vector<QColor> TForm1::benchColours() const {
-    std::vector<QColor> colours{kMeterColours.front()};
+std::vector<MeterColour> TForm1::benchColours() const {
+    std::vector<MeterColour> colours{kMeterColours.front()};
     for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
         colours.push_back(view->colour());
     }

@@ -2,7 +2,7 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
-#include "bench_colours.h"
+#include "meter_qcolour.h"
 #include "reading_field.h"
 
 #include "anchors.h"
@@ -131,7 +131,7 @@ void TForm1::buildChart() {
     FiguresOwnerText = label(Chart1, QString(), 20, 272, 240, 16);
     setAnchors(FiguresOwnerText, {TAnchorKind::akLeft, TAnchorKind::akBottom});
     setLook(FiguresOwnerText, vclFont(QStringLiteral("Arial"), 9, FontStyle::Bold),
-            kMeterColours.front());
+            qColour(kMeterColours.front()));
     FiguresOwnerText->hide();
 
     Edit1 = new TEdit(Chart1);

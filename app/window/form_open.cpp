@@ -5,9 +5,9 @@
 #include "form1.h"
 
 #include "axis_title.h"
-#include "bench_colours.h"
 #include "csv_columns.h"
 #include "exceptions.h"
+#include "meter_qcolour.h"
 #include "opened_run.h"
 #include "run_csv_header.h"
 #include "saved_run.h"

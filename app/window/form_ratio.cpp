@@ -3,7 +3,7 @@
 // the right axis and recorded with the run.
 #include "form1.h"
 
-#include "bench_colours.h"
+#include "meter_qcolour.h"
 #include "ratio_window.h"
 #include "reading_field.h"
 
@@ -40,7 +40,7 @@ bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
 
 void TForm1::showRatio() {
     if (m_benchReadings.ratio() && !RatioReadout) {
-        RatioReadout = newReadingField(Chart1, kRatioColour);
+        RatioReadout = newReadingField(Chart1, qColour(kRatioColour));
         RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
         RatioReadout->setReadOnly(true);
         RatioReadout->show();
