@@ -3,6 +3,7 @@
 #include "web_bench.h"
 
 #include "json_line.h"
+#include "overloaded.h"
 
 #include <algorithm>
 #include <variant>
@@ -19,7 +20,37 @@ QByteArray namingMeter(const QByteArray& message, const std::string& meter) {
 
 WebBench::WebBench(Log log, const Clock& clock) : m_log(log), m_clock(clock), m_clients(log) {}
 
-WebBench::~WebBench() = default;
+WebBench::~WebBench() {
+    if (m_watched) {
+        m_watched->unsubscribe(*this);
+    }
+}
+
+void WebBench::watch(MeterBench& bench) {
+    m_watched = &bench;
+    bench.subscribe(*this);
+    for (std::size_t meter = 0; meter < bench.meterCount(); ++meter) {
+        heard(MeterAddedEvent{meter});
+    }
+    setRatio(bench.ratio());
+}
+
+// Each meter's reports come from the meter itself, which its feed follows from the moment it is
+// on the bench.
+void WebBench::heard(const BenchEvent& event) {
+    std::visit(Overloaded{
+                   [this](const MeterAddedEvent& added) {
+                       MeterOnPort& meter = m_watched->meter(added.meter);
+                       addMeter(
+                           meter, [&meter] { return meter.hello(); },
+                           cssColour(m_watched->colour(added.meter)));
+                   },
+                   [this](const MeterRemovedEvent& removed) { removeMeter(removed.meter); },
+                   [this](const RatioEvent& ratio) { setRatio(ratio.ratio); },
+                   [](const auto& /*a meter's own, or no news for a page*/) {},
+               },
+               event);
+}
 
 void WebBench::addMeter(Meter& meter, WebMeterFeed::Hello hello, std::string colour) {
     const Meter* added = &meter;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench_readings.h"
+#include "meter_bench.h"
 #include "metrics_text.h"
 #include "web_feed_clients.h"
 #include "web_meter_feed.h"
@@ -16,14 +17,18 @@
 #include <string>
 #include <vector>
 
-class WebBench {
+class WebBench final : private MeterBench::Listener {
 public:
     using Log = WebFeedClients::Log;
 
     WebBench(Log log, const Clock& clock);
-    ~WebBench();
+    ~WebBench() override;
     WebBench(const WebBench&) = delete;
     WebBench& operator=(const WebBench&) = delete;
+
+    // Shows `bench` from now on, as it is and as it changes: its meters in its colours and its
+    // ratio. It must outlive this.
+    void watch(MeterBench& bench);
 
     // A meter at the end of the bench, its card in `colour` (as CSS writes it: "#ff0000").
     void addMeter(Meter& meter, WebMeterFeed::Hello hello, std::string colour);
@@ -46,6 +51,8 @@ public:
     std::optional<RatioFigures> ratioFigures() const;
 
 private:
+    void heard(const BenchEvent& event) override;
+
     struct BenchMeter {
         std::unique_ptr<WebMeterFeed> feed;
         std::string colour;
@@ -65,4 +72,5 @@ private:
     std::vector<BenchMeter> m_meters;
     BenchReadings m_readings{0};
     WebFeedClients m_clients;
+    MeterBench* m_watched = nullptr;
 };

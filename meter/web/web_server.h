@@ -61,8 +61,11 @@ public:
     // The bench shown: its meters, added and taken off as the bench changes, and its ratio. The
     // page follows its changes as they come.
     WebBench& bench() { return *m_bench; }
+    // Shows `bench` from now on, as it is and as it changes; it must outlive this server.
+    void follow(MeterBench& bench) { m_bench->watch(bench); }
     // Shows the meter from now on, at the end of the bench, its card in `colour`.
-    void addMeter(Meter& meter, WebMeterFeed::Hello hello, std::string colour = "#c0392b") {
+    void addMeter(Meter& meter, WebMeterFeed::Hello hello,
+                  std::string colour = cssColour(kMeterColours[0])) {
         m_bench->addMeter(meter, std::move(hello), std::move(colour));
     }
     // Listens on the address; with a token, every request must show it (see web_access.h).
