@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The web server in front of a bench of two meters whose reports the test makes, from outside:
-// a browser on the bench's feed hears every meter, each message naming it, and the ratio, and a
-// meter taken off or added and a ratio chosen or given up reach it without a reload; a scrape
-// has a series per meter and the ratio's, and passes Prometheus's own check.
+// The web server in front of a bench of two meters, from outside: a browser on the bench's feed
+// hears every meter, each message naming it, and the ratio, and a meter taken off or added and a
+// ratio chosen or given up reach it without a reload; a scrape has a series per meter and the
+// ratio's, and passes Prometheus's own check. The meters are first ones whose reports the test
+// makes, then simulated meters on a bench of meters the server follows.
 #include "fake_clock.h"
+#include "meter_bench.h"
+#include "meter_simulator.h"
 #include "reporting_meter.h"
 #include "web_server.h"
 
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -96,6 +100,20 @@ std::vector<std::string> summary(const std::vector<QJsonObject>& messages) {
     return lines;
 }
 
+// The scrape of the server on `port`.
+QByteArray scrapeOf(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    // The server answers from this test's own event loop.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    received += socket.readAll();
+    return received.sliced(received.indexOf("\r\n\r\n") + 4);
+}
+
 class WebBenchServed : public testing::Test {
 protected:
     WebBenchServed() {
@@ -108,18 +126,7 @@ protected:
 
     std::int64_t now() const { return clock.wallTimeMs(); }
 
-    QByteArray metrics() {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.port());
-        socket.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        QByteArray received;
-        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
-        // The server answers from this test's own event loop.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
-        received += socket.readAll();
-        return received.sliced(received.indexOf("\r\n\r\n") + 4);
-    }
+    QByteArray metrics() { return scrapeOf(server.port()); }
 
     FakeClock clock;
     ReportingMeter com1{"COM1"};
@@ -254,6 +261,69 @@ TEST_F(WebBenchServed, AScrapeHasASeriesPerMeterAndTheRatio) {
         }
         checkedByPromtool(scrape);
     }
+}
+
+// Two simulated meters on a bench of meters, each read at its own pace, which the server follows
+// as the bench opens them, takes one off and opens it again.
+TEST(WebServerFollowingABench, ShowsEveryMeterTheBenchHasAndItsRatioAsTheBenchChanges) {
+    QTemporaryDir portsDir;
+    QTemporaryDir systemDir;
+    std::vector<std::unique_ptr<MeterSimulator>> simulators;
+    for (const auto& [number, laser] : {std::pair{1, 39.2}, std::pair{3, 19.2}}) {
+        simulators.push_back(std::make_unique<MeterSimulator>(SimOptions::deterministic()));
+        simulators.back()->linkAs(portsDir.path().toStdString(), number);
+        // 40 mW and 20 mW with the sensor's dark power.
+        simulators.back()->setLaserPower(laser);
+    }
+    SteadyClock clock;
+    MeterBench bench(clock, PortMap::fromDirectory(portsDir.path()), "laserpower web-test",
+                     systemDir.path());
+    WebServer server("0.1", clock, [](const std::string&) {});
+    server.follow(bench);
+    server.listen(WebAddress{QHostAddress(QHostAddress::LocalHost), 0}, std::nullopt);
+    BenchBrowser browser(server.port());
+    // Whether a message came, from the one looked at last on, that `wanted` is.
+    std::size_t seen = 0;
+    const auto comes = [&](const std::string& wanted) {
+        return QTest::qWaitFor(
+            [&] {
+                for (; seen < browser.messages.size(); ++seen) {
+                    if (summary({browser.messages[seen]}).front() == wanted) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+    };
+    EXPECT_TRUE(comes("bench   ratio none")) << "an empty bench is a bench";
+
+    ASSERT_FALSE(bench.add(1));
+    ASSERT_FALSE(bench.add(3));
+    EXPECT_TRUE(comes("bench COM1,COM3 #ff0000,#0000ff ratio none"));
+    ASSERT_TRUE(bench.setRatio(RatioMeters{1, 0}));
+    EXPECT_TRUE(comes("bench COM1,COM3 #ff0000,#0000ff ratio COM3/COM1"));
+    EXPECT_TRUE(comes("ratio COM3/COM1 50"));
+    const QByteArray scrape = scrapeOf(server.port());
+    EXPECT_TRUE(scrape.contains("laserpower_ratio_percent{ratio=\"COM3/COM1\"} 50\n"))
+        << scrape.toStdString();
+    for (const char* port : {"COM1", "COM3"}) {
+        EXPECT_TRUE(scrape.contains("laserpower_link_up{port=\"" + QByteArray(port) + "\"} 1\n"))
+            << scrape.toStdString();
+    }
+    checkedByPromtool(scrape);
+
+    ASSERT_FALSE(bench.remove(0));
+    EXPECT_TRUE(comes("bench COM3 #0000ff ratio none"));
+    const std::size_t removedAt = seen;
+    EXPECT_TRUE(comes("reading COM3 20"));
+    for (std::size_t after = removedAt; after < browser.messages.size(); ++after) {
+        EXPECT_NE(browser.messages[after]["meter"], "COM1") << "a meter taken off is heard no more";
+    }
+    // Opened again, it takes the colour it left free, at the bench's end.
+    ASSERT_FALSE(bench.add(1));
+    EXPECT_TRUE(comes("bench COM3,COM1 #0000ff,#ff0000 ratio none"));
+    EXPECT_TRUE(comes("reading COM1 40"));
 }
 
 } // namespace
