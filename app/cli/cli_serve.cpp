@@ -5,6 +5,7 @@
 #include "cli_meter.h"
 #include "meter_bench.h"
 #include "overloaded.h"
+#include "port_listing.h"
 #include "port_names.h"
 #include "web_access.h"
 #include "web_server.h"
@@ -31,8 +32,28 @@ std::optional<QByteArray> webToken(const CliOptions& options) {
     }
 }
 
-// The ports to serve, all on one map: COM<n> on the machine's, a device path, given alone, on a
-// map of its own.
+// Device paths given, numbered on one map of those devices alone, each found again under its next
+// name as its own map would.
+std::vector<PortChoice> onOneMap(std::vector<PortChoice> paths) {
+    QList<SerialDevice> devices;
+    for (const PortChoice& path : paths) {
+        const QString name = QString::fromStdString(path.name);
+        devices.push_back({name, isStableDeviceName(name) ? name : QString()});
+    }
+    const PortMap shared = PortMap::fromDevices([devices] { return devices; });
+    for (PortChoice& path : paths) {
+        const QString device = path.ports.port(path.number)->devicePath;
+        for (int number = 1; number <= devices.size(); ++number) {
+            if (shared.port(number) && shared.port(number)->devicePath == device) {
+                path.number = number;
+            }
+        }
+        path.ports = shared;
+    }
+    return paths;
+}
+
+// The ports to serve, all on one map: COM<n> on the machine's, device paths on one of their own.
 std::vector<PortChoice> servedPorts(const CliOptions& options) {
     std::vector<PortChoice> choices;
     if (options.ports.empty()) {
@@ -41,15 +62,17 @@ std::vector<PortChoice> servedPorts(const CliOptions& options) {
     for (const std::string& port : options.ports) {
         choices.push_back(choosePort(port));
     }
-    for (const PortChoice& choice : choices) {
-        if (choices.size() > 1 && !portNumberOfDeviceName(QString::fromStdString(choice.name))) {
-            throw CliExit(kExitUsage, "serve takes a device path as its only --port; name "
-                                      "several meters by their COM numbers (laserpower ports "
-                                      "lists them), not " +
-                                          choice.name);
-        }
+    const auto byNumber = [](const PortChoice& choice) {
+        return portNumberOfDeviceName(QString::fromStdString(choice.name)).has_value();
+    };
+    if (std::all_of(choices.begin(), choices.end(), byNumber)) {
+        return choices;
     }
-    return choices;
+    if (std::none_of(choices.begin(), choices.end(), byNumber)) {
+        return onOneMap(std::move(choices));
+    }
+    throw CliExit(kExitUsage, "serve names its meters all by their COM numbers or all by their "
+                              "device paths, not some each way");
 }
 
 // The bench's news on standard error, a line each with the time and the meter's port as it was

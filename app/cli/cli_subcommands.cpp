@@ -206,7 +206,8 @@ const std::vector<Subcommand>& subcommands() {
            QStringLiteral("POWER")}}},
         {CliCommand::Serve,
          "serve",
-         "[--port PORT]... [--ratio NUM/DEN] [--http [ADDRESS:]PORT [--http-token FILE]]",
+         "[--port PORT]... [--ratio NUM/DEN]\n"
+         "                         [--http [ADDRESS:]PORT [--http-token FILE]]",
          "hold meters for the other laserpower programs: [--port PORT]...\n"
          "           [--ratio NUM/DEN] [--http [ADDRESS:]PORT [--http-token FILE]]",
          "Holds each meter named (without --port, the one free port) and shares it with\n"
