@@ -183,11 +183,9 @@ std::vector<int> MeterBench::portNumbers() const {
 }
 
 bool MeterBench::readyToRecord() const {
-    return !m_seats.empty() && std::ranges::all_of(m_seats, [](const std::unique_ptr<Seat>& seat) {
-        return seat->meter->linkState() == MeterLinkState::Answering;
-    }) && std::all_of(m_seats.begin() + 1, m_seats.end(), [](const std::unique_ptr<Seat>& seat) {
-        return seat->unitTold;
-    });
+    return !m_seats.empty() && m_seats.front()->meter->linkState() == MeterLinkState::Answering &&
+           std::all_of(m_seats.begin() + 1, m_seats.end(),
+                       [](const std::unique_ptr<Seat>& seat) { return seat->unitTold; });
 }
 
 std::chrono::milliseconds MeterBench::tickInterval(std::size_t meter) const {
@@ -195,7 +193,7 @@ std::chrono::milliseconds MeterBench::tickInterval(std::size_t meter) const {
 }
 
 bool MeterBench::ticking(std::size_t meter) const {
-    return m_seats[meter]->timer.isActive();
+    return meter < m_seats.size() && m_seats[meter]->timer.isActive();
 }
 
 void MeterBench::setTicking(bool ticking) {

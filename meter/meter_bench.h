@@ -106,15 +106,17 @@ public:
     void setLocked(bool locked) { m_locked = locked; }
     bool locked() const { return m_locked; }
 
-    // A run may start recording the bench now: it has a meter, each of its meters answers, and
-    // each added after the first has told its unit since (by its status, its holder's hello or a
-    // reading), so that no column is recorded in a unit its meter may not have. The first meter
-    // is the one a run is titled by, and may start it as soon as it answers, as a single meter
-    // always could; a caller that needs a reading of each too (to start at its first point)
+    // A run may start recording the bench now: its first meter answers, and each added after it
+    // has told its unit since (by its status, its holder's hello or a reading), so that no column
+    // is recorded in a unit its meter may not have. The first meter is the one a run is titled
+    // by, and may start it as soon as it answers, as a single meter always could; a meter after it
+    // that is lost since keeps the unit it told, and a run leaves its cells empty until it
+    // answers again. A caller that needs a reading of each too (to start at its first point)
     // waits for those on top of this.
     bool readyToRecord() const;
 
-    // Meter `meter`'s timer: what it ticks at, and whether it runs. A caller that drives the
+    // Meter `meter`'s timer: what it ticks at, and whether it runs (never for a meter not on the
+    // bench). A caller that drives the
     // cycle by hand stops the timers and calls tick().
     std::chrono::milliseconds tickInterval(std::size_t meter) const;
     bool ticking(std::size_t meter) const;

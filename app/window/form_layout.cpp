@@ -87,7 +87,7 @@ void TForm1::buildPortSelection() {
     // Its size hint then follows the entries, for fitPortList().
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_portChoices =
-        std::make_unique<PortChoiceList>(*ComboBox1, Meter1->ports(), Meter1->requesterName());
+        std::make_unique<PortChoiceList>(*ComboBox1, m_bench.ports(), m_bench.requesterName());
     m_portChoices->onSharedListed = [this](int number) { sharedPortListed(number); };
     m_portChoices->onUnofferedLate = [this](const UnofferedPort& port) { portUnofferedLate(port); };
 

@@ -25,26 +25,16 @@ void TForm1::Ratio1Click(TObject* /*Sender*/) {
 }
 
 bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
-    if (Recorder.state() != RunState::Stopped) {
-        return false;
-    }
-    const std::optional<RatioMeters> previous = m_benchReadings.ratio();
-    m_benchReadings.setRatio(ratio);
-    if (ratio && !m_benchReadings.ratio()) {
-        m_benchReadings.setRatio(previous);
-        return false;
-    }
-    showRatio();
-    return true;
+    return m_bench.setRatio(ratio);
 }
 
 void TForm1::showRatio() {
-    if (m_benchReadings.ratio() && !RatioReadout) {
+    if (m_bench.ratio() && !RatioReadout) {
         RatioReadout = newReadingField(Chart1, qColour(kRatioColour));
         RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
         RatioReadout->setReadOnly(true);
         RatioReadout->show();
-    } else if (!m_benchReadings.ratio() && RatioReadout) {
+    } else if (!m_bench.ratio() && RatioReadout) {
         delete RatioReadout;
         RatioReadout = nullptr;
     }
@@ -58,12 +48,7 @@ void TForm1::showRatio() {
 }
 
 std::optional<RatioChoice> TForm1::ratioChoice() const {
-    const std::optional<RatioMeters>& ratio = m_benchReadings.ratio();
-    if (!ratio) {
-        return std::nullopt;
-    }
-    return RatioChoice{benchMeter(ratio->numerator).portName(),
-                       benchMeter(ratio->denominator).portName()};
+    return m_bench.ratioChoice();
 }
 
 void TForm1::showRatioReading() {
@@ -71,7 +56,7 @@ void TForm1::showRatioReading() {
         return;
     }
     showReadout(*RatioReadout, ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
-                                                m_benchReadings.ratioFraction()));
+                                                m_bench.readings().ratioFraction()));
     showAlignmentRatio();
 }
 
@@ -83,5 +68,5 @@ void TForm1::showRatioChoice() {
     for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
         ports << QString::fromStdString(benchMeter(meter).portName());
     }
-    m_ratioWindow->setChoice(ports, m_benchReadings.ratio());
+    m_ratioWindow->setChoice(ports, m_bench.ratio());
 }

@@ -56,7 +56,7 @@ protected:
     void tickBench(int count = 1) { tickBench(count, 1, second); }
     void tickBench(int count, std::size_t meter, const MeterSimulator& simulator) {
         for (int i = 0; i < count; ++i) {
-            form->BenchTimerTimer(meter);
+            form->meterBench().tick(meter);
             if (SerialMeter* held = benchPort(meter).held()) {
                 completeReadOf(held->session().port(), simulator);
             }
@@ -545,12 +545,12 @@ protected:
 
 TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTakenOverWhenItEnds) {
     // The event loop runs here for the holder's reports; COM1 is still ticked by the test alone.
-    form->Reading_Timer->setEnabled(false);
+    form->meterBench().setTicking(false);
     form->addBenchMeter(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 5000))
         << dialogs.messages().join(" | ").toStdString();
     ASSERT_TRUE(benchPort(1).isShared());
-    EXPECT_FALSE(form->Meter1->isShared());
+    EXPECT_FALSE(form->benchMeter(0).isShared());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" COM2 ")); }, 5000))
         << form->benchReadout(1).text().toStdString();
@@ -562,7 +562,7 @@ TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTak
     // The holder's end is COM2's news alone: the window takes the port over, and COM1 goes on.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            form->BenchTimerTimer(1);
+            form->meterBench().tick(1);
             return !benchPort(1).isShared();
         },
         5000));

@@ -129,10 +129,10 @@ TEST_F(KeptSettingsWindow, TheLastPortIsPreselectedButNotOpened) {
     startWindow();
     EXPECT_EQ(form->ComboBox1->Text(), "COM2");
     EXPECT_EQ(form->ComboBox1->ItemIndex(), 1);
-    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+    EXPECT_FALSE(portHeldOpen(*form));
     EXPECT_TRUE(com2.commands().empty());
     form->BitBtn1->click();
-    EXPECT_EQ(form->Meter1->portNumber(), 2) << "opened by OK";
+    EXPECT_EQ(form->benchMeter(0).portNumber(), 2) << "opened by OK";
     closeWindow();
 
     ASSERT_TRUE(store.write({{"port/last", "COM7"}}));

@@ -213,7 +213,7 @@ TEST_F(Bench, AMeterLostForgetsItsNewestReadingAndTouchesNoOther) {
     EXPECT_EQ(bench.readings().newest(0)->power, 20.0);
     EXPECT_FALSE(bench.readings().ratioFraction());
     EXPECT_EQ(bench.ratio(), (RatioMeters{1, 0})) << "the ratio waits for its meter";
-    EXPECT_FALSE(bench.readyToRecord()) << "a run would record a meter that does not answer";
+    EXPECT_TRUE(bench.readyToRecord()) << "a run leaves a lost meter's cells empty";
 
     read(0, 21.0);
     EXPECT_EQ(bench.meter(0).linkState(), MeterLinkState::Answering);
@@ -248,6 +248,12 @@ TEST_F(Bench, StartsARunOnlyOnceEveryMeterAddedHasToldItsUnit) {
     EXPECT_FALSE(bench.readyToRecord()) << "COM2 has not told its unit";
     tick(1, 2);
     EXPECT_TRUE(bench.readyToRecord()) << "COM2 told its unit by its status";
+    simulators[0]->setFault(SimFault::HangUp);
+    for (int i = 0; i < 20 && bench.meter(0).linkState() == MeterLinkState::Answering; ++i) {
+        clock.advance(200ms);
+        tick(0);
+    }
+    EXPECT_FALSE(bench.readyToRecord()) << "no run without its first meter";
 }
 
 TEST_F(Bench, RemovingAMeterMovesTheLaterOnesUpAndFreesItsColour) {
