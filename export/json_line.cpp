@@ -18,12 +18,28 @@ JsonLine::JsonLine(std::string_view key, std::string_view name) {
     text(key, name);
 }
 
+JsonLine JsonLine::reopened(const QByteArray& line) {
+    JsonLine reopened;
+    reopened.m_line = line.trimmed().chopped(1);
+    return reopened;
+}
+
 JsonLine& JsonLine::text(std::string_view key, std::string_view utf8) {
-    // Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader; the rest,
-    // a byte order mark at the start too, stays as it was given.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    putText(key, decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))));
+    putKey(key);
+    putUtf8(utf8);
+    return *this;
+}
+
+JsonLine& JsonLine::texts(std::string_view key, std::span<const std::string> utf8) {
+    putKey(key);
+    m_line += '[';
+    for (const std::string& each : utf8) {
+        if (&each != utf8.data()) {
+            m_line += ',';
+        }
+        putUtf8(each);
+    }
+    m_line += ']';
     return *this;
 }
 
@@ -104,6 +120,22 @@ void JsonLine::putText(std::string_view key, const QString& text) {
     putKey(key);
     const QByteArray utf8 = text.toUtf8();
     putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+// Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader.
+void JsonLine::putUtf8(std::string_view utf8) {
+    const QByteArray valid =
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
+    putString(std::string_view(valid.constData(), static_cast<std::size_t>(valid.size())));
+}
+
+// The rest, a byte order mark at the start too, stays as it was given.
+void JsonLine::putUtf8(std::string_view utf8) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    const QByteArray valid =
+        decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))).toUtf8();
+    putString(std::string_view(valid.constData(), static_cast<std::size_t>(valid.size())));
 }
 
 void JsonLine::putNull(std::string_view key) {

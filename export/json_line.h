@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 class JsonLine {
@@ -19,10 +20,14 @@ public:
     JsonLine() = default;
     // The first member, which names what the line is: {"event":"reading", ...
     JsonLine(std::string_view key, std::string_view name);
+    // A line written before, its newline included, reopened to add members at its end.
+    static JsonLine reopened(const QByteArray& line);
 
     // UTF-8 text; a byte sequence that is no UTF-8 is written as the replacement character.
     JsonLine& text(std::string_view key, std::string_view utf8);
     JsonLine& textOrNull(std::string_view key, const std::optional<std::string_view>& utf8);
+    // UTF-8 texts as an array: ["COM1","COM3"].
+    JsonLine& texts(std::string_view key, std::span<const std::string> utf8);
     // Bytes as they are, each as the character of the same number.
     JsonLine& bytes(std::string_view key, std::string_view bytes);
     JsonLine& bytesOrNull(std::string_view key, const std::optional<std::string_view>& bytes);
@@ -43,6 +48,8 @@ public:
 
 private:
     void putText(std::string_view key, const QString& text);
+    // A UTF-8 text as a JSON string, what is no UTF-8 as the replacement character.
+    void putUtf8(std::string_view utf8);
     void putKey(std::string_view key);
     void putNull(std::string_view key);
     void putString(std::string_view utf8);

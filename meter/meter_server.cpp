@@ -60,7 +60,9 @@ void shareWithDeviceGroup(const QString& socketPath, const QString& devicePath) 
 
 } // namespace
 
-MeterServer::MeterServer(SerialMeter& meter, Log log) : m_meter(meter), m_log(std::move(log)) {
+MeterServer::MeterServer(SerialMeter& meter, Log log)
+    : m_meter(meter), m_log(std::move(log)),
+      m_fanOut([this](ClientFanOut::ClientId id) { drop(id, m_fanOut.overflowReason()); }) {
     m_meter.subscribe(*this);
     QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] { accept(); });
 }
@@ -139,7 +141,9 @@ std::vector<std::string> MeterServer::clientNames() const {
 
 void MeterServer::accept() {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        const std::uint64_t id = ++m_lastId;
+        const std::uint64_t id =
+            m_fanOut.add({[socket] { return socket->bytesToWrite(); },
+                          [socket](const QByteArray& line) { socket->write(line); }});
         socket->setReadBufferSize(kReadBufferBytes);
         auto client = std::make_unique<Client>();
         client->id = id;
@@ -159,8 +163,8 @@ void MeterServer::accept() {
                 tellJoined(*stayed);
             }
         });
-        Client& joined = *m_clients.emplace_back(std::move(client));
-        send(joined, encodeMeterEvent(hello()));
+        m_clients.push_back(std::move(client));
+        m_fanOut.sendTo(id, encodeMeterEvent(hello()));
         // What it sent with its connection is waiting already.
         readFrom(id);
     }
@@ -255,32 +259,7 @@ void MeterServer::broadcast(const MeterEvent& event) {
         return;
     }
     // Written once; every client's queue shares the same bytes.
-    const QByteArray line = encodeMeterEvent(event);
-    for (const std::unique_ptr<Client>& client : m_clients) {
-        send(*client, line);
-    }
-    dropOverflowing();
-}
-
-void MeterServer::send(Client& client, const QByteArray& line) {
-    if (static_cast<std::size_t>(client.socket->bytesToWrite() + line.size()) > kClientQueueLimit) {
-        if (std::find(m_overflowing.begin(), m_overflowing.end(), client.id) ==
-            m_overflowing.end()) {
-            m_overflowing.push_back(client.id);
-        }
-        return;
-    }
-    client.socket->write(line);
-}
-
-void MeterServer::dropOverflowing() {
-    // Built up in place: g++ 12 at -O3 takes a literal added to a short string for an overflow.
-    std::string reason = "left more than ";
-    reason += std::to_string(kClientQueueLimit);
-    reason += " bytes unread";
-    for (const std::uint64_t id : std::exchange(m_overflowing, {})) {
-        drop(id, reason);
-    }
+    m_fanOut.sendToAll(encodeMeterEvent(event));
 }
 
 void MeterServer::drop(std::uint64_t id, const std::string& why) {
@@ -313,6 +292,7 @@ void MeterServer::forget(std::uint64_t id) {
     socket->abort();
     socket->deleteLater();
     m_clients.erase(it);
+    m_fanOut.remove(id);
 }
 
 HelloEvent MeterServer::hello() const {
@@ -331,7 +311,6 @@ void MeterServer::heard(const MeterReport& report) {
         std::find_if(m_clients.begin(), m_clients.end(),
                      [&](const auto& client) { return client->name == failure->askedBy; });
     if (concerned != m_clients.end()) {
-        send(**concerned, encodeMeterEvent(*failure));
-        dropOverflowing();
+        m_fanOut.sendTo((*concerned)->id, encodeMeterEvent(*failure));
     }
 }

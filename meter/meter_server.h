@@ -3,6 +3,7 @@
 // want it: every report goes to every client, their requests come to the meter as theirs.
 #pragma once
 
+#include "client_fan_out.h"
 #include "meter_protocol.h"
 #include "meter_socket_path.h"
 #include "serial_meter.h"
@@ -29,7 +30,7 @@ public:
     using Log = std::function<void(const std::string& line)>;
 
     // The most a client may leave unread before it is dropped.
-    static constexpr std::size_t kClientQueueLimit = 1 << 20;
+    static constexpr std::size_t kClientQueueLimit = ClientFanOut::kQueueLimit;
 
     // Listens to `meter` from now on; serves nothing until listen().
     explicit MeterServer(SerialMeter& meter, Log log = logToStandardError);
@@ -79,9 +80,6 @@ private:
     std::string uniqueName(const std::string& wanted, std::uint64_t id) const;
     Client* find(std::uint64_t id);
     void broadcast(const MeterEvent& event);
-    // Queues the line, or marks the client for dropOverflowing() when it would pass its bound.
-    void send(Client& client, const QByteArray& line);
-    void dropOverflowing();
     // Tells the client why (`why` follows "you") with a `failed` line where it can still be
     // written, and lets it go.
     void drop(std::uint64_t id, const std::string& why);
@@ -93,7 +91,7 @@ private:
     QLocalServer m_server;
     QString m_path;
     std::vector<std::unique_ptr<Client>> m_clients;
-    std::uint64_t m_lastId = 0;
-    // Clients found over their bound while a line went out, dropped once it has gone to all.
-    std::vector<std::uint64_t> m_overflowing;
+    // The lines to every client, by the clients' ids; one over its bound is dropped once a line
+    // has gone to all.
+    ClientFanOut m_fanOut;
 };

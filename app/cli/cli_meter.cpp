@@ -100,17 +100,19 @@ void CliMeter::linkStateChanged(MeterLinkState state) {
     const MeterLinkState before = m_linkState;
     m_linkState = state;
     if (m_tellLinkChanges) {
-        // The port found again is open but the meter not yet heard: the session probes it.
-        const char* what = state == MeterLinkState::Answering   ? "meter answering again"
-                           : state == MeterLinkState::Unplugged ? "meter unplugged"
-                           : before == MeterLinkState::Unplugged
-                               ? "port found again, waiting for the meter"
-                               : "meter not answering";
-        log(what);
+        log(linkChangeText(before, state));
     }
     if (onLinkState) {
         onLinkState(state);
     }
+}
+
+const char* linkChangeText(MeterLinkState before, MeterLinkState now) {
+    // The port found again is open but the meter not yet heard: the session probes it.
+    return now == MeterLinkState::Answering      ? "meter answering again"
+           : now == MeterLinkState::Unplugged    ? "meter unplugged"
+           : before == MeterLinkState::Unplugged ? "port found again, waiting for the meter"
+                                                 : "meter not answering";
 }
 
 void CliMeter::say(const std::string& message) const {

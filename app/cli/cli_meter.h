@@ -67,6 +67,10 @@ private:
     MeterLinkState m_linkState = MeterLinkState::Answering;
 };
 
+// What a subcommand's log says of its meter's link going from `before` to `now`: "meter
+// unplugged", "port found again, waiting for the meter", ...
+const char* linkChangeText(MeterLinkState before, MeterLinkState now);
+
 // Gives up waiting for the meter: started and not stopped within kAnswerTimeMs, it sets the exit
 // code to kExitNoAnswer and ends the event loop, or does what it is given instead.
 class AnswerDeadline {

@@ -214,8 +214,8 @@ CliOptions parseCliOptions(CliCommand command, const QStringList& arguments) {
             options.ports.push_back(portNameAsGiven(port.toStdString()));
         }
         checkEachPortOnce(name, options.ports);
-        // serve holds any number of meters; a bench read or recorded together has its most.
-        if (command != CliCommand::Serve && options.ports.size() > kMaxBenchMeters) {
+        // A bench, read, recorded or served, has its most.
+        if (options.ports.size() > kMaxBenchMeters) {
             usageError(name + " takes at most " + std::to_string(kMaxBenchMeters) + " ports, not " +
                        std::to_string(options.ports.size()));
         }

@@ -206,18 +206,23 @@ const std::vector<Subcommand>& subcommands() {
            QStringLiteral("POWER")}}},
         {CliCommand::Serve,
          "serve",
-         "[--port PORT]... [--http [ADDRESS:]PORT [--http-token FILE]]",
+         "[--port PORT]... [--ratio NUM/DEN]\n"
+         "                         [--http [ADDRESS:]PORT [--http-token FILE]]",
          "hold meters for the other laserpower programs: [--port PORT]...\n"
-         "           [--http [ADDRESS:]PORT [--http-token FILE]]",
+         "           [--ratio NUM/DEN] [--http [ADDRESS:]PORT [--http-token FILE]]",
          "Holds each meter named (without --port, the one free port) and shares it with\n"
          "every other laserpower program that wants it, as any laserpower holding a\n"
          "meter does, until stopped by SIGINT, SIGTERM or SIGHUP. Prints nothing but its\n"
          "log on standard error: programs joining and leaving, the meter lost and found.\n"
          "A meter another laserpower already holds is joined, and held from the moment\n"
          "that program ends. With --http it also serves, read-only, a live page of the\n"
-         "meters at /, each meter's feed as a WebSocket at /feed/N and Prometheus\n"
-         "metrics at /metrics.",
-         {portOption(),
+         "meters (a card each, and the ratio's with --ratio) at /, the bench's feed as a\n"
+         "WebSocket at /feed, each meter's at /feed/N, and Prometheus metrics at\n"
+         "/metrics.",
+         {benchPortOption(),
+          ratioOption("a card on the web page, in percent and dB as the window shows it, and "
+                      "laserpower_ratio_percent in /metrics; no number when DEN's reading is 0 "
+                      "or less or taken more than 1 s apart."),
           {QStringLiteral("http"),
            QStringLiteral("Serve the web page and metrics on PORT, at ADDRESS (default "
                           "127.0.0.1; [::1] for IPv6). An address beyond this machine needs "

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// View > Web page: the window's meter shown to browsers and to Prometheus as serve --http shows
-// its meters, from the window's own event loop, as its meter socket is.
+// View > Web page: the window's bench shown to browsers and to Prometheus as serve --http shows
+// its bench, from the window's own event loop, as its meter socket is: a meter added or removed
+// and a ratio chosen in the window reach an open page as they happen.
 #include "form1.h"
 
 #include "meter_server.h"
@@ -40,7 +41,7 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
             LASERPOWER_VERSION, m_clock, MeterServer::standardErrorLog(m_clock, "laserpower", [] {
                 return std::string("web");
             }));
-        server->addMeter(benchMeter(0), [this] { return benchMeter(0).hello(); });
+        server->follow(m_bench);
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);
         webPageWindow().showServing(webPageUrls(serving.where.address, m_webServer->port(),

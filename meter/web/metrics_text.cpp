@@ -68,7 +68,8 @@ QByteArray escapedLabelValue(std::string_view value) {
     return escaped;
 }
 
-QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version) {
+QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version,
+                       const std::optional<RatioFigures>& ratio) {
     Exposition out;
     out.metric("laserpower_power_watts", "gauge",
                "The meter's last reading, in watts; none while the meter gives none.", meters,
@@ -97,6 +98,14 @@ QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view
                    }
                    return '{' + portLabels(meter) + "} " + sampleValue(*meter.lastReadingSeconds);
                });
+    if (ratio) {
+        out.head("laserpower_ratio_percent", "gauge",
+                 "One meter's power over another's, in percent; none while either gives none.");
+        if (ratio->fraction) {
+            out.line("laserpower_ratio_percent{ratio=\"" + escapedLabelValue(ratio->name) + "\"} " +
+                     QByteArray::fromStdString(sampleText(*ratio->fraction, 2)));
+        }
+    }
     out.head("laserpower_build_info", "gauge", "The program's version; always 1.");
     out.line("laserpower_build_info{version=\"" + escapedLabelValue(version) + "\"} 1");
     return out.text();

@@ -28,7 +28,16 @@ struct MeterFigures {
     std::optional<double> lastReadingSeconds;
 };
 
-QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version);
+// What a scrape tells of the ratio of two meters.
+struct RatioFigures {
+    // "COM3/COM1"
+    std::string name;
+    // Nothing while the ratio has no number.
+    std::optional<double> fraction;
+};
+
+QByteArray metricsText(const std::vector<MeterFigures>& meters, std::string_view version,
+                       const std::optional<RatioFigures>& ratio = std::nullopt);
 
 // A label's value as the format writes it: backslash, double quote and line feed escaped.
 QByteArray escapedLabelValue(std::string_view value);

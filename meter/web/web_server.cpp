@@ -18,6 +18,9 @@ namespace {
 
 const QString kDeadlineName = QStringLiteral("laserpower-request-deadline");
 
+// The bench's feed, which names each message's meter.
+constexpr QByteArrayView kBenchFeedPath = "/feed";
+
 // N of "/feed/N", from 1; nothing for any other path.
 std::optional<std::size_t> feedNumber(QByteArrayView path) {
     constexpr QByteArrayView kPrefix = "/feed/";
@@ -57,27 +60,23 @@ QByteArray pageTemplate() {
 
 WebServer::WebServer(std::string version, const Clock& clock, Log log, WebServerLimits limits)
     : m_version(std::move(version)), m_clock(clock), m_log(std::move(log)), m_limits(limits),
-      m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode) {
+      m_webSockets(QStringLiteral("laserpower"), QWebSocketServer::NonSecureMode),
+      m_bench(std::make_unique<WebBench>(m_log, m_clock)) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_context, [this] { accept(); });
     QObject::connect(&m_webSockets, &QWebSocketServer::newConnection, &m_context,
                      [this] { takeFeedClient(); });
 }
 
 WebServer::~WebServer() {
-    m_feeds.clear();
+    m_bench.reset();
     for (const Upgrade& upgrade : m_upgrades) {
         delete upgrade.socket.data();
     }
     m_server.close();
 }
 
-void WebServer::addMeter(Meter& meter, WebMeterFeed::Hello hello) {
-    m_feeds.push_back(std::make_unique<WebMeterFeed>(meter, std::move(hello), m_log, m_clock));
-}
-
 void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token) {
-    m_page = pageTemplate().replace("data-meters=\"1\"",
-                                    "data-meters=\"" + QByteArray::number(m_feeds.size()) + '"');
+    m_page = pageTemplate();
     m_token = std::move(token);
     // The listening socket is not counted: the bound is on clients.
     m_server.setMaxPendingConnections(m_limits.connections.total);
@@ -89,11 +88,7 @@ void WebServer::listen(const WebAddress& where, std::optional<QByteArray> token)
 }
 
 std::size_t WebServer::feedClientCount() const {
-    std::size_t count = 0;
-    for (const std::unique_ptr<WebMeterFeed>& feed : m_feeds) {
-        count += feed->clientCount();
-    }
-    return count;
+    return m_bench->clientCount();
 }
 
 void WebServer::accept() {
@@ -194,8 +189,9 @@ std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequ
             .header("WWW-Authenticate", "Bearer realm=\"laserpower\"");
     }
     const std::optional<std::size_t> feed = feedNumber(request.path);
-    const bool known =
-        request.path == "/" || request.path == "/metrics" || (feed && *feed <= m_feeds.size());
+    const bool benchFeed = request.path == kBenchFeedPath;
+    const bool known = request.path == "/" || request.path == "/metrics" || benchFeed ||
+                       (feed && *feed <= m_bench->meterCount());
     if (!known) {
         return textResponse(404, "there is nothing at this address.");
     }
@@ -211,7 +207,7 @@ std::optional<HttpResponse> WebServer::answer(QTcpSocket* socket, const HttpRequ
             .header("Set-Cookie", QByteArray(kWebTokenCookie.data(), kWebTokenCookie.size()) + '=' +
                                       *m_token + "; Path=/; HttpOnly; SameSite=Lax");
     }
-    if (feed) {
+    if (feed || benchFeed) {
         return openFeed(socket, request);
     }
     return request.path == "/" ? page() : metrics();
@@ -270,15 +266,23 @@ void WebServer::takeFeedClient() {
                        each.socket->peerPort() == socket->peerPort() &&
                        each.socket->peerAddress() == socket->peerAddress();
             });
-        const std::optional<std::size_t> feed = feedNumber(socket->requestUrl().path().toUtf8());
-        if (upgrade == m_upgrades.end() || !feed || *feed > m_feeds.size()) {
+        const QByteArray path = socket->requestUrl().path().toUtf8();
+        const std::optional<std::size_t> feed = feedNumber(path);
+        const bool benchFeed = path == kBenchFeedPath;
+        // A meter taken off the bench while its feed's handshake went on has no feed now.
+        if (upgrade == m_upgrades.end() ||
+            (!benchFeed && (!feed || *feed > m_bench->meterCount()))) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         upgrade->handshaken = true;
         upgrade->feed = socket;
-        m_feeds[*feed - 1]->follow(socket);
+        if (benchFeed) {
+            m_bench->follow(socket);
+        } else {
+            m_bench->meterFeed(*feed - 1).follow(socket);
+        }
         const std::string peer = socket->peerAddress().toString().toStdString();
         new FeedLagWatch(*socket, m_limits.feedLag, [this, peer] {
             const double seconds = std::chrono::duration<double>(m_limits.feedLag.longest).count();
@@ -291,7 +295,9 @@ void WebServer::takeFeedClient() {
 HttpResponse WebServer::page() const {
     HttpResponse response;
     response.contentType = "text/html; charset=utf-8";
-    response.body = m_page;
+    // The bench as it is now, shown at once while the page's feed opens.
+    response.body = QByteArray(m_page).replace(
+        "data-meters=\"1\"", "data-meters=\"" + QByteArray::number(m_bench->meterCount()) + '"');
     // Everything the page needs is in it; the feed is the one thing it fetches, from here.
     response.header("Content-Security-Policy",
                     "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
@@ -301,13 +307,9 @@ HttpResponse WebServer::page() const {
 }
 
 HttpResponse WebServer::metrics() const {
-    std::vector<MeterFigures> figures;
-    for (const std::unique_ptr<WebMeterFeed>& feed : m_feeds) {
-        figures.push_back(feed->figures());
-    }
     HttpResponse response;
     response.contentType = kMetricsContentType.toByteArray();
-    response.body = metricsText(figures, m_version);
+    response.body = metricsText(m_bench->figures(), m_version, m_bench->ratioFigures());
     return response;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The meters this program holds, shown to browsers and scraped by Prometheus over HTTP: a page at
-// "/", each meter's live feed as a WebSocket at "/feed/N" (N from 1, in the order the meters
-// were added) and the figures at "/metrics". Read-only: nothing reaches a meter from here.
+// The bench of meters this program reads, shown to browsers and scraped by Prometheus over HTTP:
+// a page at "/", the whole bench's live feed as a WebSocket at "/feed", each meter's own at
+// "/feed/N" (N from 1, in bench order) and the figures at "/metrics". Read-only: nothing reaches
+// a meter from here.
 //
 // Built on QTcpServer and Qt WebSockets rather than Qt 6.4's QHttpServer, a technical preview
 // that can neither bound the connections it keeps, nor the size or number of a request's
@@ -15,6 +16,7 @@
 #include "http_response.h"
 #include "web_address.h"
 #include "web_admission.h"
+#include "web_bench.h"
 #include "web_feed_lag.h"
 #include "web_meter_feed.h"
 
@@ -56,8 +58,16 @@ public:
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Shows the meter from now on; added before listen(), it is on the page.
-    void addMeter(Meter& meter, WebMeterFeed::Hello hello);
+    // The bench shown: its meters, added and taken off as the bench changes, and its ratio. The
+    // page follows its changes as they come.
+    WebBench& bench() { return *m_bench; }
+    // Shows `bench` from now on, as it is and as it changes; it must outlive this server.
+    void follow(MeterBench& bench) { m_bench->watch(bench); }
+    // Shows the meter from now on, at the end of the bench, its card in `colour`.
+    void addMeter(Meter& meter, WebMeterFeed::Hello hello,
+                  std::string colour = cssColour(kMeterColours[0])) {
+        m_bench->addMeter(meter, std::move(hello), std::move(colour));
+    }
     // Listens on the address; with a token, every request must show it (see web_access.h).
     // Without one, it listens on this machine alone (requireTokenBeyondThisMachine()), and a
     // request must name it by this machine's own names (web_host.h).
@@ -111,7 +121,8 @@ private:
     WebServerLimits m_limits;
     QTcpServer m_server;
     QWebSocketServer m_webSockets;
-    std::vector<std::unique_ptr<WebMeterFeed>> m_feeds;
+    // Let go first, with the browsers that follow it.
+    std::unique_ptr<WebBench> m_bench;
     std::optional<QByteArray> m_token;
     QByteArray m_page;
     // In the order they came.

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// View > Web page: the window serves its meter to browsers and to Prometheus as serve --http
-// does, from its own event loop; an address beyond this machine is refused without a token and
-// says why, turning it off closes the listener, and the choice is served again at the next start.
+// View > Web page: the window serves its bench to browsers and to Prometheus as serve --http
+// does, from its own event loop, and an open page follows the bench as it changes; an address
+// beyond this machine is refused without a token and says why, turning it off closes the listener,
+// and the choice is served again at the next start.
 #include "run_form.h"
 
 #include "web_page_window.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +108,46 @@ TEST_F(WebPageView, ServesTheMeterAsServeDoesWhileTheWindowRuns) {
     readAfter(400ms, 20.25);
     EXPECT_TRUE(QTest::qWaitFor([&] { return messages.join('\n').contains("20.25"); }, 5000))
         << messages.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The bench's feed follows the window's bench: a meter added from the window, a ratio chosen and
+// given up, a meter removed, each reaching a page already open.
+TEST_F(WebPageView, AnOpenPageFollowsTheWindowsBench) {
+    MeterSimulator second(SimOptions::deterministic());
+    second.linkAs(portsDir.path().toStdString(), 2);
+    choose(QStringLiteral("127.0.0.1"));
+    serveBox()->click();
+    ASSERT_TRUE(serveBox()->isChecked()) << state().toStdString();
+    QWebSocket feed;
+    // Each bench message as "COM1,COM2 ratio COM2/COM1".
+    QStringList benches;
+    QObject::connect(&feed, &QWebSocket::textMessageReceived, [&](const QString& message) {
+        const QJsonObject bench = QJsonDocument::fromJson(message.toUtf8()).object();
+        if (bench["event"] == "bench") {
+            QStringList meters;
+            for (const QJsonValue meter : bench["meters"].toArray()) {
+                meters << meter.toString();
+            }
+            benches << meters.join(',') + " ratio " +
+                           (bench["ratio"].isNull() ? QStringLiteral("none")
+                                                    : bench["ratio"].toString());
+        }
+    });
+    feed.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/feed").arg(servedPort())));
+    const auto comes = [&](const QString& bench) {
+        return QTest::qWaitFor([&] { return benches.contains(bench); }, 5000);
+    };
+    EXPECT_TRUE(comes(QStringLiteral("COM1 ratio none"))) << benches.join(" | ").toStdString();
+
+    ASSERT_FALSE(form->addBenchMeter(2));
+    EXPECT_TRUE(comes(QStringLiteral("COM1,COM2 ratio none"))) << benches.join(" | ").toStdString();
+    ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
+    EXPECT_TRUE(comes(QStringLiteral("COM1,COM2 ratio COM2/COM1")))
+        << benches.join(" | ").toStdString();
+    form->removeBenchMeter(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return benches.last() == "COM1 ratio none"; }, 5000))
+        << benches.join(" | ").toStdString();
     EXPECT_TRUE(dialogs.shown.empty());
 }
 

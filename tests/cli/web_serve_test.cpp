@@ -5,6 +5,7 @@
 #include "cli_program.h"
 #include "headless_chromium.h"
 #include "meter_simulator.h"
+#include "readouts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -267,6 +268,60 @@ TEST_F(CliWebServed, APageInChromiumFollowsTheMeterAndComesBackAfterServeRestart
     EXPECT_TRUE(showsPower(browser, readingOf(0.61)))
         << browser.textOf(QStringLiteral("power-1")).toStdString();
     EXPECT_EQ(browser.textOf(QStringLiteral("feed-1")), QString());
+}
+
+// A bench of two meters and their ratio, as Prometheus scrapes it and as a page in Chromium shows
+// it: a card for each meter and the ratio's readout as the window writes it.
+TEST(CliWebServe, ServesABenchOfTwoMetersAndTheirRatio) {
+    CliProgram program;
+    MeterSimulator com1{SimOptions::deterministic()};
+    MeterSimulator com3{SimOptions::deterministic()};
+    com1.linkAs(program.portsDir().toStdString(), 1);
+    com3.linkAs(program.portsDir().toStdString(), 3);
+    com1.setLaserPower(39.2);
+    com3.setLaserPower(19.2);
+    const WebServe serve(program, QStringLiteral("127.0.0.1:0"),
+                         {QStringLiteral("--port"), QStringLiteral("COM3"),
+                          QStringLiteral("--ratio"), QStringLiteral("COM3/COM1")});
+    // 20 mW over 40 mW, once both meters have read.
+    const QByteArray ratioSample = "laserpower_ratio_percent{ratio=\"COM3/COM1\"} 50\n";
+    QByteArray metrics;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            metrics = serve.get("/metrics");
+            return metrics.contains(ratioSample);
+        },
+        10000))
+        << text(metrics);
+    for (const QByteArray& series : {QByteArray("laserpower_power_watts{port=\"COM1\""),
+                                     QByteArray("laserpower_power_watts{port=\"COM3\""),
+                                     QByteArray("laserpower_link_up{port=\"COM1\"} 1\n"),
+                                     QByteArray("laserpower_link_up{port=\"COM3\"} 1\n")}) {
+        EXPECT_TRUE(metrics.contains(series)) << series.toStdString() << " in " << text(metrics);
+    }
+    checkedByPromtool(metrics);
+
+    const QString executable = HeadlessChromium::executable();
+    if (executable.isEmpty()) {
+        GTEST_SKIP() << "chromium is not installed (Debian package chromium): the page is not "
+                        "tried in a browser";
+    }
+    HeadlessChromium browser(executable);
+    browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(serve.port()));
+    EXPECT_EQ(browser.waitForText(QStringLiteral("power-1"), QStringLiteral("40")),
+              QStringLiteral("40"));
+    EXPECT_EQ(browser.waitForText(QStringLiteral("power-2"), QStringLiteral("20")),
+              QStringLiteral("20"));
+    const QString readout = ratioReadoutText(QStringLiteral("COM3/COM1"), 0.5);
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = ' ' + browser.textOf(QStringLiteral("ratio-name")) + ' ' +
+                    browser.textOf(QStringLiteral("ratio"));
+            return shown == readout;
+        },
+        10000))
+        << shown.toStdString() << " is not the window's " << readout.toStdString();
 }
 
 // The token's link in a page of another site (a chat, a wiki): the browser sends no SameSite=Strict

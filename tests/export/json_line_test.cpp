@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The one writer of the program's JSON: whatever text or number it is given, each line it writes
-// is JSON that any reader takes, the socket's events and read's, watch's and analyse's lines alike.
+// is JSON that any reader takes, the socket's events and read's, watch's and analyse's lines alike;
+// a line written before may be reopened to name what it concerns at its end.
 #include "json_line.h"
 #include "reading_lines.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace json_line_test {
 namespace {
@@ -92,6 +96,42 @@ TEST(JsonLine, KeepsTheReadingLinesJsonWhateverTheyCarry) {
               "\"percent\":null,\"db\":null}");
     EXPECT_EQ(readBack(ratio).value(QStringLiteral("ratio")).toString(),
               QStringLiteral(u"COM\uFFFD/COM1"));
+}
+
+TEST(JsonLine, WritesTextsAsAnArrayThatReadsBack) {
+    const struct {
+        std::vector<std::string> texts;
+        QByteArray line;
+    } cases[] = {
+        {{}, R"({"event":"bench","meters":[]})"},
+        {{"COM1"}, R"({"event":"bench","meters":["COM1"]})"},
+        {{"COM1", "a\"b\\c\n"}, R"({"event":"bench","meters":["COM1","a\"b\\c\u000a"]})"},
+        {{"\xff"}, "{\"event\":\"bench\",\"meters\":[\"\xef\xbf\xbd\"]}"},
+    };
+    for (const auto& each : cases) {
+        const QByteArray line = JsonLine("event", "bench").texts("meters", each.texts).line();
+        EXPECT_EQ(line, each.line + '\n');
+        QJsonParseError error;
+        const QJsonDocument read = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_EQ(read.object()["meters"].toArray().size(), qsizetype(each.texts.size()));
+    }
+}
+
+TEST(JsonLine, AReopenedLineTakesMembersAtItsEnd) {
+    const struct {
+        QByteArray written;
+        QByteArray reopened;
+    } cases[] = {
+        {JsonLine("event", "reading").number("power", 1.5).line(),
+         R"({"event":"reading","power":1.5,"meter":"COM3"})"},
+        {"{\"event\":\"link\",\"state\":\"lost\"}",
+         R"({"event":"link","state":"lost","meter":"COM3"})"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(JsonLine::reopened(each.written).text("meter", "COM3").line(),
+                  each.reopened + '\n');
+    }
 }
 
 } // namespace

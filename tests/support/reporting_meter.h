@@ -6,10 +6,12 @@
 #include "meter.h"
 
 #include <chrono>
+#include <string>
 #include <utility>
 
 class ReportingMeter final : public Meter {
 public:
+    explicit ReportingMeter(std::string port = "COM3") : m_port(std::move(port)) {}
     void read(double power, std::int64_t clockMs) { report(ReadingEvent{power, clockMs}); }
     // Any other report, as the meter would make it.
     void tell(MeterEvent event) { report(std::move(event)); }
@@ -31,12 +33,13 @@ public:
     PowerUnit unit() const override { return PowerUnit::Milliwatt; }
     std::optional<double> gainAsRead() const override { return std::nullopt; }
     std::optional<double> zeroOffsetAsRead() const override { return std::nullopt; }
-    std::string portName() const override { return "COM3"; }
-    std::string portDescription() const override { return "COM3 /dev/ttyUSB0"; }
+    std::string portName() const override { return m_port; }
+    std::string portDescription() const override { return m_port + " /dev/ttyUSB0"; }
     const std::string& requesterName() const override { return m_name; }
     void close() override {}
 
 private:
+    std::string m_port;
     MeterLinkState m_link = MeterLinkState::Answering;
     std::string m_name = "laserpower serve (process 7)";
 };

@@ -3,6 +3,7 @@
 // never one another site could have made resolve to it.
 #include "web_host.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 namespace web_host_test {

@@ -4,6 +4,7 @@
 // their units beside them at a phone's width.
 #include "fake_clock.h"
 #include "headless_chromium.h"
+#include "readouts.h"
 #include "reporting_meter.h"
 #include "web_server.h"
 
@@ -111,6 +112,81 @@ TEST_F(WebPage, KeepsEachFigureOnOneLineWithItsUnitAtAPhonesWidth) {
     EXPECT_EQ(browser->evaluate(QStringLiteral("document.documentElement.scrollWidth")).toInt(),
               390)
         << "nothing is wider than the phone";
+}
+
+// The page of a bench of meters: a card for each in its colour and one for the ratio, following the
+// bench as meters are taken off and added and the ratio given up, without a reload.
+class WebBenchPage : public WebPage {
+protected:
+    void SetUp() override {
+        WebPage::SetUp();
+        if (!browser) {
+            return;
+        }
+        server.addMeter(
+            com1, [this] { return helloOf(com1); }, "#0000ff");
+        server.bench().setRatio(RatioMeters{0, 1});
+    }
+    // This fixture's meters go before the server: they leave the bench first, as a bench's do.
+    void TearDown() override {
+        while (server.bench().meterCount() > 0) {
+            server.bench().removeMeter(0);
+        }
+    }
+    HelloEvent helloOf(const Meter& meter) const {
+        HelloEvent hello;
+        hello.port = meter.portName();
+        hello.unit = meter.unit();
+        hello.link = meter.linkState();
+        return hello;
+    }
+    // The colour the card's title is drawn in.
+    QString titleColour(int number) {
+        return browser
+            ->evaluate(QStringLiteral("getComputedStyle(document.getElementById('power-%1')"
+                                      ".closest('section').querySelector('h2')).color")
+                           .arg(number))
+            .toString();
+    }
+
+    ReportingMeter com1{"COM1"};
+    ReportingMeter com5{"COM5"};
+};
+
+TEST_F(WebBenchPage, ShowsEveryMeterInItsColourAndTheRatioAsTheWindowDoesAndFollowsTheBench) {
+    meter.read(5.0, clock.wallTimeMs());
+    com1.read(10.0, clock.wallTimeMs());
+    open();
+    EXPECT_EQ(browser->waitForText(QStringLiteral("power-2"), QStringLiteral("10")),
+              QStringLiteral("10"));
+    EXPECT_EQ(browser->textOf(QStringLiteral("power-1")), QStringLiteral("5"));
+    EXPECT_EQ(titleColour(2), QStringLiteral("rgb(0, 0, 255)"));
+    const QString readout = ratioReadoutText(QStringLiteral("COM3/COM1"), 0.5);
+    const auto ratioShown = [&] {
+        return ' ' + browser->textOf(QStringLiteral("ratio-name")) + ' ' +
+               browser->textOf(QStringLiteral("ratio"));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ratioShown() == readout; }, 10000))
+        << ratioShown().toStdString() << " is not the window's " << readout.toStdString();
+    meter.lose();
+    const QString none = ratioReadoutText(QStringLiteral("COM3/COM1"), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ratioShown() == none; }, 10000))
+        << ratioShown().toStdString();
+
+    // The first meter taken off: the other moves up, the ratio that named it goes.
+    server.bench().removeMeter(0);
+    EXPECT_EQ(browser->waitForText(QStringLiteral("power-1"), QStringLiteral("10")),
+              QStringLiteral("10"));
+    EXPECT_EQ(browser->textOf(QStringLiteral("power-2")), QString());
+    EXPECT_EQ(browser->textOf(QStringLiteral("ratio-name")), QString());
+    EXPECT_EQ(titleColour(1), QStringLiteral("rgb(0, 0, 255)"));
+
+    server.addMeter(
+        com5, [this] { return helloOf(com5); }, "#008000");
+    com5.read(0.25, clock.wallTimeMs());
+    EXPECT_EQ(browser->waitForText(QStringLiteral("power-2"), QStringLiteral("0.25")),
+              QStringLiteral("0.25"));
+    EXPECT_EQ(titleColour(2), QStringLiteral("rgb(0, 128, 0)"));
 }
 
 } // namespace
