@@ -59,6 +59,7 @@ bool singleMeterViews(TApplication& application, const QString& portsDir, const 
     bool saved = save(form, out, QStringLiteral("port-selection.png"));
 
     form.BitBtn1->click();
+    form.Meter1->completePendingRead();
     // The cycle's own timer stays out of the way: every tick below is driven on purpose.
     form.Reading_Timer->setEnabled(false);
     tick(form, 4);
@@ -110,6 +111,7 @@ bool benchView(TApplication& application, const QString& portsDir, const QDir& o
     form.FormCreate(&form);
     form.show();
     form.BitBtn1->click();
+    form.Meter1->completePendingRead();
     form.addBenchMeter(2);
     QElapsedTimer opening;
     opening.start();

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     form.FormCreate(&form);
     form.ComboBox1->setText(QStringLiteral("COM1"));
     form.BitBtn1->click();
+    form.Meter1->completePendingRead();
     if (!portMeter(form).held()->session().port().isOpen()) {
         return 1;
     }

@@ -38,6 +38,8 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
+        // The port opens beside the event loop; its open is waited for as each read is.
+        form->Meter1->completePendingRead();
         ASSERT_TRUE(portMeter(*form).held()->session().port().isOpen())
             << dialogs.messages().join(" | ").toStdString();
     }
