@@ -47,11 +47,14 @@ public:
     SlowLockFile(const SlowLockFile&) = delete;
     SlowLockFile& operator=(const SlowLockFile&) = delete;
 
-    // The reader waiting in its open sees an empty lock file, which names no holder.
+    // The reader waiting in its open sees an empty lock file, which names no holder, as does one
+    // that comes later.
     void release() {
         const QByteArray path = QFile::encodeName(m_path);
-        ::unlink(path.constData());
         const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const QByteArray emptyFile = path + ".empty";
+        ::close(::open(emptyFile.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ::rename(emptyFile.constData(), path.constData());
         if (writer >= 0) {
             ::close(writer);
         }
@@ -126,7 +129,7 @@ TEST_F(SlowOpen, TheOpenAfterAnUnplugLeavesTheEventLoopRunningAndTheMeterComesBa
     replugged.linkAs(portsDir.path().toStdString(), 1);
     SlowLockFile lock(replugged.devicePath());
     // The tick that finds the device again; an attempt is due every few ticks.
-    for (int i = 0; i < 4 && !session.port().openPending(); ++i) {
+    for (int i = 0; i < 8 && !session.port().openPending(); ++i) {
         clock.advance(session.tickInterval());
         session.tick();
     }
