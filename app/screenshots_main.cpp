@@ -51,6 +51,7 @@ bool singleMeterViews(TApplication& application, const QString& portsDir, const 
     bool saved = save(form, out, QStringLiteral("port-selection.png"));
 
     form.BitBtn1->click();
+    form.meterBench().completePendingOpenings();
     // The cycle's own timer stays out of the way: every tick below is driven on purpose.
     form.meterBench().setTicking(false);
     tick(form, 4);
@@ -102,6 +103,7 @@ bool benchView(TApplication& application, const QString& portsDir, const QDir& o
     form.FormCreate(&form);
     form.show();
     form.BitBtn1->click();
+    form.meterBench().completePendingOpenings();
     form.addBenchMeter(2);
     QElapsedTimer opening;
     opening.start();

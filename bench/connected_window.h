@@ -23,6 +23,8 @@ public:
         m_form.FormCreate(&m_form);
         m_form.ComboBox1->setText(QStringLiteral("COM1"));
         m_form.BitBtn1->click();
+        // The port opens beside the event loop; a holder is joined from it.
+        m_form.meterBench().completePendingOpenings();
     }
 
     TForm1& form() { return m_form; }

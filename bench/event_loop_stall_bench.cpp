@@ -4,14 +4,18 @@
 // meter that answers and with a silent one; beside it the same measurement over a cycle that
 // reads each reply with the blocking read, and the window on a meter another laserpower holds:
 // naming and joining it, joined, and taking it over; and the window serving its web page to 50
-// browsers and a scrape a second, the clients in processes of their own. Usage:
+// browsers and a scrape a second, the clients in processes of their own; recording a run at
+// interval 0 with 1 meter and with 4 meters and a ratio, the meters in processes of their own;
+// and a run during which the meter's device is unplugged and plugged in again. Usage:
 // event_loop_stall_bench [SECONDS]
 #include "connected_window.h"
 #include "forked_web_clients.h"
 #include "laserpower_environment.h"
 #include "meter_commands.h"
+#include "meter_sim_process.h"
 #include "meter_simulator.h"
 #include "polling_pace.h"
+#include "recording_window.h"
 #include "timed_application.h"
 
 #include <QApplication>
@@ -21,6 +25,8 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -128,6 +134,49 @@ double blockingReadStallMs(TimedApplication& application, SimFault fault, int se
     return application.longestDispatchMs(seconds);
 }
 
+// The window recording a run at interval 0 on COM1 with COM2.. up to `meters` and the ratio.
+double recordingStallMs(TimedApplication& application, const QString& portsDir, std::size_t meters,
+                        int seconds) {
+    ConnectedWindow window(portsDir);
+    TForm1& form = window.form();
+    form.show();
+    addBenchMeters(form, meters);
+    application.longestDispatchMs(1);
+    startRunAtIntervalZero(form);
+    const double longestMs = application.longestDispatchMs(seconds);
+    form.Stop1->Click();
+    return longestMs;
+}
+
+// A run at interval 0 during which the meter's device goes, as a USB adapter pulled out, and
+// comes back as another device linked as the same port, as the link's recovery tests do it.
+double unplugReplugStallMs(TimedApplication& application) {
+    QTemporaryDir portsDir;
+    auto meter = std::make_unique<MeterSimulator>(SimOptions::deterministic());
+    meter->linkAs(portsDir.path().toStdString(), 1);
+    ConnectedWindow window(portsDir.path());
+    TForm1& form = window.form();
+    form.show();
+    const auto readingShown = [&] { return form.Edit3->text().startsWith(QStringLiteral(" P=")); };
+    if (!runUntil(readingShown, 10'000)) {
+        benchFailed("the simulated meter gives no reading");
+    }
+    startRunAtIntervalZero(form);
+    application.longestDispatchMs(1);
+    QTimer::singleShot(1000, [&] { meter->setFault(SimFault::HangUp); });
+    QTimer::singleShot(3000, [&] {
+        meter = std::make_unique<MeterSimulator>(SimOptions::deterministic());
+        meter->linkAs(portsDir.path().toStdString(), 1);
+    });
+    const std::int64_t rowsBefore = form.Recorder.points().count();
+    const double longestMs = application.longestDispatchMs(7);
+    if (!readingShown() || form.Recorder.points().count() == rowsBefore) {
+        benchFailed("the meter plugged in again gives no reading");
+    }
+    form.Stop1->Click();
+    return longestMs;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +198,23 @@ int main(int argc, char** argv) {
     std::printf("the window serving its web page to %d browsers and a scrape a second, %d s: "
                 "longest time away from the event loop %.1f ms (target <= 5 ms)\n",
                 kBrowsers, seconds, webPageStallMs(application, seconds));
+    {
+        QTemporaryDir portsDir;
+        std::vector<std::unique_ptr<MeterSimProcess>> simulators;
+        for (int port = 1; port <= 4; ++port) {
+            // The second reads in W, so that the ratio converts units as a real bench's would.
+            simulators.push_back(std::make_unique<MeterSimProcess>(
+                portsDir.path(), port, port == 2 ? QStringLiteral("W") : QStringLiteral("mW")));
+        }
+        const double one = recordingStallMs(application, portsDir.path(), 1, seconds);
+        const double four = recordingStallMs(application, portsDir.path(), 4, seconds);
+        std::printf("recording at interval 0, %d s: longest time away from the event loop 1 meter "
+                    "%.1f ms, 4 meters and a ratio %.1f ms (target <= 5 ms each); 4 against 1: "
+                    "%.2f\n",
+                    seconds, one, four, four / one);
+    }
+    std::printf("a run at interval 0 with the meter unplugged and plugged in again: longest time "
+                "away from the event loop %.1f ms (target <= 5 ms)\n",
+                unplugReplugStallMs(application));
     return 0;
 }

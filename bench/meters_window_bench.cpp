@@ -7,13 +7,13 @@
 // ratio recorded, journaled and drawn), and the longest single event dispatch of each, without
 // the time other programs held the processor. Exits 1 when 4 meters at their pace, at rest, take
 // more than 1 % of a core or hold the event loop more than 5 ms at once. While recording, the
-// longest dispatch is told beside them without a target: each row redraws the chart, and the
-// journal is flushed to disk from the window's thread every 10 s.
+// longest dispatch is told beside them without a target (event_loop_stall_bench holds it to
+// its target): each row redraws the chart.
 // Usage: meters_window_bench [SECONDS]
 #include "connected_window.h"
-#include "event_loop_waits.h"
 #include "meter_sim_process.h"
 #include "process_figures.h"
+#include "recording_window.h"
 #include "timed_application.h"
 
 #include <QElapsedTimer>
@@ -52,21 +52,6 @@ struct WindowFigures {
     std::int64_t missed = 0;
 };
 
-bool everyMeterReads(TForm1& form) {
-    for (std::size_t meter = 0; meter < form.benchMeterCount(); ++meter) {
-        // A reading's text ends in its unit, W or mW; " No Connection " does not.
-        if (!form.benchReadout(meter).text().endsWith(QLatin1Char('W'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-[[noreturn]] void fail(const char* why) {
-    std::fprintf(stderr, "%s\n", why);
-    std::exit(1);
-}
-
 // The window on COM1 of the folder with COM2.. added up to `meters`, COM2/COM1 when there are
 // two or more, at rest and then recording.
 WindowFigures windowFigures(TimedApplication& application, const QString& portsDir,
@@ -74,32 +59,16 @@ WindowFigures windowFigures(TimedApplication& application, const QString& portsD
     ConnectedWindow window(portsDir);
     TForm1& form = window.form();
     if (!window.connected()) {
-        fail("the simulated meter could not be opened");
+        benchFailed("the simulated meter could not be opened");
     }
     form.show();
-    for (std::size_t port = 2; port <= meters; ++port) {
-        form.addBenchMeter(int(port));
-    }
-    if (!runUntil([&] { return form.benchMeterCount() == meters; }, 10'000)) {
-        fail("the bench's meters could not be added");
-    }
-    if (meters > 1 && !form.setRatio(RatioMeters{1, 0})) {
-        fail("the ratio could not be set");
-    }
-    if (!runUntil([&] { return everyMeterReads(form); }, 10'000)) {
-        fail("a meter of the bench gives no reading");
-    }
+    addBenchMeters(form, meters);
     // The window's first layout and chart drawing happen once, at start, not while it reads.
     application.longestDispatchMs(1);
 
     WindowFigures figures;
     figures.idle = measure(application, seconds);
-    form.Edit2->setText(QStringLiteral("0"));
-    form.Edit7->setText(QStringLiteral("1000000"));
-    form.Start1->Click();
-    if (form.Recorder.state() != RunState::Running) {
-        fail("the run did not start");
-    }
+    startRunAtIntervalZero(form);
     figures.recording = measure(application, seconds);
     form.Stop1->Click();
     figures.rows = form.Recorder.points().count();

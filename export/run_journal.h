@@ -10,8 +10,11 @@
 #include "iso_time.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <future>
 #include <span>
 #include <string_view>
@@ -19,7 +22,15 @@
 
 class RunJournal {
 public:
-    RunJournal() = default;
+    // Writes what the system holds of the journal descriptor to the disk: fdatasync, errno when it
+    // fails, 0 otherwise. Tests hand in a slow or failing disk.
+    using DiskSync = std::function<int(int fd)>;
+    // A final sync that failed, told on the thread that asked for it.
+    using SyncFailed = std::function<void(std::exception_ptr error)>;
+
+    explicit RunJournal(DiskSync diskSync = syncToDisk);
+    // Waits for the syncs and closes under way: the program's end waits for its journal to be on
+    // the disk.
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
@@ -48,14 +59,25 @@ public:
         append(std::span(&sample, 1), timeSec, clockMs, now);
     }
     // Syncs what was written to the disk, as at the end of a run, once the flush under way is
-    // done. Throws EWriteError.
+    // done, and waits for it: for the command line, which ends when its run does. Throws
+    // EWriteError.
     void sync();
-    // Syncs and closes the journal, keeping it and its mark. Never throws.
+    // The same sync, on a thread of its own after the flush under way: a disk that takes tens of
+    // milliseconds or more to flush never holds the window. When it fails, the journal is closed
+    // and `failed` is told the EWriteError from this thread's event loop.
+    void syncInBackground(SyncFailed failed);
+    // Syncs and closes the journal, keeping it and its mark, on a thread of its own after what is
+    // under way. The journal stays locked until it is on the disk, so no other instance takes it
+    // for abandoned before. Never throws.
     void close() noexcept;
     // Removes the mark: the points left in the journal were given up by the operator.
     void endNormally() noexcept;
-    // Closes the journal and deletes it with its mark.
+    // Deletes the journal with its mark; its descriptor is let go after what is under way.
     void remove() noexcept;
+    // Waits for every sync and close under way.
+    void waitForDisk() noexcept;
+
+    static int syncToDisk(int fd);
 
     static constexpr std::chrono::seconds kSyncPeriod{10};
 
@@ -64,13 +86,25 @@ private:
     template <class Error> [[noreturn]] void fail(const QString& what, int error);
     // Undoes a creation that could not be completed, then fails with EFCreateError.
     [[noreturn]] void failToCreate(const QString& what, int error);
+    // Lets the descriptor go on a thread of its own once what is under way is done, synced to the
+    // disk first when `synced`.
+    void putAside(bool synced) noexcept;
+    // A final sync of the journal `generation` failed; told on the journal's own thread.
+    void finalSyncFailed(std::uint64_t generation, const QString& text, const SyncFailed& failed);
 
+    DiskSync m_diskSync;
     QString m_path;
     int m_fd = -1;
+    // Which journal the descriptor is: a new one each time one is created.
+    std::uint64_t m_generation = 0;
     Clock::TimePoint m_lastSync{};
     // The flush under way, if any: its errno, 0 once it succeeded. The descriptor is closed only
     // after it is done.
     std::future<int> m_flush;
+    // The journals let go of and not yet closed, each after the flushes before it.
+    std::vector<std::future<void>> m_closing;
+    // Where a final sync's failure is told: on the thread the journal is used from.
+    QObject m_home;
     // Waits for the flush under way, if any; its failure fails the journal with EWriteError.
     void finishFlush();
     // Waits for the flush under way, if any, whatever came of it, before the descriptor goes.

@@ -367,14 +367,23 @@ void MeterSession::takeProbeReply(bool replied) {
 }
 
 void MeterSession::reopenWhenDue() {
-    if (!linkAttemptDue()) {
+    if (m_port.openPending() || !linkAttemptDue()) {
         return;
     }
     const std::optional<MappedPort> device = m_ports.portAgain(m_portNumber, m_device.identity);
-    if (!device || m_port.open(device->devicePath).result != PortAccess::Result::Free) {
+    if (!device) {
         return;
     }
-    m_device = *device;
+    // Opened beside the event loop, as at the first open: a run goes on being drawn meanwhile.
+    m_port.openInBackground(device->devicePath, [this, device = *device](const PortAccess& access) {
+        if (access.result == PortAccess::Result::Free) {
+            reopened(device);
+        }
+    });
+}
+
+void MeterSession::reopened(const MappedPort& device) {
+    m_device = device;
     setLinkState(LinkState::Lost);
     m_awaitingReply = true;
     askStatus();

@@ -135,6 +135,8 @@ private:
     void readProbeReply();
     void takeProbeReply(bool replied);
     void reopenWhenDue();
+    // The device found again is open: it is probed as a lost meter is.
+    void reopened(const MappedPort& device);
     void setPace(std::chrono::milliseconds tickInterval);
 
     Clock& m_clock;

@@ -140,42 +140,44 @@ PortAccess SerialLink::open(const QString& devicePath) {
 void SerialLink::openInBackground(const QString& devicePath, Opened opened) {
     dropBackgroundOpen();
     const int request = m_openRequest;
-    // Handed over from the opening thread once it has moved the port to this one.
     auto port = std::make_shared<std::unique_ptr<QSerialPort>>();
-    m_openingPort = port;
     auto access = std::make_shared<PortAccess>();
     QThread* const home = QThread::currentThread();
-    m_opening.reset(QThread::create([devicePath, port, access, home] {
+    std::unique_ptr<QThread> thread(QThread::create([devicePath, port, access, home] {
         *port = std::make_unique<QSerialPort>();
         *access = openPort(**port, devicePath);
         (*port)->moveToThread(home);
     }));
-    QObject::connect(m_opening.get(), &QThread::finished, &m_readDeadline,
-                     [this, request, port, access, opened = std::move(opened)] {
-                         if (request != m_openRequest) {
-                             return;
-                         }
-                         m_opening->wait();
-                         m_opening.reset();
-                         m_openingPort.reset();
-                         if (access->result == Result::Free) {
-                             close();
-                             adopt(std::move(*port));
-                         }
-                         opened(*access);
-                     });
-    m_opening->start();
+    QObject::connect(thread.get(), &QThread::finished, &m_readDeadline, [this, request] {
+        if (request == m_openRequest) {
+            finishBackgroundOpen();
+        }
+    });
+    m_opening = PendingOpen{std::move(thread), port, access, std::move(opened)};
+    m_opening->thread->start();
+}
+
+void SerialLink::finishBackgroundOpen() {
+    PendingOpen done = std::move(*m_opening);
+    m_opening.reset();
+    // Its finished signal, still queued when the open was completed by a wait, is not for us.
+    ++m_openRequest;
+    done.thread->wait();
+    if (done.access->result == Result::Free) {
+        close();
+        adopt(std::move(*done.port));
+    }
+    done.opened(*done.access);
 }
 
 void SerialLink::dropBackgroundOpen() {
     ++m_openRequest;
     if (m_opening) {
-        // At most the few milliseconds an open takes; a port it opened is closed at once, not
-        // when its result, still on its way, is dropped.
-        m_opening->wait();
+        // The open's own time, a few milliseconds as a rule; a port it opened is closed at once,
+        // not when its result, still on its way, is dropped.
+        m_opening->thread->wait();
+        m_opening->port->reset();
         m_opening.reset();
-        m_openingPort->reset();
-        m_openingPort.reset();
     }
 }
 
@@ -216,7 +218,7 @@ void SerialLink::write(std::string_view bytes) {
 }
 
 void SerialLink::startRead(ReplyHandler onReply) {
-    completePendingRead();
+    completeRead();
     m_pending.emplace();
     m_pending->onReply = std::move(onReply);
     m_pending->sinceStart.start();
@@ -229,6 +231,13 @@ void SerialLink::startRead(ReplyHandler onReply) {
 }
 
 void SerialLink::completePendingRead() {
+    if (m_opening) {
+        finishBackgroundOpen();
+    }
+    completeRead();
+}
+
+void SerialLink::completeRead() {
     while (m_pending) {
         const qint64 waitMs = msUntilReadEnds();
         // A time-out is the normal end of a short reply.
@@ -245,7 +254,7 @@ void SerialLink::completePendingRead() {
 std::string SerialLink::read() {
     std::string reply;
     startRead([&reply](const std::string& received) { reply = received; });
-    completePendingRead();
+    completeRead();
     return reply;
 }
 

@@ -43,12 +43,14 @@ public:
     // Opens the terminal device exclusively (lock file, TIOCEXCL and flock, as other serial
     // programs expect) and sets 9600 baud, 8 data bits, no parity, one stop bit, raw mode.
     PortAccess open(const QString& devicePath);
-    // The same open on a thread of its own, told on this one: the serial port's lock file is
-    // written through to the disk, which took up to 20 ms where /run is not in memory, a stall
-    // the event loop of a program taking a meter over must not have. Another open or a close
-    // before it is told drops it, and it is not told.
+    // The same open on a thread of its own, told on this one by its event loop: the serial port's
+    // lock file is written through to the disk, which took up to 20 ms where /run is not in
+    // memory, and another program's lock file may be on a slower disk still; a stall the window
+    // and a holder's clients must not have. Another open or a close before it is told drops it,
+    // and it is not told.
     using Opened = std::function<void(const PortAccess& access)>;
     void openInBackground(const QString& devicePath, Opened opened);
+    bool openPending() const { return m_opening.has_value(); }
     bool isOpen() const { return m_port->isOpen(); }
     // Frees the device and its lock file.
     void close();
@@ -72,7 +74,9 @@ public:
     // so the window stays responsive while the line is quiet.
     void startRead(ReplyHandler onReply);
     bool readPending() const { return m_pending.has_value(); }
-    // Blocks until the outstanding read is complete, by the same rule, and hands its reply over.
+    // Blocks until the open under way is told and the outstanding read is complete, by the same
+    // rule, and hands its reply over: for a caller that drives the cycle tick by tick rather than
+    // by the event loop.
     void completePendingRead();
     // Reads one reply, blocking; an outstanding read is completed first.
     std::string read();
@@ -88,10 +92,21 @@ private:
         ReplyHandler onReply;
     };
 
+    struct PendingOpen {
+        std::unique_ptr<QThread> thread;
+        // Handed over from the opening thread once it has moved the port to this one.
+        std::shared_ptr<std::unique_ptr<QSerialPort>> port;
+        std::shared_ptr<PortAccess> access;
+        Opened opened;
+    };
+
     static PortAccess openPort(QSerialPort& port, const QString& devicePath);
     // Reads and failures follow the open port's signals.
     void adopt(std::unique_ptr<QSerialPort> port);
+    // Takes the port the open under way had, once its thread has ended, and tells its result.
+    void finishBackgroundOpen();
     void dropBackgroundOpen();
+    void completeRead();
     void closeIfDeviceFailed();
     void takeArrivedBytes();
     // Milliseconds until the outstanding read is over by its time-outs; 0 when it is.
@@ -102,8 +117,7 @@ private:
     std::unique_ptr<QSerialPort> m_port;
     std::optional<PendingRead> m_pending;
     QTimer m_readDeadline;
-    std::unique_ptr<QThread> m_opening;
-    std::shared_ptr<std::unique_ptr<QSerialPort>> m_openingPort;
+    std::optional<PendingOpen> m_opening;
     // Which background open is the latest; an earlier one's result is dropped.
     int m_openRequest = 0;
     std::uint64_t m_bytesWritten = 0;

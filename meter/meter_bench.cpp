@@ -209,6 +209,17 @@ void MeterBench::tick(std::size_t meter) {
     }
 }
 
+void MeterBench::completePendingOpenings() {
+    // A meter whose opening ends leaves the list, on the bench or to be let go: a copy is walked.
+    std::vector<Seat*> opening;
+    for (const std::unique_ptr<Seat>& seat : m_opening) {
+        opening.push_back(seat.get());
+    }
+    for (Seat* seat : opening) {
+        seat->meter->completePendingRead();
+    }
+}
+
 void MeterBench::tickSeat(Seat& seat) {
     m_guard([&] {
         if (!seat.meter->tick()) {

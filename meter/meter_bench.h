@@ -123,6 +123,9 @@ public:
     void setTicking(bool ticking);
     // Does what meter `meter`'s timer does, under the tick guard.
     void tick(std::size_t meter);
+    // The openings under way ended now rather than from the event loop, each meter coming onto
+    // the bench or refused as its opening went.
+    void completePendingOpenings();
 
     // Nothing is no ratio. False, nothing changed, while locked or for a ratio not of two
     // different meters of the bench.

@@ -29,7 +29,7 @@ public:
     virtual int portNumber() const = 0;
     // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
     // it; the access is Free either way. Nothing waits: `opened` is told when it is done, at once
-    // when no holder has to be heard, else from the event loop.
+    // when the port has no device, else from the event loop.
     virtual void startOpening(int portNumber, Opened opened) = 0;
     // The same, run to its end in an event loop of its own, for the command line, which has no
     // window to keep answering meanwhile.

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,7 +21,6 @@ namespace {
 
 // Enough for any burst of requests; the socket reads no more until it is taken.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
-constexpr int kAnswerWaitMs = 1000;
 // A program that only looks who holds the meter reads the hello and leaves within this; one that
 // joins says hello at once, or is told in the log once it has stayed this long.
 constexpr std::chrono::milliseconds kLookTime{1000};
@@ -37,12 +37,24 @@ std::string peerName(const QLocalSocket& socket, std::uint64_t id) {
     return "client " + std::to_string(id);
 }
 
-bool someoneAnswers(const QString& path) {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    const bool answered = probe.waitForConnected(kAnswerWaitMs);
-    probe.abort();
-    return answered;
+// Whether a program listens on the socket file. The system answers a connect to a local socket
+// at once, so nothing waits: taken by the listener's queue, or refused with that queue full (a
+// program that is listening, however busy), or refused because nobody listens any more.
+bool someoneListens(const QByteArray& file) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        return false;
+    }
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    std::copy(file.begin(), file.end(), place.sun_path);
+    int result = 0;
+    do {
+        result = ::connect(probe, reinterpret_cast<const sockaddr*>(&place), sizeof place);
+    } while (result != 0 && errno == EINTR);
+    const bool listening = result == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(probe);
+    return listening;
 }
 
 // Gives the socket the device's group and lets that group use it, so that the users who may
@@ -105,7 +117,7 @@ void MeterServer::listen(const MeterSocketAddress& address) {
                 QStringLiteral("%1 is in the way of the meter's socket and is no socket.")
                     .arg(address.path));
         }
-        if (someoneAnswers(address.path)) {
+        if (someoneListens(file)) {
             throw MeterServeError(QStringLiteral("Another program already serves this meter on %1.")
                                       .arg(address.path));
         }

@@ -111,15 +111,10 @@ void PortMeter::noHolderFound() {
         }
         return;
     }
-    // A program taking a meter over is in use meanwhile (a run on its chart, clients on its
-    // socket), so the port is opened beside its event loop; on OK, the operator waits for the
-    // answer anyway.
-    if (m_stage == Stage::TakingOver) {
-        m_serial.openInBackground(
-            m_portNumber, [this](const MeterSession::Opening& opening) { portTried(opening); });
-        return;
-    }
-    portTried(m_serial.open(m_portNumber));
+    // Opened beside the event loop: a window keeps drawing and answering meanwhile, and a program
+    // taking a meter over keeps its run and the clients on its socket.
+    m_serial.openInBackground(m_portNumber,
+                              [this](const MeterSession::Opening& opening) { portTried(opening); });
 }
 
 void PortMeter::portTried(const MeterSession::Opening& opening) {

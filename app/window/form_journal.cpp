@@ -33,11 +33,7 @@ void TForm1::journalNewestPoint() {
 }
 
 void TForm1::syncJournal() {
-    try {
-        m_journal.sync();
-    } catch (const Exception&) {
-        stopJournal();
-    }
+    m_journal.syncInBackground([this](std::exception_ptr error) { reportAfterThisEvent(error); });
 }
 
 void TForm1::journalSaved() {

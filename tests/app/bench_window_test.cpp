@@ -68,7 +68,8 @@ protected:
     void addMeter(int number, const MeterSimulator& simulator) {
         const std::size_t meters = form->benchMeterCount();
         ASSERT_FALSE(form->addBenchMeter(number));
-        ASSERT_EQ(form->benchMeterCount(), meters + 1);
+        // Its port opens beside the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == meters + 1; }, 3000));
         tickBench(2, meters, simulator);
     }
 

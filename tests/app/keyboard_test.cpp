@@ -33,6 +33,8 @@ TEST_F(Keyboard, ThePortIsChosenWithTabAndEnter) {
     EXPECT_EQ(focused(), form->ComboBox1) << "Tab stays on the fields in sight";
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
+    // The port opens beside the event loop; its open is waited for as each read is.
+    form->meterBench().completePendingOpenings();
     EXPECT_TRUE(portHeldOpen(*form)) << dialogs.messages().join(" | ").toStdString();
     EXPECT_EQ(form->Caption(), "Laser Power Measurement");
 }

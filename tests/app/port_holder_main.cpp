@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
     form.FormCreate(&form);
     form.ComboBox1->setText(QStringLiteral("COM1"));
     form.BitBtn1->click();
+    // The port opens beside the event loop; its open is waited for as each read is.
+    form.meterBench().completePendingOpenings();
     if (!portHeldOpen(form)) {
         return 1;
     }

@@ -7,12 +7,16 @@
 #include "file_size_limit.h"
 #include "journal_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -148,6 +152,8 @@ TEST_F(Journal, AJournalInUseIsNeverTakenForAbandoned) {
     running.append(200.8, 0.0, kStartedMs, kStart);
     EXPECT_TRUE(takeAbandonedJournals(m_dir.path()).empty());
     running.close();
+    // Locked until it is on the disk.
+    running.waitForDisk();
     const std::vector<AbandonedJournal> found = takeAbandonedJournals(m_dir.path());
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].points, 1);
@@ -189,6 +195,115 @@ TEST_F(Journal, AJournalWhoseMarkCannotBeMadeIsNotLeftBehind) {
     }
     EXPECT_FALSE(journal.isOpen());
     EXPECT_FALSE(QFile::exists(journalPath)) << "an empty journal would be told as a lost run";
+}
+
+// A disk whose syncs wait until it is let go (at the latest after a few seconds, so that a
+// journal that waits for it in the caller's thread ends the test rather than hanging it), each
+// then answering `error`.
+class HeldDisk {
+public:
+    explicit HeldDisk(int error = 0) : m_error(error) {}
+
+    RunJournal::DiskSync sync() {
+        return [this](int) {
+            std::unique_lock lock(m_mutex);
+            ++m_started;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_free; });
+            ++m_synced;
+            return m_error;
+        };
+    }
+    void letGo() {
+        const std::scoped_lock lock(m_mutex);
+        m_free = true;
+        m_changed.notify_all();
+    }
+    bool syncStarted() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(2), [this] { return m_started > 0; });
+    }
+    int synced() {
+        const std::scoped_lock lock(m_mutex);
+        return m_synced;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_error;
+    bool m_free = false;
+    int m_started = 0;
+    int m_synced = 0;
+};
+
+TEST_F(Journal, TheRunsFinalSyncLeavesTheCallerFreeAndAFailureIsToldFromTheEventLoop) {
+    const struct {
+        const char* disk;
+        int error;
+        bool told;
+    } cases[] = {{"a disk that takes it", 0, false}, {"a disk that fails", EIO, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disk);
+        HeldDisk disk(c.error);
+        RunJournal journal(disk.sync());
+        journal.create(m_dir.path(), kStartedAt, kStart, kTop);
+        journal.append(200.8, 0.0, kStartedMs, kStart);
+        std::vector<QString> told;
+        journal.syncInBackground([&told](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const EWriteError& e) {
+                told.push_back(e.Message());
+            }
+        });
+        ASSERT_TRUE(disk.syncStarted());
+        EXPECT_EQ(disk.synced(), 0) << "the caller waited for the disk";
+        disk.letGo();
+        journal.waitForDisk();
+        EXPECT_TRUE(told.empty()) << "told outside the event loop";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told && !told.empty()) {
+            EXPECT_EQ(told.front(), "Cannot write the journal " + journal.path() +
+                                        ": Input/output error. The run goes on without a journal; "
+                                        "its points are kept in memory.");
+        }
+        EXPECT_EQ(journal.isOpen(), !c.told) << "a journal that cannot be synced is closed";
+        journal.remove();
+    }
+}
+
+TEST_F(Journal, IsLetGoBesideTheCallerAndTakenForAbandonedOnlyOnceItIsOnTheDisk) {
+    const struct {
+        const char* ending;
+        void (RunJournal::*end)();
+        bool kept;
+        int syncs;
+    } endings[] = {
+        {"closed with points unsaved", &RunJournal::close, true, 1},
+        {"removed, its points saved", &RunJournal::remove, false, 0},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.ending);
+        HeldDisk disk;
+        RunJournal journal(disk.sync());
+        journal.create(m_dir.path(), kStartedAt, kStart, kTop);
+        const QString journalPath = journal.path();
+        journal.append(200.8, 0.0, kStartedMs, kStart);
+        (journal.*ending.end)();
+        EXPECT_FALSE(journal.isOpen());
+        EXPECT_EQ(disk.synced(), 0) << "the caller waited for the disk";
+        EXPECT_EQ(QFile::exists(journalPath), ending.kept);
+        EXPECT_EQ(QFile::exists(journalMarkPath(journalPath)), ending.kept);
+        EXPECT_TRUE(takeAbandonedJournals(m_dir.path()).empty())
+            << "told as a lost run before it is on the disk";
+        disk.letGo();
+        journal.waitForDisk();
+        EXPECT_EQ(disk.synced(), ending.syncs);
+        EXPECT_EQ(takeAbandonedJournals(m_dir.path()).size(), ending.kept ? 1u : 0u);
+        QFile::remove(journalPath);
+    }
 }
 
 } // namespace

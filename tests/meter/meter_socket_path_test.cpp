@@ -125,6 +125,33 @@ TEST_F(HeldMeter, ASocketLeftByAnEndedHolderIsTakenAndOneThatAnswersIsNot) {
     EXPECT_TRUE(RawClient(address.path).connected) << "the first holder still serves";
 }
 
+TEST_F(HeldMeter, ASocketWhoseHolderTakesNoMoreConnectionsIsNeitherWaitedForNorTaken) {
+    const MeterSocketAddress address = holderSocketAddress(QStringLiteral("/dev/ttyACM8"));
+    // A holder that has stopped accepting, its queue of one waiting connection full: a connect to
+    // it could only wait.
+    const int stuck = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    const QByteArray file = QFile::encodeName(address.path);
+    std::copy(file.begin(), file.end(), place.sun_path);
+    ASSERT_EQ(::bind(stuck, reinterpret_cast<const sockaddr*>(&place), sizeof place), 0);
+    ASSERT_EQ(::listen(stuck, 0), 0);
+    const RawClient waiting(address.path);
+    ASSERT_TRUE(waiting.connected);
+
+    MeterServer next(holder, [](const std::string&) {});
+    try {
+        next.listen(address);
+        ADD_FAILURE() << "the socket of a program that still listens was taken";
+    } catch (const MeterServeError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Another program already serves this meter on ") +
+                                       address.path + QLatin1Char('.'));
+    }
+    struct stat socketFile {};
+    EXPECT_EQ(::lstat(file.constData(), &socketFile), 0) << "its socket is left where it is";
+    ::close(stuck);
+}
+
 TEST(MeterSocketFolder, APathTooLongForASocketIsRefusedClearly) {
     const QTemporaryDir deep;
     const QString folder = deep.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));

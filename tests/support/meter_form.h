@@ -38,6 +38,8 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
+        // The port opens beside the event loop; its open is waited for as each read is.
+        form->meterBench().completePendingOpenings();
         ASSERT_TRUE(portHeldOpen(*form)) << dialogs.messages().join(" | ").toStdString();
     }
 
