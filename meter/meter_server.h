@@ -3,6 +3,7 @@
 // want it: every report goes to every client, their requests come to the meter as theirs.
 #pragma once
 
+#include "meter_log.h"
 #include "meter_protocol.h"
 #include "meter_socket_path.h"
 #include "serial_meter.h"
@@ -26,7 +27,7 @@ public:
 class MeterServer final : public Meter::Listener {
 public:
     // Takes one line about a client that joined, left or was dropped.
-    using Log = std::function<void(const std::string& line)>;
+    using Log = MeterLog;
 
     // The most a client may leave unread before it is dropped.
     static constexpr std::size_t kClientQueueLimit = 1 << 20;
@@ -45,12 +46,6 @@ public:
     std::size_t clientCount() const { return m_clients.size(); }
     // The clients' names, in the order they joined.
     std::vector<std::string> clientNames() const;
-
-    static void logToStandardError(const std::string& line);
-    // The holder's log on standard error: "TIME PROGRAM: PORT: LINE", the port as it is named when
-    // the line is written.
-    static Log standardErrorLog(const Clock& clock, std::string program,
-                                std::function<std::string()> portName);
 
     // What a program that joins is told first: the meter's state as it is now.
     HelloEvent hello() const;

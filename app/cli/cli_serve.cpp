@@ -38,8 +38,8 @@ int runServe(const CliOptions& options) {
     for (const std::optional<std::string>& port : named) {
         meters.push_back(std::make_unique<CliMeter>(clock, choosePort(port), "serve"));
     }
-    const MeterServer::Log webLog =
-        MeterServer::standardErrorLog(clock, "laserpower serve", [] { return std::string("web"); });
+    const MeterLog webLog =
+        standardErrorLog(clock, "laserpower serve", [] { return std::string("web"); });
     std::unique_ptr<WebServer> web;
     if (options.http) {
         web = std::make_unique<WebServer>(LASERPOWER_VERSION, clock, webLog);

@@ -5,9 +5,7 @@
 
 BenchMeterView::BenchMeterView(Clock& clock, PortMap ports, QObject& owner, QWidget& readoutParent,
                                const QColor& colour, Heard heard)
-    : m_meter(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"),
-                          MeterServer::standardErrorLog(clock, "laserpower",
-                                                        [this] { return m_meter->portName(); }))),
+    : m_meter(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"))),
       m_colour(colour), m_heard(std::move(heard)),
       m_readout(newReadingField(&readoutParent, colour)), m_timer(new TTimer(&owner)) {
     m_readout->resize(kReadingFieldSize);

@@ -241,6 +241,8 @@ private:
     void linkStateChanged(MeterLinkState state);
     void holderChanged(const HolderEvent& change);
     void failed(const FailedEvent& failure);
+    // A held meter's line about the programs that join it, on standard error.
+    void logMeterLine(const std::string& meter, const LogEvent& log) const;
     // Tells the start window's operator why the port chosen was not opened; `fixable` when the
     // operator has a fix to make (permissions, a lock file).
     void refusePort(const QString& why, bool fixable);

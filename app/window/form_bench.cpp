@@ -185,6 +185,11 @@ std::size_t TForm1::benchIndexOf(const BenchMeterView& view) const {
 }
 
 void TForm1::benchMeterHeard(BenchMeterView& view, const MeterReport& report) {
+    // Told while it is being opened too: why it is not shared.
+    if (const auto* log = std::get_if<LogEvent>(&report.event)) {
+        logMeterLine(report.meter, *log);
+        return;
+    }
     const std::size_t meter = benchIndexOf(view);
     if (meter >= benchMeterCount()) {
         return; // still being opened

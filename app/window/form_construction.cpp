@@ -10,9 +10,7 @@
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Meter1(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"),
-                         MeterServer::standardErrorLog(clock, "laserpower",
-                                                       [this] { return Meter1->portName(); }))),
+      Meter1(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"))),
       Recorder(clock, *this), m_settingsStore(settings), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));

@@ -4,6 +4,7 @@
 #include "form1.h"
 
 #include "conversions.h"
+#include "meter_log.h"
 #include "overloaded.h"
 
 void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
@@ -31,6 +32,7 @@ void TForm1::heard(const MeterReport& report) {
                        Reading_Timer->setInterval(int(pace.tickInterval.count()));
                    },
                    [this](const FailedEvent& failure) { failed(failure); },
+                   [&](const LogEvent& log) { logMeterLine(report.meter, log); },
                    // Procedures starting and parameters read for another program are not shown:
                    // the holder refuses what another program asks meanwhile, and the window's own
                    // buttons say enough.
@@ -59,6 +61,10 @@ void TForm1::linkStateChanged(MeterLinkState state) {
 void TForm1::holderChanged(const HolderEvent& change) {
     Edit3->setText(QStringLiteral(" Holder ended "));
     Edit3->setToolTip(QString::fromStdString(holderChangeText(change)));
+}
+
+void TForm1::logMeterLine(const std::string& meter, const LogEvent& log) const {
+    logOnStandardError(m_clock, "laserpower", meter, log.line);
 }
 
 // Only what this window asked for is its to show; another program's refusal is that program's.

@@ -3,7 +3,7 @@
 // its meters, from the window's own event loop, as its meter socket is.
 #include "form1.h"
 
-#include "meter_server.h"
+#include "meter_log.h"
 #include "web_page_window.h"
 #include "web_server.h"
 
@@ -37,9 +37,8 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
     try {
         const WebServing serving = webServingOf(choice);
         auto server = std::make_unique<WebServer>(
-            LASERPOWER_VERSION, m_clock, MeterServer::standardErrorLog(m_clock, "laserpower", [] {
-                return std::string("web");
-            }));
+            LASERPOWER_VERSION, m_clock,
+            standardErrorLog(m_clock, "laserpower", [] { return std::string("web"); }));
         server->addMeter(*Meter1, [this] { return Meter1->hello(); });
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);

@@ -176,9 +176,9 @@ protected:
 };
 
 TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
-    form->Meter1->sendCommand("");
-    form->Meter1->sendCommand("?pw%");
-    form->Meter1->sendCommand("cala=1053%");
+    form->Meter1->send(TextCommand{""});
+    form->Meter1->send(TextCommand{"?pw%"});
+    form->Meter1->send(TextCommand{"cala=1053%"});
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
 }
 
@@ -233,7 +233,7 @@ TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     portMeter(*form).held()->session().readReply();
     meter.setFault(SimFault::HangUp);
     EXPECT_FALSE(portMeter(*form).held()->session().readReply());
-    form->Meter1->sendCommand("?pw%");
+    form->Meter1->send(TextCommand{"?pw%"});
     EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "7.25");
 }
 
