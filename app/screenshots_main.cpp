@@ -19,22 +19,14 @@
 
 namespace {
 
+// Each meter of the bench ticked `count` times, its reply taken in.
 void tick(TForm1& form, int count) {
+    MeterBench& bench = form.meterBench();
     for (int i = 0; i < count; ++i) {
-        form.Reading_Timer->OnTimer(form.Reading_Timer);
-        form.Meter1->completePendingRead();
-    }
-    QApplication::processEvents();
-}
-
-// The first meter and the bench's second, each tick of both.
-void tickBench(TForm1& form, int count) {
-    auto& second = dynamic_cast<MeterOnPort&>(form.benchMeter(1));
-    for (int i = 0; i < count; ++i) {
-        form.Reading_Timer->OnTimer(form.Reading_Timer);
-        form.Meter1->completePendingRead();
-        form.BenchTimerTimer(1);
-        second.completePendingRead();
+        for (std::size_t meter = 0; meter < bench.meterCount(); ++meter) {
+            bench.tick(meter);
+            bench.meter(meter).completePendingRead();
+        }
     }
     QApplication::processEvents();
 }
@@ -60,7 +52,7 @@ bool singleMeterViews(TApplication& application, const QString& portsDir, const 
 
     form.BitBtn1->click();
     // The cycle's own timer stays out of the way: every tick below is driven on purpose.
-    form.Reading_Timer->setEnabled(false);
+    form.meterBench().setTicking(false);
     tick(form, 4);
     saved = save(form, out, QStringLiteral("measurement.png")) && saved;
 
@@ -121,18 +113,14 @@ bool benchView(TApplication& application, const QString& portsDir, const QDir& o
         return false;
     }
     // The meters' own timers stay out of the way: every tick below is driven on purpose.
-    for (QObject* child : form.children()) {
-        if (auto* timer = dynamic_cast<TTimer*>(child)) {
-            timer->setEnabled(false);
-        }
-    }
+    form.meterBench().setTicking(false);
     // Both past their status query, so that each has told its unit before the run starts.
-    tickBench(form, 4);
+    tick(form, 4);
     form.setRatio(RatioMeters{1, 0});
     form.Edit2->setText(QStringLiteral("0"));
     form.Edit6->setText(QStringLiteral("30"));
     form.Start1->Click();
-    tickBench(form, 2 * 40);
+    tick(form, 2 * 40);
     bool saved = save(form, out, QStringLiteral("bench.png"));
 
     // View > Alignment following the ratio, the last of its sources, as the operator chooses it.
@@ -140,7 +128,7 @@ bool benchView(TApplication& application, const QString& portsDir, const QDir& o
     auto& alignment = *form.findChild<AlignmentWindow*>();
     auto& sources = *alignment.findChild<QComboBox*>(QStringLiteral("source"));
     sources.setCurrentIndex(sources.count() - 1);
-    tickBench(form, 2 * 5);
+    tick(form, 2 * 5);
     saved = save(alignment, out, QStringLiteral("alignment-ratio.png")) && saved;
     alignment.close();
     return saved;

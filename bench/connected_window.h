@@ -28,8 +28,12 @@ public:
     TForm1& form() { return m_form; }
     bool connected() const {
         // Behind the Meter interface: the port held here is open, or its holder joined.
-        const SerialMeter* held = dynamic_cast<const PortMeter&>(*m_form.Meter1).held();
-        return held ? held->session().port().isOpen() : m_form.Meter1->isShared();
+        if (m_form.benchMeterCount() == 0) {
+            return false;
+        }
+        const MeterOnPort& first = m_form.benchMeter(0);
+        const SerialMeter* held = dynamic_cast<const PortMeter&>(first).held();
+        return held ? held->session().port().isOpen() : first.isShared();
     }
 
 private:

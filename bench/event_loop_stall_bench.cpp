@@ -57,7 +57,7 @@ SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) 
         holder.waitForReadyRead(5000);
     });
     stalls.joiningMs = application.longestDispatchMs(1);
-    if (!window.form().Meter1->isShared()) {
+    if (!window.form().benchMeter(0).isShared()) {
         std::fprintf(stderr, "the window did not join the holder\n");
         std::exit(1);
     }
@@ -65,7 +65,7 @@ SharedMeterStalls sharedMeterStalls(TimedApplication& application, int seconds) 
     holder.kill();
     holder.waitForFinished();
     stalls.takingOverMs = application.longestDispatchMs(3);
-    if (window.form().Meter1->isShared()) {
+    if (window.form().benchMeter(0).isShared()) {
         std::fprintf(stderr, "the window did not take the meter over\n");
         std::exit(1);
     }

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         "polling for %.1f s: CPU %.3f s, %.2f %% of one core (target <= 1 %%), reading %s\n",
         wallSeconds, cpu, 100.0 * cpu / wallSeconds, qPrintable(form.Edit3->text()));
 
-    form.Reading_Timer->setEnabled(false);
+    form.meterBench().setTicking(false);
     form.Edit2->setText(QStringLiteral("0"));
     form.Edit7->setText(QStringLiteral("1000000"));
     form.Start1->Click();

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The main window. Component and handler names are the window's designer names (Edit2,
-// Reading_TimerTimer, ...); its members are defined in app/window/form_*.cpp, a file for each
-// subsystem they serve. It shows what the meter session and the run recorder report.
+// Button3Click, ...); its members are defined in app/window/form_*.cpp, a file for each
+// subsystem they serve. It shows what the bench of meters and the run recorder report.
 #pragma once
 
-#include "bench_meter_view.h"
-#include "bench_readings.h"
+#include "bench_view.h"
 #include "button.h"
 #include "chart.h"
 #include "clock.h"
@@ -16,7 +15,7 @@
 #include "kept_settings.h"
 #include "label.h"
 #include "menu.h"
-#include "meter_on_port.h"
+#include "meter_bench.h"
 #include "port_choice_list.h"
 #include "port_refusal.h"
 #include "power_unit.h"
@@ -44,7 +43,7 @@ class StatisticsWindow;
 class WebPageWindow;
 class WebServer;
 
-class TForm1 : public TForm, private Meter::Listener, private RunRecorder::Listener {
+class TForm1 : public TForm, private MeterBench::Listener, private RunRecorder::Listener {
 public:
     // Without a settings store the window keeps nothing between runs of the program.
     TForm1(TApplication& application, Clock& clock, PortMap ports,
@@ -81,8 +80,6 @@ public:
     TLabel* FiguresOwnerText;
     TEdit* Edit1;
     TEdit* Edit3;
-    // The ratio's readout, while a ratio is chosen.
-    TEdit* RatioReadout = nullptr;
 
     TPanel* Panel5;
     TLabel* Label5;
@@ -119,7 +116,6 @@ public:
     TComboBox* ComboBox1;
     TBitBtn* BitBtn1;
 
-    TTimer* Reading_Timer;
     std::unique_ptr<TSaveDialog> SaveDialog1;
 
     // --- Event handlers --------------------------------------------------------------------
@@ -128,7 +124,6 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormResize(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
-    void Reading_TimerTimer(TObject* Sender);
     void Edit2Change(TObject* Sender);
     void Edit6Change(TObject* Sender);
     void Edit7Change(TObject* Sender);
@@ -166,24 +161,21 @@ public:
     void ShowCala(double cala);
     void ShowCalb(double calb);
 
-    // --- The meter -------------------------------------------------------------------------
-    // The meter on the port chosen at start, the bench's first: held here or joined through the
-    // laserpower that holds it. The window shows what it reports and passes the operator's
-    // procedures on.
-    std::unique_ptr<MeterOnPort> Meter1;
-
     // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---------------------
-    // The meters the window reads, the first being Meter1, each shown in its readout (Edit3 for
-    // the first).
-    std::size_t benchMeterCount() const;
-    Meter& benchMeter(std::size_t meter);
-    const Meter& benchMeter(std::size_t meter) const;
-    TEdit& benchReadout(std::size_t meter);
+    // The meters the window reads, each shown in its readout (Edit3 for the first). The first is
+    // the meter on the port chosen at start: the window passes the operator's procedures on to
+    // it. Each is held here or joined through the laserpower that holds it.
+    MeterBench& meterBench() { return m_bench; }
+    const MeterBench& meterBench() const { return m_bench; }
+    std::size_t benchMeterCount() const { return m_bench.meterCount(); }
+    MeterOnPort& benchMeter(std::size_t meter) { return m_bench.meter(meter); }
+    const MeterOnPort& benchMeter(std::size_t meter) const { return m_bench.meter(meter); }
+    TEdit& benchReadout(std::size_t meter) { return m_benchView->readout(meter); }
+    // The readouts above the chart: each meter's, and the ratio's while one is chosen.
+    BenchView& benchView() { return *m_benchView; }
     // The chart's trace of a channel of the run on screen (Series1 for the first), when it has
     // one.
     TLineSeries* channelSeries(std::size_t channel);
-    // A meter after the first: its own timer's tick.
-    void BenchTimerTimer(std::size_t meter);
     // Starts opening the meter on `portNumber`, held here or joined through its holder, to add it
     // to the bench once opened, and tells whoever asked (File > Add meter, the kept bench) how
     // the opening went. Why not, at once, while a run is under way, with the bench full or the
@@ -194,7 +186,7 @@ public:
     // Chooses the ratio shown, drawn and recorded, or none; false, nothing changed, while a run
     // is under way or for a ratio not of two different meters of the bench.
     bool setRatio(std::optional<RatioMeters> ratio);
-    const std::optional<RatioMeters>& ratio() const { return m_benchReadings.ratio(); }
+    const std::optional<RatioMeters>& ratio() const { return m_bench.ratio(); }
 
     // --- The web page (form_web_page.cpp) ---------------------------------------------------
     // Serves the meter's page as chosen, in place of any served before; false, the window saying
@@ -231,22 +223,28 @@ public:
     bool giveUpUnsavedPoints(const QString& question);
 
 private:
+    // Before the web server, which shows it, so that the server is let go first.
+    MeterBench m_bench;
+
     // --- Meter link (form_polling.cpp, form_port_selection.cpp) ---
-    void heard(const MeterReport& report) override;
-    void readingAccepted(const ReadingEvent& reading);
+    void heard(const BenchEvent& event) override;
+    // What every meter of the bench reports, and what the first alone does, the meter the
+    // calibration panel works on.
+    void meterHeard(std::size_t meter, const MeterReport& report);
+    void firstMeterHeard(const MeterEvent& event);
+    void readingAccepted(std::size_t meter, const ReadingEvent& reading);
     void gainCalibrated(const GainCalibratedEvent& result);
     void zeroCalibrated(const ZeroCalibratedEvent& result);
     void procedureEnded(const ProcedureEndedEvent& ended);
     void parametersStored(const StoredEvent& stored);
-    void linkStateChanged(MeterLinkState state);
-    void holderChanged(const HolderEvent& change);
+    void linkStateChanged(std::size_t meter, MeterLinkState state);
+    void holderChanged(std::size_t meter, const HolderEvent& change);
     void failed(const FailedEvent& failure);
-    // A held meter's line about the programs that join it, on standard error.
-    void logMeterLine(const std::string& meter, const LogEvent& log) const;
     // Tells the start window's operator why the port chosen was not opened; `fixable` when the
     // operator has a fix to make (permissions, a lock file).
     void refusePort(const QString& why, bool fixable);
-    void portOpened(int portNumber, const PortOpening& opening);
+    void portOpened();
+    void portRefused(int portNumber, const PortOpening& opening);
     void sharedPortListed(int number);
     // Found after the listing, whose explanation did not name it.
     void portUnofferedLate(const UnofferedPort& port);
@@ -286,7 +284,7 @@ private:
     void finishRun();
     // The traces of the run on screen's channels after the first, each meter's in its colour of
     // `meterColours` (in the run's order), the ratio's on the right axis; Series1 is the first's.
-    void showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours);
+    void showRunChannels(const RunChannels& channels, std::span<const MeterColour> meterColours);
     // Puts row `row` of the run on screen on its channels' traces.
     void traceRow(std::int64_t row);
     std::vector<std::unique_ptr<TLineSeries>> m_channelSeries;
@@ -298,30 +296,19 @@ private:
     int m_timeUnitIndex = kMinutesUnit;
 
     // --- The bench (form_bench.cpp, form_add_meter.cpp, form_ratio.cpp) ---
-    std::size_t benchIndexOf(const BenchMeterView& view) const;
-    void benchMeterOpened(BenchMeterView& view, const PortOpening& opening);
-    // Why the bench takes no meter now, with `meters` on it or being opened; nothing when it does.
-    std::optional<QString> benchClosed(std::size_t meters) const;
+    void benchMeterAdded(std::size_t meter);
+    void benchMeterRefused(const MeterRefusedEvent& refused);
+    void benchMeterRemoved(std::size_t meter);
     void refuseBenchMeter(int portNumber, const QString& why);
-    void benchMeterHeard(BenchMeterView& view, const MeterReport& report);
-    void benchReadingAccepted(std::size_t meter, const ReadingEvent& reading);
-    void benchMeterLost(std::size_t meter);
-    // Every meter after the first has told its unit since it was added.
-    bool benchUnitsTold() const;
-    void benchUnitTold(BenchMeterView& view);
+    // Start follows the bench's start gate, looked at again when a meter may have passed it.
+    void showStartGate();
+    bool m_startGateShown = false;
     void showBenchMenu();
-    // The meters' colours in the bench's order, the first meter's first.
-    std::vector<QColor> benchColours() const;
     // The live reading of the bench's meter `meter`, named by its port while the bench has
     // several.
     void showMeterReading(std::size_t meter, double power);
     // Each readout's newest reading again, named or not as the bench now stands.
     void showBenchReadings();
-    // Sets a readout's text, the readout widened (the others moved along) when it is too narrow.
-    void showReadout(TEdit& readout, const QString& text);
-    // The readouts after the first meter's in rows from its right, the title and the plot moved
-    // down below them.
-    void layoutBenchReadouts();
     void showAddMeterOpened(int portNumber);
     void showAddMeterRefused(int portNumber, const QString& why);
     // The ratio's readout, its place among the others and the lists that offer it, as the ratio
@@ -336,11 +323,7 @@ private:
     // Why the opening of port `portNumber` did not give the meter, in the words the command line
     // uses; nothing when it did.
     static std::optional<QString> openingRefusal(int portNumber, const PortOpening& opening);
-    std::vector<std::unique_ptr<BenchMeterView>> m_benchViews;
-    // Being opened, not yet on the bench; and refused, let go from the event loop.
-    std::vector<std::unique_ptr<BenchMeterView>> m_openingViews;
-    std::vector<std::unique_ptr<BenchMeterView>> m_closingViews;
-    BenchReadings m_benchReadings;
+    std::unique_ptr<BenchView> m_benchView;
     AddMeterWindow* m_addMeterWindow = nullptr;
     RatioWindow* m_ratioWindow = nullptr;
     // The run's meters as they were at its start, for the files of a run whose meters have left

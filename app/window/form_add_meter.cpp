@@ -9,7 +9,7 @@
 
 void TForm1::AddMeter1Click(TObject* /*Sender*/) {
     if (!m_addMeterWindow) {
-        m_addMeterWindow = new AddMeterWindow(this, Meter1->ports(), Meter1->requesterName());
+        m_addMeterWindow = new AddMeterWindow(this, m_bench.ports(), m_bench.requesterName());
         m_addMeterWindow->onChosen = [this](int portNumber) {
             // Told first: the opening may end before addBenchMeter returns.
             m_addMeterWindow->showOpening(portNumber);
@@ -18,11 +18,8 @@ void TForm1::AddMeter1Click(TObject* /*Sender*/) {
             }
         };
     }
-    std::set<int> bench{Meter1->portNumber()};
-    for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
-        bench.insert(view->meter().portNumber());
-    }
-    m_addMeterWindow->open(*this, bench);
+    const std::vector<int> onBench = m_bench.portNumbers();
+    m_addMeterWindow->open(*this, std::set<int>(onBench.begin(), onBench.end()));
 }
 
 void TForm1::showAddMeterOpened(int portNumber) {

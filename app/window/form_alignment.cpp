@@ -58,10 +58,10 @@ void TForm1::showAlignmentReading(std::size_t meter, double power) {
 }
 
 void TForm1::showAlignmentRatio() {
-    if (!m_benchReadings.ratio() || !alignmentShows(benchMeterCount())) {
+    if (!m_bench.ratio() || !alignmentShows(benchMeterCount())) {
         return;
     }
-    if (const std::optional<double> fraction = m_benchReadings.ratioFraction()) {
+    if (const std::optional<double> fraction = m_bench.readings().ratioFraction()) {
         m_alignmentWindow->showValue(ratioPercent(*fraction), QStringLiteral("%"));
     } else {
         m_alignmentWindow->showNoNumber();

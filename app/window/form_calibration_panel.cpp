@@ -9,7 +9,7 @@
 
 void TForm1::Calibration1Click(TObject* /*Sender*/) {
     Panel5->show();
-    Meter1->refreshPanel();
+    benchMeter(0).refreshPanel();
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
@@ -33,15 +33,15 @@ void TForm1::ShowCalb(double calb) {
 
 // Typed texts go out byte for byte as 8-bit text, whatever they hold.
 void TForm1::Button6Click(TObject* /*Sender*/) {
-    Meter1->send(typedCommand(Edit5->text().toLatin1().toStdString()));
+    benchMeter(0).send(typedCommand(Edit5->text().toLatin1().toStdString()));
 }
 
 void TForm1::Button7Click(TObject* /*Sender*/) {
-    Meter1->send(typedCommand(Edit9->text().toLatin1().toStdString()));
+    benchMeter(0).send(typedCommand(Edit9->text().toLatin1().toStdString()));
 }
 
 void TForm1::Button4Click(TObject* /*Sender*/) {
-    Meter1->send(TempZeroCommand{});
+    benchMeter(0).send(TempZeroCommand{});
 }
 
 // The store is a stage of the cycle; its button is free again once the store has ended.
@@ -50,7 +50,7 @@ void TForm1::Button5Click(TObject* /*Sender*/) {
                                         QStringLiteral("Save calibration data?"))) {
         Button5->setEnabled(false);
         m_storeAsked = true;
-        Meter1->storeParameters();
+        benchMeter(0).storeParameters();
     }
 }
 

@@ -10,12 +10,14 @@
 
 TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsStore* settings)
     : TForm(application), SaveDialog1(std::make_unique<TSaveDialog>(application.dialogs())),
-      Meter1(meterOnPort(clock, std::move(ports), requesterNameFor("laserpower"))),
-      Recorder(clock, *this), m_settingsStore(settings), m_clock(clock) {
+      Recorder(clock, *this), m_bench(clock, std::move(ports), "laserpower"),
+      m_settingsStore(settings), m_clock(clock) {
     setColor(vcl::fromColorValue(16711808));
     setFont(vclFont(QStringLiteral("MS Sans Serif"), 8));
     move(285, 160);
-    Meter1->subscribe(*this);
+    m_bench.subscribe(*this);
+    // What a listener throws while a tick tells it is shown in the error box after the tick.
+    m_bench.guardTicks([this](const std::function<void()>& tick) { continueTick(tick); });
 
     buildPortSelection();
     buildChart();
@@ -29,9 +31,6 @@ TForm1::TForm1(TApplication& application, Clock& clock, PortMap ports, SettingsS
     Panel1->hide();
     // The port is chosen from the keyboard too: the list has the focus, Tab reaches OK.
     ComboBox1->setFocus();
-
-    Reading_Timer = new TTimer(this);
-    Reading_Timer->setInterval(int(Meter1->tickInterval().count()));
 
     SaveDialog1->Filter = QStringLiteral("*.bmp|*.bmp");
     SaveDialog1->Title = QStringLiteral("Please input the file name");
@@ -58,7 +57,6 @@ void TForm1::bindEvents() {
     OnResize = handler(&TForm1::FormResize);
     Series1->PointText = [this](int index) { return chartPointText(0, index); };
     BitBtn1->OnClick = handler(&TForm1::BitBtn1Click);
-    Reading_Timer->OnTimer = tickHandler(&TForm1::Reading_TimerTimer);
     Edit2->OnChange = handler(&TForm1::Edit2Change);
     Edit6->OnChange = handler(&TForm1::Edit6Change);
     Edit7->OnChange = handler(&TForm1::Edit7Change);

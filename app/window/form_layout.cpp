@@ -2,7 +2,7 @@
 // The window's components as designed: positions, sizes, texts, colours and fonts.
 #include "form1.h"
 
-#include "bench_colours.h"
+#include "meter_qcolour.h"
 #include "reading_field.h"
 
 #include "anchors.h"
@@ -25,7 +25,6 @@ const QSize kSettingsBarSize(532, 76);
 // the right, 18 % below. Neither the texts nor the readouts grow with the chart, so neither does
 // their room.
 const QMargins kChartMargins(0, 15, 26, 57);
-constexpr int kReadoutGap = 4;
 
 TEdit* settingsEdit(QWidget* parent, const QString& text, int left, int width) {
     auto* edit = new TEdit(parent);
@@ -87,7 +86,7 @@ void TForm1::buildPortSelection() {
     // Its size hint then follows the entries, for fitPortList().
     ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_portChoices =
-        std::make_unique<PortChoiceList>(*ComboBox1, Meter1->ports(), Meter1->requesterName());
+        std::make_unique<PortChoiceList>(*ComboBox1, m_bench.ports(), m_bench.requesterName());
     m_portChoices->onSharedListed = [this](int number) { sharedPortListed(number); };
     m_portChoices->onUnofferedLate = [this](const UnofferedPort& port) { portUnofferedLate(port); };
 
@@ -131,7 +130,7 @@ void TForm1::buildChart() {
     FiguresOwnerText = label(Chart1, QString(), 20, 272, 240, 16);
     setAnchors(FiguresOwnerText, {TAnchorKind::akLeft, TAnchorKind::akBottom});
     setLook(FiguresOwnerText, vclFont(QStringLiteral("Arial"), 9, FontStyle::Bold),
-            kMeterColours.front());
+            qColour(kMeterColours.front()));
     FiguresOwnerText->hide();
 
     Edit1 = new TEdit(Chart1);
@@ -142,6 +141,7 @@ void TForm1::buildChart() {
     Edit3 = newReadingField(Chart1, vcl::clRed);
     Edit3->setText(QStringLiteral("No Connection"));
     place(Edit3, 16, 9, kReadingFieldSize.width(), kReadingFieldSize.height());
+    m_benchView = std::make_unique<BenchView>(*Chart1, *Edit3, *Edit1, kChartMargins);
 }
 
 void TForm1::buildCalibrationPanel() {
@@ -229,42 +229,7 @@ void TForm1::FormResize(TObject* /*Sender*/) {
     Chart1->resize(kChartSize + growth);
     Panel1->setGeometry(Panel1->x(), Chart1->geometry().bottom() + 1,
                         kSettingsBarSize.width() + growth.width(), kSettingsBarSize.height());
-    layoutBenchReadouts();
-}
-
-void TForm1::showReadout(TEdit& readout, const QString& text) {
-    readout.setText(text);
-    const int width = readingFieldWidthFor(readout, text);
-    if (width > readout.width()) {
-        readout.resize(width, readout.height());
-        layoutBenchReadouts();
-    }
-}
-
-void TForm1::layoutBenchReadouts() {
-    std::vector<TEdit*> readouts;
-    for (std::size_t meter = 1; meter < benchMeterCount(); ++meter) {
-        readouts.push_back(&benchReadout(meter));
-    }
-    if (RatioReadout) {
-        readouts.push_back(RatioReadout);
-    }
-    const int rowHeight = kReadingFieldSize.height() + kReadoutGap;
-    int left = Edit3->geometry().right() + 1 + kReadoutGap;
-    int row = 0;
-    for (TEdit* readout : readouts) {
-        // The first row ends at the meter's reply field, the others at the chart's edge.
-        const int end = row == 0 ? Edit1->x() - kReadoutGap : Chart1->width() - Edit3->x();
-        if (left + readout->width() > end && left > Edit3->x()) {
-            ++row;
-            left = Edit3->x();
-        }
-        readout->move(left, Edit3->y() + row * rowHeight);
-        left += readout->width() + kReadoutGap;
-    }
-    const int rows = readouts.empty() ? 0 : row + 1;
-    Chart1->plotLayout()->setMargins(kChartMargins + QMargins(0, rows * rowHeight, 0, 0));
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    m_benchView->layout();
 }
 
 void TForm1::buildMenu() {

@@ -19,7 +19,6 @@ void TForm1::ShowMeasurementView() {
     Chart1->show();
     Panel1->show();
     Panel6->hide();
-    Reading_Timer->setEnabled(true);
     restoreKeptWindows();
     tellAbandonedJournals();
 }

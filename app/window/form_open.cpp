@@ -5,9 +5,9 @@
 #include "form1.h"
 
 #include "axis_title.h"
-#include "bench_colours.h"
 #include "csv_columns.h"
 #include "exceptions.h"
+#include "meter_qcolour.h"
 #include "opened_run.h"
 #include "run_csv_header.h"
 #include "saved_run.h"
@@ -83,7 +83,7 @@ void TForm1::openSavedRun(const QString& path) {
     Recorder.showFinishedRun(run, std::move(*buffer));
     // A data file does not say its unit; it was written in the meter's. Every meter's trace reads
     // in the first meter's unit.
-    const PowerUnit unit = saved.channels.front().unit.value_or(Meter1->unit());
+    const PowerUnit unit = saved.channels.front().unit.value_or(benchMeter(0).unit());
     std::vector<std::string> columns;
     if (saved.channels.size() > 1) {
         for (const SavedChannel& channel : saved.channels) {
@@ -114,7 +114,11 @@ void TForm1::openSavedRun(const QString& path) {
 }
 
 PowerUnit TForm1::unitOfRunOnScreen() const {
-    return m_openedRun ? m_openedRun->unit : Meter1->unit();
+    if (m_openedRun) {
+        return m_openedRun->unit;
+    }
+    // Before a meter is opened the chart is titled as the window was designed.
+    return benchMeterCount() > 0 ? benchMeter(0).unit() : PowerUnit::Milliwatt;
 }
 
 void TForm1::showRunUnit() {
@@ -139,7 +143,7 @@ std::vector<std::string> TForm1::columnsOfRunOnScreen() const {
 RunBench TForm1::runBenchOnScreen() const {
     // Before any run, the run on screen is an empty one of the first meter.
     if (m_runBench.meters.empty()) {
-        return benchOf(*Meter1);
+        return benchOf(benchMeter(0));
     }
     // The gain and zero offset of a meter still on the bench are as they are now (a calibration
     // since included); everything else, its unit above all, as the run recorded it.

@@ -1,75 +1,103 @@
 // SPDX-License-Identifier: MIT
-// The window's side of the meter's dialogue: the timer drives the session, and what the session
-// reports is shown in the reading fields, the chart's axis, the panel and the run menu.
+// The window's side of the bench: what its meters report is shown in their readouts, the chart's
+// axis, the panel and the run menu, and each tick that moved a meter's dialogue on lets the run
+// follow its schedule.
 #include "form1.h"
 
 #include "conversions.h"
-#include "meter_log.h"
 #include "overloaded.h"
 
-void TForm1::Reading_TimerTimer(TObject* /*Sender*/) {
-    if (Meter1->tick()) {
-        followRunSchedule();
-    }
+void TForm1::heard(const BenchEvent& event) {
+    std::visit(Overloaded{
+                   [this](const BenchReport& report) { meterHeard(report.meter, report.report); },
+                   [this](const TickedEvent& /*ticked*/) { followRunSchedule(); },
+                   [this](const MeterAddedEvent& added) { benchMeterAdded(added.meter); },
+                   [this](const MeterRefusedEvent& refused) { benchMeterRefused(refused); },
+                   [this](const MeterRemovedEvent& removed) { benchMeterRemoved(removed.meter); },
+                   [this](const RatioEvent& /*ratio*/) { showRatio(); },
+               },
+               event);
 }
 
-void TForm1::heard(const MeterReport& report) {
+void TForm1::meterHeard(std::size_t meter, const MeterReport& report) {
     std::visit(Overloaded{
-                   [this](const UnitEvent& /*unit*/) { showRunUnit(); },
+                   [&](const UnitEvent& /*unit*/) {
+                       if (meter == 0) {
+                           showRunUnit();
+                       }
+                       showStartGate();
+                   },
+                   [&](const ReadingEvent& reading) { readingAccepted(meter, reading); },
+                   [&](const LinkEvent& link) { linkStateChanged(meter, link.state); },
+                   [&](const HolderEvent& change) { holderChanged(meter, change); },
+                   // The bench's other meters are read, not calibrated, from this window.
+                   [&](const auto& /*the panel's*/) {
+                       if (meter == 0) {
+                           firstMeterHeard(report.event);
+                       }
+                   },
+               },
+               report.event);
+}
+
+void TForm1::firstMeterHeard(const MeterEvent& event) {
+    std::visit(Overloaded{
                    // The operator reads this figure, so it follows the desktop's decimal
                    // separator.
                    [this](const ReplyEvent& reply) { Edit1->setText(FloatToStr(reply.power)); },
-                   [this](const ReadingEvent& reading) { readingAccepted(reading); },
                    [this](const PanelGainEvent& panel) { ShowCala(panel.cala); },
                    [this](const PanelZeroOffsetEvent& panel) { ShowCalb(panel.calb); },
                    [this](const GainCalibratedEvent& result) { gainCalibrated(result); },
                    [this](const ZeroCalibratedEvent& result) { zeroCalibrated(result); },
                    [this](const ProcedureEndedEvent& ended) { procedureEnded(ended); },
                    [this](const StoredEvent& stored) { parametersStored(stored); },
-                   [this](const LinkEvent& link) { linkStateChanged(link.state); },
-                   [this](const HolderEvent& change) { holderChanged(change); },
-                   [this](const PaceEvent& pace) {
-                       Reading_Timer->setInterval(int(pace.tickInterval.count()));
-                   },
                    [this](const FailedEvent& failure) { failed(failure); },
-                   [&](const LogEvent& log) { logMeterLine(report.meter, log); },
                    // Procedures starting and parameters read for another program are not shown:
                    // the holder refuses what another program asks meanwhile, and the window's own
-                   // buttons say enough.
+                   // buttons say enough. The pace is the bench's.
                    [](const auto& /*not shown*/) {},
                },
-               report.event);
+               event);
 }
 
-void TForm1::readingAccepted(const ReadingEvent& reading) {
-    showMeterReading(0, reading.power);
-    benchReadingAccepted(0, reading);
-    CountReading(reading.power, reading.clockMs);
+void TForm1::readingAccepted(std::size_t meter, const ReadingEvent& reading) {
+    showMeterReading(meter, reading.power);
+    if (m_bench.readings().inRatio(meter)) {
+        showRatioReading();
+    }
+    showAlignmentReading(meter, reading.power);
+    if (meter == 0) {
+        CountReading(reading.power, reading.clockMs);
+    } else {
+        Recorder.takeReading(meter, reading.power, reading.clockMs);
+    }
+    showStartGate();
 }
 
-void TForm1::linkStateChanged(MeterLinkState state) {
+void TForm1::linkStateChanged(std::size_t meter, MeterLinkState state) {
     if (state != MeterLinkState::Answering) {
-        Edit3->setText(QStringLiteral(" No Connection "));
-        benchMeterLost(0);
+        benchReadout(meter).setText(QStringLiteral(" No Connection "));
+        if (m_bench.readings().inRatio(meter)) {
+            showRatioReading();
+        }
     }
     showAlignmentLink();
-    showRunMenu();
+    if (meter == 0) {
+        showRunMenu();
+    }
 }
 
 // The meter never went away: readings go on through the new holder, or from here. The field has
 // room for the news; who ended and who holds the meter now is in its tool tip.
-void TForm1::holderChanged(const HolderEvent& change) {
-    Edit3->setText(QStringLiteral(" Holder ended "));
-    Edit3->setToolTip(QString::fromStdString(holderChangeText(change)));
-}
-
-void TForm1::logMeterLine(const std::string& meter, const LogEvent& log) const {
-    logOnStandardError(m_clock, "laserpower", meter, log.line);
+void TForm1::holderChanged(std::size_t meter, const HolderEvent& change) {
+    TEdit& readout = benchReadout(meter);
+    readout.setText(QStringLiteral(" Holder ended "));
+    readout.setToolTip(QString::fromStdString(holderChangeText(change)));
 }
 
 // Only what this window asked for is its to show; another program's refusal is that program's.
 void TForm1::failed(const FailedEvent& failure) {
-    if (failure.askedBy == Meter1->requesterName()) {
+    if (failure.askedBy == m_bench.requesterName()) {
         reportAfterThisEvent(
             std::make_exception_ptr(Exception(QString::fromStdString(failure.message))));
     }

@@ -64,19 +64,25 @@ void TForm1::BitBtn1Click(TObject* /*Sender*/) {
     }
     // Joining a holder takes its answer; the button waits for it, the window does not.
     BitBtn1->setEnabled(false);
-    Meter1->startOpening(*port, [this, number = *port](const PortOpening& opening) {
+    if (const std::optional<std::string> why = m_bench.add(*port)) {
         BitBtn1->setEnabled(true);
-        portOpened(number, opening);
-    });
+        refusePort(QString::fromStdString(*why), false);
+    }
 }
 
-void TForm1::portOpened(int portNumber, const PortOpening& opening) {
-    if (const std::optional<QString> why = openingRefusal(portNumber, opening)) {
-        const PortAccess::Result access = opening.access.result;
-        refusePort(*why, opening.device && (access == PortAccess::Result::PermissionDenied ||
-                                            access == PortAccess::Result::StaleLock));
-        return;
-    }
+void TForm1::portRefused(int portNumber, const PortOpening& opening) {
+    BitBtn1->setEnabled(true);
+    const std::optional<QString> why = openingRefusal(portNumber, opening);
+    const PortAccess::Result access = opening.access.result;
+    refusePort(why.value_or(QString()),
+               opening.device && (access == PortAccess::Result::PermissionDenied ||
+                                  access == PortAccess::Result::StaleLock));
+}
+
+void TForm1::portOpened() {
+    BitBtn1->setEnabled(true);
+    // A joined meter told its unit while it was being joined, before it was on the bench.
+    showRunUnit();
     m_portChoices->stopSearches();
     setCaption(QStringLiteral("Connecting the port..."));
     ShowMeasurementView();

@@ -16,7 +16,7 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
     RefPower = StrToFloatDef(Edit4->text(), kNoReferencePower);
     if (RefPower > 0.0) {
         Button3->setEnabled(false);
-        Meter1->calibrateGain(RefPower);
+        benchMeter(0).calibrateGain(RefPower);
     }
 }
 

@@ -3,17 +3,9 @@
 // the right axis and recorded with the run.
 #include "form1.h"
 
-#include "bench_colours.h"
 #include "ratio_window.h"
-#include "reading_field.h"
 
 #include "readouts.h"
-
-namespace {
-
-constexpr int kRatioFieldWidth = 170;
-
-} // namespace
 
 void TForm1::Ratio1Click(TObject* /*Sender*/) {
     if (!m_ratioWindow) {
@@ -25,53 +17,30 @@ void TForm1::Ratio1Click(TObject* /*Sender*/) {
 }
 
 bool TForm1::setRatio(std::optional<RatioMeters> ratio) {
-    if (Recorder.state() != RunState::Stopped) {
-        return false;
-    }
-    const std::optional<RatioMeters> previous = m_benchReadings.ratio();
-    m_benchReadings.setRatio(ratio);
-    if (ratio && !m_benchReadings.ratio()) {
-        m_benchReadings.setRatio(previous);
-        return false;
-    }
-    showRatio();
-    return true;
+    return m_bench.setRatio(ratio);
 }
 
 void TForm1::showRatio() {
-    if (m_benchReadings.ratio() && !RatioReadout) {
-        RatioReadout = newReadingField(Chart1, kRatioColour);
-        RatioReadout->resize(kRatioFieldWidth, kReadingFieldSize.height());
-        RatioReadout->setReadOnly(true);
-        RatioReadout->show();
-    } else if (!m_benchReadings.ratio() && RatioReadout) {
-        delete RatioReadout;
-        RatioReadout = nullptr;
-    }
-    if (RatioReadout) {
-        RatioReadout->setToolTip(QString::fromStdString(ratioName(*ratioChoice())));
-    }
+    const std::optional<RatioChoice> ratio = ratioChoice();
+    m_benchView->showRatioReadout(ratio ? std::optional(QString::fromStdString(ratioName(*ratio)))
+                                        : std::nullopt);
     showRatioChoice();
     showAlignmentSources();
     showRatioReading();
-    layoutBenchReadouts();
 }
 
 std::optional<RatioChoice> TForm1::ratioChoice() const {
-    const std::optional<RatioMeters>& ratio = m_benchReadings.ratio();
-    if (!ratio) {
-        return std::nullopt;
-    }
-    return RatioChoice{benchMeter(ratio->numerator).portName(),
-                       benchMeter(ratio->denominator).portName()};
+    return m_bench.ratioChoice();
 }
 
 void TForm1::showRatioReading() {
-    if (!RatioReadout) {
+    TEdit* readout = m_benchView->ratioReadout();
+    if (!readout) {
         return;
     }
-    showReadout(*RatioReadout, ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
-                                                m_benchReadings.ratioFraction()));
+    m_benchView->showText(*readout,
+                          ratioReadoutText(QString::fromStdString(ratioName(*ratioChoice())),
+                                           m_bench.readings().ratioFraction()));
     showAlignmentRatio();
 }
 
@@ -83,5 +52,5 @@ void TForm1::showRatioChoice() {
     for (std::size_t meter = 0; meter < benchMeterCount(); ++meter) {
         ports << QString::fromStdString(benchMeter(meter).portName());
     }
-    m_ratioWindow->setChoice(ports, m_benchReadings.ratio());
+    m_ratioWindow->setChoice(ports, m_bench.ratio());
 }

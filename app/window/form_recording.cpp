@@ -3,7 +3,7 @@
 // the readouts and on the chart and journaled.
 #include "form1.h"
 
-#include "bench_colours.h"
+#include "meter_qcolour.h"
 #include "point_caption.h"
 
 void TForm1::CountReading(double power, std::int64_t clockMs) {
@@ -42,13 +42,14 @@ TLineSeries* TForm1::channelSeries(std::size_t channel) {
     return channel - 1 < m_channelSeries.size() ? m_channelSeries[channel - 1].get() : nullptr;
 }
 
-void TForm1::showRunChannels(const RunChannels& channels, std::span<const QColor> meterColours) {
+void TForm1::showRunChannels(const RunChannels& channels,
+                             std::span<const MeterColour> meterColours) {
     m_channelSeries.clear();
     for (std::size_t channel = 1; channel < channels.count(); ++channel) {
         const bool ratio = channels.ratioChannel() == channel;
-        auto series =
-            std::make_unique<TLineSeries>(*Chart1, ratio ? kRatioColour : meterColours[channel],
-                                          ratio ? ValueAxisSide::Right : ValueAxisSide::Left);
+        auto series = std::make_unique<TLineSeries>(
+            *Chart1, qColour(ratio ? kRatioColour : meterColours[channel]),
+            ratio ? ValueAxisSide::Right : ValueAxisSide::Left);
         series->setTitle(ratio ? QString::fromStdString(ratioName(*channels.ratio)) +
                                      QStringLiteral(" (%)")
                                : QString::fromStdString(channels.meters[channel].port));

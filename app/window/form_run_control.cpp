@@ -41,7 +41,7 @@ void TForm1::Start1Click(TObject* /*Sender*/) {
     m_pointsSaved = 0;
     m_firstChannelSaved = 0;
     Series1->Clear();
-    showRunChannels(plan.channels, benchColours());
+    showRunChannels(plan.channels, m_bench.colours());
     m_runBench = bench();
     Recorder.start(plan, std::move(*buffer));
     m_openedRun.reset();
@@ -75,8 +75,8 @@ void TForm1::BackToStopped() {
 void TForm1::showRunMenu() {
     const bool stopped = Recorder.state() == RunState::Stopped;
     // No new run without a meter; a run under way can still be paused, resumed and ended.
-    Start1->setEnabled(stopped && Meter1->linkState() == MeterLinkState::Answering &&
-                       benchUnitsTold());
+    m_startGateShown = m_bench.readyToRecord();
+    Start1->setEnabled(stopped && m_startGateShown);
     Pause1->setEnabled(!stopped);
     Pause1->setCaption(Recorder.state() == RunState::Paused ? QStringLiteral("&Resume")
                                                             : QStringLiteral("&Pause"));
@@ -84,6 +84,7 @@ void TForm1::showRunMenu() {
     // A run under way stays on screen until it ends.
     Open1->setEnabled(stopped);
     // The bench stays as it is while a run records it.
+    m_bench.setLocked(!stopped);
     showBenchMenu();
     // A run's start and end change its figures too: its start time, and the running time.
     showStatistics();

@@ -6,7 +6,6 @@
 #include "form1.h"
 
 #include "alignment_window.h"
-#include "bench_meter_view.h"
 #include "listed_names.h"
 #include "port_names.h"
 #include "statistics_window.h"
@@ -73,7 +72,7 @@ void TForm1::preselectKeptPort() {
 }
 
 void TForm1::restoreKeptWindows() {
-    m_kept.portNumber = Meter1->portNumber();
+    m_kept.portNumber = benchMeter(0).portNumber();
     if (const std::optional<KeptWindowPlace>& place = m_kept.window) {
         // A screen unplugged since leaves the window where it was designed to open.
         if (QGuiApplication::screenAt(place->position + kTitleBarGrip)) {
@@ -99,7 +98,7 @@ void TForm1::restoreKeptWindows() {
 }
 
 void TForm1::offerKeptBench() {
-    if (!m_kept.bench || m_kept.bench->portNumbers.front() != Meter1->portNumber()) {
+    if (!m_kept.bench || m_kept.bench->portNumbers.front() != benchMeter(0).portNumber()) {
         return;
     }
     const KeptBench& bench = *m_kept.bench;
@@ -190,11 +189,7 @@ void TForm1::keepSettings() {
         m_kept.alignmentOpen = m_alignmentWindow && m_alignmentWindow->isVisible();
         m_kept.bench.reset();
         if (benchMeterCount() > 1) {
-            KeptBench bench{{Meter1->portNumber()}, ratioChoice()};
-            for (const std::unique_ptr<BenchMeterView>& view : m_benchViews) {
-                bench.portNumbers.push_back(view->meter().portNumber());
-            }
-            m_kept.bench = bench;
+            m_kept.bench = KeptBench{m_bench.portNumbers(), ratioChoice()};
         }
     }
     if (!SaveDialog1->FileName.isEmpty()) {

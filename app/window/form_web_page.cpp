@@ -39,7 +39,7 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
         auto server = std::make_unique<WebServer>(
             LASERPOWER_VERSION, m_clock,
             standardErrorLog(m_clock, "laserpower", [] { return std::string("web"); }));
-        server->addMeter(*Meter1, [this] { return Meter1->hello(); });
+        server->addMeter(benchMeter(0), [this] { return benchMeter(0).hello(); });
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);
         webPageWindow().showServing(webPageUrls(serving.where.address, m_webServer->port(),

@@ -5,7 +5,7 @@
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
     Button2->setEnabled(false);
-    Meter1->calibrateZero();
+    benchMeter(0).calibrateZero();
 }
 
 void TForm1::zeroCalibrated(const ZeroCalibratedEvent& result) {
@@ -14,7 +14,7 @@ void TForm1::zeroCalibrated(const ZeroCalibratedEvent& result) {
 
 // A procedure this window asked for is over, done or refused: its button is free again.
 void TForm1::procedureEnded(const ProcedureEndedEvent& ended) {
-    if (ended.askedBy != Meter1->requesterName()) {
+    if (ended.askedBy != m_bench.requesterName()) {
         return;
     }
     const MeterProcedure procedure = ended.procedure;

@@ -56,7 +56,7 @@ protected:
     void tickBench(int count = 1) { tickBench(count, 1, second); }
     void tickBench(int count, std::size_t meter, const MeterSimulator& simulator) {
         for (int i = 0; i < count; ++i) {
-            form->BenchTimerTimer(meter);
+            form->meterBench().tick(meter);
             if (SerialMeter* held = benchPort(meter).held()) {
                 completeReadOf(held->session().port(), simulator);
             }
@@ -134,19 +134,21 @@ protected:
 TEST_F(BenchForm, EachMeterReadsIntoItsOwnReadoutAndTheRatioConvertsUnits) {
     addSecond();
     ASSERT_TRUE(form->setRatio(RatioMeters{0, 1}));
-    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 n/a") << "no reading of either yet";
+    EXPECT_EQ(form->benchView().ratioReadout()->text(), " COM1/COM2 n/a")
+        << "no reading of either yet";
     readAfter(200ms, 5.0);
     EXPECT_EQ(form->Edit3->text(), " COM1 5 mW");
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ") << "COM2 has not read yet";
     readSecondAfter(200ms, 0.010);
     EXPECT_EQ(form->benchReadout(1).text(), " COM2 0.01 W");
     EXPECT_EQ(form->Edit3->text(), " COM1 5 mW") << "COM2's reading is its own";
-    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 50 % -3.01 dB") << "5 mW over 0.010 W";
-    EXPECT_EQ(form->RatioReadout->toolTip(), "COM1/COM2");
+    EXPECT_EQ(form->benchView().ratioReadout()->text(), " COM1/COM2 50 % -3.01 dB")
+        << "5 mW over 0.010 W";
+    EXPECT_EQ(form->benchView().ratioReadout()->toolTip(), "COM1/COM2");
 
     // COM1 read long after: COM2's reading is stale, and the ratio is no number, not a mix.
     readAfter(2s, 6.0);
-    EXPECT_EQ(form->RatioReadout->text(), " COM1/COM2 n/a");
+    EXPECT_EQ(form->benchView().ratioReadout()->text(), " COM1/COM2 n/a");
     EXPECT_TRUE(form->Start1->Enabled());
     EXPECT_TRUE(form->Ratio1->Enabled());
 }
@@ -174,10 +176,10 @@ TEST_F(BenchForm, ReadoutsAreNamedWhileSeveralMetersReadAndEachKeepsItsColourWhi
     ASSERT_TRUE(form->setRatio(RatioMeters{1, 0}));
     readBenchAfter(third, 1, 100ms, 0.3);
     EXPECT_EQ(form->benchReadout(1).text(), " COM3 0.3 W");
-    EXPECT_EQ(form->RatioReadout->text(), " COM3/COM1 6000 % 17.78 dB");
+    EXPECT_EQ(form->benchView().ratioReadout()->text(), " COM3/COM1 6000 % 17.78 dB");
     // Each readout shows its whole text, none over another.
     const std::vector<TEdit*> readouts{form->Edit3, &form->benchReadout(1), &form->benchReadout(2),
-                                       form->RatioReadout};
+                                       form->benchView().ratioReadout()};
     for (std::size_t i = 0; i < readouts.size(); ++i) {
         const TEdit& readout = *readouts[i];
         EXPECT_LT(QFontMetrics(readout.font()).horizontalAdvance(readout.text()), readout.width())
@@ -238,14 +240,14 @@ TEST_F(BenchForm, UnpluggedMeterSaysSoInItsReadoutAloneAndTheOthersGoOn) {
     form->setRatio(RatioMeters{1, 0});
     readAfter(200ms, 5.0);
     readSecondAfter(100ms, 0.004);
-    ASSERT_EQ(form->RatioReadout->text(), " COM2/COM1 80 % -0.9691 dB");
+    ASSERT_EQ(form->benchView().ratioReadout()->text(), " COM2/COM1 80 % -0.9691 dB");
     second.setFault(SimFault::HangUp);
     for (int i = 0; i < 10 && form->benchReadout(1).text() != " No Connection "; ++i) {
         clock.advance(200ms);
         tickBench();
     }
     EXPECT_EQ(form->benchReadout(1).text(), " No Connection ");
-    EXPECT_EQ(form->RatioReadout->text(), " COM2/COM1 n/a")
+    EXPECT_EQ(form->benchView().ratioReadout()->text(), " COM2/COM1 n/a")
         << "its last reading stands for nothing now";
     EXPECT_TRUE(form->Start1->Enabled()) << "a run leaves a lost meter's cells empty";
     readAfter(200ms, 7.0);
@@ -510,14 +512,14 @@ TEST_F(BenchForm, ASecondNameOfADeviceOnTheBenchIsNotAddedAgain) {
 TEST_F(BenchForm, RemovedMeterLeavesTheBenchAndTheRatioThatNamedIt) {
     addSecond();
     form->setRatio(RatioMeters{1, 0});
-    ASSERT_NE(form->RatioReadout, nullptr);
+    ASSERT_NE(form->benchView().ratioReadout(), nullptr);
     EXPECT_TRUE(form->RemoveMeter1->Enabled());
     EXPECT_FALSE(form->setRatio(RatioMeters{1, 1}));
     EXPECT_TRUE(form->ratio()) << "a ratio refused leaves the one chosen";
     form->removeBenchMeter(1);
     EXPECT_EQ(form->benchMeterCount(), 1U);
     EXPECT_FALSE(form->ratio());
-    EXPECT_EQ(form->RatioReadout, nullptr) << "its readout goes with it";
+    EXPECT_EQ(form->benchView().ratioReadout(), nullptr) << "its readout goes with it";
     EXPECT_FALSE(form->RemoveMeter1->Enabled());
     EXPECT_FALSE(form->Ratio1->Enabled());
     // The port is free again, for this window or another program.
@@ -545,12 +547,12 @@ protected:
 
 TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTakenOverWhenItEnds) {
     // The event loop runs here for the holder's reports; COM1 is still ticked by the test alone.
-    form->Reading_Timer->setEnabled(false);
+    form->meterBench().setTicking(false);
     form->addBenchMeter(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->benchMeterCount() == 2; }, 5000))
         << dialogs.messages().join(" | ").toStdString();
     ASSERT_TRUE(benchPort(1).isShared());
-    EXPECT_FALSE(form->Meter1->isShared());
+    EXPECT_FALSE(form->benchMeter(0).isShared());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form->benchReadout(1).text().startsWith(QStringLiteral(" COM2 ")); }, 5000))
         << form->benchReadout(1).text().toStdString();
@@ -562,7 +564,7 @@ TEST_F(JoinedBenchForm, MeterJoinedThroughItsHolderReadsBesideTheHeldOneAndIsTak
     // The holder's end is COM2's news alone: the window takes the port over, and COM1 goes on.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            form->BenchTimerTimer(1);
+            form->meterBench().tick(1);
             return !benchPort(1).isShared();
         },
         5000));

@@ -133,7 +133,7 @@ TEST_F(SaveAllPara, ConfirmedItStoresAtTheNextSendingTickAndShowsTheMetersAnswer
     EXPECT_EQ(dialogs.messages(), QStringList()) << "the meter is given its 500 ms";
 
     clock.advance(500ms);
-    form->Reading_Timer->OnTimer(form->Reading_Timer);
+    form->meterBench().tick(0);
     completeReadOf(portMeter(*form).held()->session().port(), meter);
     EXPECT_EQ(dialogs.messages(), QStringList()) << "no box inside the tick";
     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);

@@ -14,7 +14,7 @@ using HolderLog = MeterForm;
 
 TEST_F(HolderLog, TheWindowHoldingTheMeterWritesWhoJoinsAndLeavesOnStandardError) {
     connect();
-    const std::optional<QString> servedAt = form->Meter1->servedAt();
+    const std::optional<QString> servedAt = form->benchMeter(0).servedAt();
     ASSERT_TRUE(servedAt.has_value());
     const MeterServer& server = *portMeter(*form).server();
     const auto eventsUntil = [](const auto& done) {

@@ -129,10 +129,10 @@ TEST_F(KeptSettingsWindow, TheLastPortIsPreselectedButNotOpened) {
     startWindow();
     EXPECT_EQ(form->ComboBox1->Text(), "COM2");
     EXPECT_EQ(form->ComboBox1->ItemIndex(), 1);
-    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+    EXPECT_FALSE(portHeldOpen(*form));
     EXPECT_TRUE(com2.commands().empty());
     form->BitBtn1->click();
-    EXPECT_EQ(form->Meter1->portNumber(), 2) << "opened by OK";
+    EXPECT_EQ(form->benchMeter(0).portNumber(), 2) << "opened by OK";
     closeWindow();
 
     ASSERT_TRUE(store.write({{"port/last", "COM7"}}));
@@ -217,7 +217,7 @@ TEST_F(KeptBenchWindow, IsKeptOnCloseAndReopenedWithItsRatioWhenTheOperatorSaysS
     waitForBench(2);
     EXPECT_EQ(form->benchMeter(1).portName(), "COM3");
     EXPECT_EQ(form->ratio(), RatioMeters({1, 0}));
-    EXPECT_NE(form->RatioReadout, nullptr);
+    EXPECT_NE(form->benchView().ratioReadout(), nullptr);
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(" | ").toStdString();
 }
 

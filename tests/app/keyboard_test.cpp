@@ -33,8 +33,7 @@ TEST_F(Keyboard, ThePortIsChosenWithTabAndEnter) {
     EXPECT_EQ(focused(), form->ComboBox1) << "Tab stays on the fields in sight";
     press(Qt::Key_Tab);
     press(Qt::Key_Return);
-    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
-        << dialogs.messages().join(" | ").toStdString();
+    EXPECT_TRUE(portHeldOpen(*form)) << dialogs.messages().join(" | ").toStdString();
     EXPECT_EQ(form->Caption(), "Laser Power Measurement");
 }
 

@@ -43,7 +43,7 @@ protected:
 
     void expectLost() {
         EXPECT_EQ(form->Edit3->text(), " No Connection ");
-        EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the cycle goes on while the meter is lost";
+        EXPECT_TRUE(form->meterBench().ticking(0)) << "the cycle goes on while the meter is lost";
     }
 };
 
@@ -135,7 +135,7 @@ TEST_F(LinkRecovery, CalibrationsUnderWayCompleteOnTheFirstReadingAfterTheMeterI
     EXPECT_EQ(commands[3], "calb=-1900%");
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button3->isEnabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 200);
 }
 
 } // namespace

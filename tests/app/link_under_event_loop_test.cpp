@@ -64,7 +64,7 @@ TEST_F(LinkUnderEventLoop, AVanishedDeviceIsClosedAndCostsNoProcessorTime) {
     ASSERT_TRUE(form->Edit3->text().startsWith(" P="));
     meter.setFault(SimFault::HangUp);
     runEventLoopFor(500ms);
-    ASSERT_FALSE(portMeter(*form).held()->session().port().isOpen());
+    ASSERT_FALSE(portHeldOpen(*form));
     ASSERT_EQ(form->Edit3->text(), " No Connection ");
 
     const auto cpuBefore = threadCpuTime();

@@ -36,7 +36,7 @@ protected:
     void tickWhileRunning(int count) {
         QElapsedTimer elapsed;
         elapsed.start();
-        for (int i = 0; i < count && form->Reading_Timer->Enabled(); ++i) {
+        for (int i = 0; i < count && form->meterBench().ticking(0); ++i) {
             tick();
         }
         EXPECT_LT(elapsed.elapsed(), count * 400) << "a tick is bounded by the read time-out";
@@ -96,7 +96,7 @@ TEST_F(MeterFaultDuringRun, DamagedRepliesRecordOnlyReadingsInsideTheWindow) {
     for (SimFault fault :
          {SimFault::Garbage, SimFault::OverLong, SimFault::NulBytes, SimFault::Late}) {
         meter.setFault(fault);
-        form->Reading_Timer->setEnabled(true);
+        form->meterBench().setTicking(true);
         tickWhileRunning(12);
     }
     for (double point : recorded()) {

@@ -86,7 +86,7 @@ TEST_F(PollingCycle, BothBoundsOfTheValidityWindowAreValidReadings) {
     for (const auto& c : cases) {
         form->Edit3->setText("before");
         readPower(c.reply);
-        EXPECT_TRUE(form->Reading_Timer->Enabled()) << c.reply;
+        EXPECT_TRUE(form->meterBench().ticking(0)) << c.reply;
         EXPECT_EQ(form->Start1->Enabled(), c.valid) << c.reply;
         EXPECT_EQ(form->Edit3->text() == " No Connection ", !c.valid) << c.reply;
         if (!c.valid) {
@@ -114,11 +114,11 @@ TEST_F(PollingCycle, SilenceIsNotAReadingAndThreeSilentPowerQueriesLoseTheMeter)
     meter.setFault(SimFault::Silent);
     tick(4);
     EXPECT_EQ(form->Edit3->text(), " P=55.5mW") << "the last reading is not shown again as live";
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
+    EXPECT_TRUE(form->meterBench().ticking(0));
 
     tick(2);
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
-    EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the cycle goes on probing";
+    EXPECT_TRUE(form->meterBench().ticking(0)) << "the cycle goes on probing";
     EXPECT_FALSE(form->Start1->Enabled());
 }
 

@@ -77,8 +77,8 @@ protected:
     }
 
     std::string listedAndShown() const {
-        std::string text = "listed:" + std::to_string(form->ComboBox1->count()) + " open:" +
-                           (portMeter(*form).held()->session().port().isOpen() ? "yes" : "no");
+        std::string text = "listed:" + std::to_string(form->ComboBox1->count()) +
+                           " open:" + (portHeldOpen(*form) ? "yes" : "no");
         for (const ShownBox& box : dialogs.shown) {
             text += '\n';
             text += box.text.toStdString();
@@ -135,7 +135,7 @@ TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) 
     form->FormCreate(form.get());
     EXPECT_EQ(form->ComboBox1->count(), 0);
     choose("COM1");
-    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+    EXPECT_FALSE(portHeldOpen(*form));
     EXPECT_EQ(
         dialogs.messages(),
         QStringList({QStringLiteral("Failed to open port!\nCOM1 (%1) is held by another "
@@ -145,7 +145,7 @@ TEST_F(PortAccessTest, APortHeldByAnotherProgramsFlockIsNeitherListedNorOpened) 
 
     ::flock(other, LOCK_UN);
     choose("COM1");
-    ASSERT_TRUE(portMeter(*form).held()->session().port().isOpen());
+    ASSERT_TRUE(portHeldOpen(*form));
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the program holds the port by flock too";
     EXPECT_EQ(errno, EWOULDBLOCK);
     ::close(other);
@@ -160,8 +160,7 @@ TEST_F(PortAccessTest, ADeviceThatAppearsAfterStartCanBeOpenedByItsNumber) {
 
     devices = {{device(), QString()}};
     choose("COM1");
-    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
-        << dialogs.messages().join(" ").toStdString();
+    EXPECT_TRUE(portHeldOpen(*form)) << dialogs.messages().join(" ").toStdString();
 }
 
 TEST_F(PortAccessTest, ADeviceThisUserMayNotOpenIsExplainedWithTheFix) {
@@ -236,7 +235,7 @@ TEST_F(PortAccessTest, OkOnAnEmptyListNamesTheProgramHoldingThePort) {
         choose(QString());
         letGo();
         EXPECT_EQ(form->ComboBox1->count(), 0);
-        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+        EXPECT_FALSE(portHeldOpen(*form));
         EXPECT_EQ(dialogs.errors(), QStringList({holder.shown}));
     }
     other.kill();

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     form.FormCreate(&form);
     form.ComboBox1->setText(QStringLiteral("COM1"));
     form.BitBtn1->click();
-    if (!portMeter(form).held()->session().port().isOpen()) {
+    if (!portHeldOpen(form)) {
         return 1;
     }
     std::printf("open\n");

@@ -52,11 +52,10 @@ TEST_F(PortSelection, ListsFreePortsUpTo25InOrderAndSelectsTheFirst) {
         QStringLiteral("Failed to open port!\nCOM7 (%1) is held by another program: ")
             .arg(QString::fromStdString(com7Held.devicePath()))))
         << dialogs.messages()[0].toStdString();
-    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+    EXPECT_FALSE(portHeldOpen(*form));
 
     choose("COM30");
-    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
-        << "a port above 25 is not listed but can be typed";
+    EXPECT_TRUE(portHeldOpen(*form)) << "a port above 25 is not listed but can be typed";
 }
 
 TEST_F(PortSelection, ProbingAPortLeavesItsLineSettingsAsTheyWere) {
@@ -93,8 +92,7 @@ TEST_F(PortSelection, LinksThatAreNotComPortsOrPointAtNoDeviceAreIgnored) {
     form->ListSerialPorts();
     EXPECT_EQ(listedPorts(), QStringList({"COM1"}));
     choose("COM2");
-    EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen())
-        << "/dev/null is no serial device";
+    EXPECT_FALSE(portHeldOpen(*form)) << "/dev/null is no serial device";
 }
 
 TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensNothing) {
@@ -111,7 +109,7 @@ TEST_F(PortSelection, ANumberPartThatIsNoIntegerShowsTheConversionErrorAndOpensN
         dialogs.shown.clear();
         choose(c.typed);
         EXPECT_EQ(dialogs.errors(), QStringList({c.error})) << c.typed;
-        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+        EXPECT_FALSE(portHeldOpen(*form));
         EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
     }
 }
@@ -133,11 +131,10 @@ TEST_F(PortSelection, TypedNamesOpenOnlyWhatTheMappingResolves) {
         EXPECT_EQ(dialogs.messages(), QStringList({"Failed to open port!\n" + QString(why)}))
             << typed;
         EXPECT_EQ(dialogs.shown.at(0).title, "laserpower");
-        EXPECT_FALSE(portMeter(*form).held()->session().port().isOpen());
+        EXPECT_FALSE(portHeldOpen(*form));
     }
     choose("com1");
-    EXPECT_TRUE(portMeter(*form).held()->session().port().isOpen())
-        << "port names are not case-sensitive";
+    EXPECT_TRUE(portHeldOpen(*form)) << "port names are not case-sensitive";
 }
 
 TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
@@ -145,7 +142,7 @@ TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
     EXPECT_EQ(form->Width(), 209);
     EXPECT_EQ(form->Height(), 72);
     EXPECT_FALSE(form->MenuVisible());
-    EXPECT_FALSE(form->Reading_Timer->Enabled());
+    EXPECT_FALSE(form->meterBench().ticking(0));
 
     connect();
 
@@ -162,8 +159,8 @@ TEST_F(PortSelection, OpeningSwitchesToTheMeasurementLayoutAndStartsTheCycle) {
     EXPECT_TRUE(form->Start1->Enabled());
     EXPECT_FALSE(form->Pause1->Enabled());
     EXPECT_FALSE(form->Stop1->Enabled());
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
+    EXPECT_TRUE(form->meterBench().ticking(0));
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 200);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -176,9 +173,9 @@ protected:
 };
 
 TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
-    form->Meter1->send(TextCommand{""});
-    form->Meter1->send(TextCommand{"?pw%"});
-    form->Meter1->send(TextCommand{"cala=1053%"});
+    form->benchMeter(0).send(TextCommand{""});
+    form->benchMeter(0).send(TextCommand{"?pw%"});
+    form->benchMeter(0).send(TextCommand{"cala=1053%"});
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
 }
 
@@ -233,7 +230,7 @@ TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     portMeter(*form).held()->session().readReply();
     meter.setFault(SimFault::HangUp);
     EXPECT_FALSE(portMeter(*form).held()->session().readReply());
-    form->Meter1->send(TextCommand{"?pw%"});
+    form->benchMeter(0).send(TextCommand{"?pw%"});
     EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "7.25");
 }
 

@@ -110,7 +110,7 @@ TEST_F(PowerCalibration, AGainThatCannotBeSentSendsNothingAndSaysWhy) {
         EXPECT_EQ(portMeter(*form).held()->session().calState(), GainCalibrationStage::Idle);
         EXPECT_TRUE(form->Button3->isEnabled());
         EXPECT_EQ(form->Edit3->text(), c.shownReading) << "the reading is shown all the same";
-        EXPECT_TRUE(form->Reading_Timer->Enabled());
+        EXPECT_TRUE(form->meterBench().ticking(0));
 
         tick();
         EXPECT_EQ(takeCommands(5), Strings({"?cala%", "?calb%", "?offset%", "?pw%", "?pw%"}));

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WattReadouts, KeepTheirTextsUntilSomethingIsRecorded) {
     const QStringList designed = {" Max: 0.000W ", " Min:0.000W", " Aver: 0.1234W",
                                   kDesignedRmsDev};
-    ASSERT_EQ(form->Meter1->unit(), PowerUnit::Watt);
+    ASSERT_EQ(form->benchMeter(0).unit(), PowerUnit::Watt);
     EXPECT_EQ(shown(), designed) << "learning the unit rewrites no readout";
     startRecordingEveryReading();
     EXPECT_EQ(shown(), designed);

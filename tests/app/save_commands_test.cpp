@@ -179,7 +179,7 @@ TEST_F(SaveCommands, AFileThatCannotBeCreatedIsReportedWithItsName) {
     }
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
     EXPECT_TRUE(filesInOut().isEmpty());
-    EXPECT_TRUE(form->Reading_Timer->Enabled()) << "the program goes on";
+    EXPECT_TRUE(form->meterBench().ticking(0)) << "the program goes on";
 }
 
 // The header fields of a Windows bitmap that a reader relies on.

@@ -51,8 +51,9 @@ protected:
     void joinHolder() {
         ASSERT_TRUE(waitUntil([&] { return form->ComboBox1->count() == 1; }));
         form->BitBtn1->click();
-        ASSERT_TRUE(waitUntil([&] { return form->Meter1->isShared(); }))
-            << dialogs.messages().join(" | ").toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return form->benchMeterCount() == 1 && form->benchMeter(0).isShared();
+        })) << dialogs.messages().join(" | ").toStdString();
     }
 
     // The holder's process kept from answering, as a holder that hangs; let go at the end.
@@ -140,7 +141,7 @@ TEST_F(SharedMeterWindow, HoldsTheMeterItselfOnceTheHolderHasEndedAndItsRunGoesO
     // The window's own timer takes the port over at its next tick, the port opened beside the
     // event loop.
     tick();
-    ASSERT_TRUE(waitUntil([&] { return !form->Meter1->isShared(); }));
+    ASSERT_TRUE(waitUntil([&] { return !form->benchMeter(0).isShared(); }));
     EXPECT_EQ(form->Edit3->text(), " Holder ended ");
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
     const std::int64_t beforeTakingOver = form->Recorder.points().count();
@@ -175,7 +176,8 @@ TEST_F(SharedMeterWindow, ListsPortsWithoutWaitingForAHolderThatDoesNotAnswer) {
 // takeover and returns, and the window holds the meter once that socket has had its time.
 TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
     joinHolder();
-    const QString socketPath = holderSocketAddress(form->Meter1->ports().port(1)->devicePath).path;
+    const QString socketPath =
+        holderSocketAddress(form->benchMeter(0).ports().port(1)->devicePath).path;
     ::kill(static_cast<pid_t>(watch.processId()), SIGKILL);
     ASSERT_TRUE(watch.waitForFinished(1000));
     ASSERT_TRUE(waitUntil([&] { return portMeter(*form).joined()->holderGone(); }));
@@ -186,8 +188,9 @@ TEST_F(SharedMeterWindow, TakesTheMeterOverWithoutWaitingOnASilentSocket) {
 
     const Heartbeat heartbeat;
     tick();
-    EXPECT_TRUE(form->Meter1->isShared()) << "the silent socket cannot have been given up yet";
-    ASSERT_TRUE(waitUntil([&] { return !form->Meter1->isShared(); }));
+    EXPECT_TRUE(form->benchMeter(0).isShared())
+        << "the silent socket cannot have been given up yet";
+    ASSERT_TRUE(waitUntil([&] { return !form->benchMeter(0).isShared(); }));
     EXPECT_GE(heartbeat.beats, 20) << "the window waited on the socket";
     EXPECT_EQ(form->Edit3->toolTip(), holderName() + " ended; the meter is held here now");
 }

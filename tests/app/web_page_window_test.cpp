@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         RunForm::SetUp();
         // The cycle is driven by its tick: the event loop the server needs must not tick it too.
-        form->Reading_Timer->setEnabled(false);
+        form->meterBench().setTicking(false);
         form->show();
         form->WebPage1->Click();
         ASSERT_NE(window(), nullptr);

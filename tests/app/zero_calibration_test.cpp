@@ -31,8 +31,8 @@ TEST_F(ZeroCalibration, PzeroClearsTheOffsetsAndSlowsTheCycle) {
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_EQ(portMeter(*form).held()->session().zeroState(),
               ZeroCalibrationStage::AwaitPowerQuery);
-    EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 1000);
+    EXPECT_TRUE(form->meterBench().ticking(0));
 }
 
 TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
@@ -43,8 +43,8 @@ TEST_P(ZeroReading, GoesBackToTheMeterSignReversed) {
     EXPECT_EQ(form->Edit9->text(), GetParam().command);
     EXPECT_EQ(portMeter(*form).held()->session().zeroState(), ZeroCalibrationStage::Idle);
     EXPECT_TRUE(form->Button2->isEnabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 200);
+    EXPECT_TRUE(form->meterBench().ticking(0));
 }
 
 // Positive readings are truncated and negative ones rounded, in steps of 0.1 mW on a mW meter
@@ -85,7 +85,7 @@ TEST_F(ZeroCalibration, DuringAGainCalibrationTheGainCommandGoesFirst) {
     EXPECT_EQ(form->Edit9->text(), "calb=-1900%");
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_TRUE(form->Button3->isEnabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 200);
 }
 
 TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterItIsBack) {
@@ -94,15 +94,15 @@ TEST_F(ZeroCalibration, PzeroWhileTheMeterIsLostCompletesOnTheFirstReadingAfterI
     meter.scriptReply("?pw%", "0.50");
     takeCommands(2);
     form->Button2->click();
-    EXPECT_TRUE(form->Reading_Timer->Enabled());
-    EXPECT_EQ(form->Reading_Timer->Interval(), 1000);
+    EXPECT_TRUE(form->meterBench().ticking(0));
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 1000);
     tick(2); // the probe, which the meter answers, and at once the power query
     EXPECT_EQ(form->Edit3->text(), " No Connection ");
     tick();
     EXPECT_EQ(takeCommands(5), Strings({"deloft%", "calb=+0000%", "?ST%", "?pw%", "calb=-0005%"}));
     EXPECT_EQ(form->Edit3->text(), " P=0.5mW");
     EXPECT_EQ(form->Edit9->text(), "calb=-0005%");
-    EXPECT_EQ(form->Reading_Timer->Interval(), 200);
+    EXPECT_EQ(form->meterBench().tickInterval(0).count(), 200);
 }
 
 // The cycle's validity window keeps every reading it passes within 32 bits, so the meter cannot

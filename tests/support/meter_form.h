@@ -38,15 +38,14 @@ protected:
     void connect() {
         form->ComboBox1->setText(QStringLiteral("COM1"));
         form->BitBtn1->click();
-        ASSERT_TRUE(portMeter(*form).held()->session().port().isOpen())
-            << dialogs.messages().join(" | ").toStdString();
+        ASSERT_TRUE(portHeldOpen(*form)) << dialogs.messages().join(" | ").toStdString();
     }
 
     // One timer event, through the same error guard as the real timer's, with the reply it
     // reads taken in; an error box it raised is shown right after it, as the event loop would.
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
-            form->Reading_Timer->OnTimer(form->Reading_Timer);
+            form->meterBench().tick(0);
             // A meter joined through another program has no read of its own to complete.
             if (SerialMeter* held = portMeter(*form).held()) {
                 completeReadOf(held->session().port(), meter);

@@ -143,9 +143,9 @@ TEST_F(OperatorSoak, HundredThousandTicksOfRandomOperationKeepTheProgramConsiste
             clock.advance(std::chrono::milliseconds(200));
             tick();
         }
-        ASSERT_TRUE(form->Reading_Timer->Enabled()) << "a full-length valid reply never loses "
-                                                       "the meter; "
-                                                    << form->Edit3->text().toStdString();
+        ASSERT_TRUE(form->meterBench().ticking(0)) << "a full-length valid reply never loses "
+                                                      "the meter; "
+                                                   << form->Edit3->text().toStdString();
         expectSettingsConsistent();
         expectMenuMatchesRunState();
     }
