@@ -183,6 +183,11 @@ TEST_F(TypedCommands, WaitTheirTurnWhileAnotherProgramsProcedureIsUnderWay) {
     tick(4);
     zeroer->calibrateZero();
     ASSERT_TRUE(eventsUntil([&] { return holder.procedureUnderWay().has_value(); }));
+    // The calibration's own commands, which clear the offsets, are on the wire before it waits.
+    ASSERT_TRUE(eventsUntil([&] {
+        const Strings commands = meter.commands();
+        return std::ranges::find(commands, "calb=+0000%") != commands.end();
+    }));
     meter.clearReceived();
     const std::string refusal = std::string("failed The meter is busy with a zero calibration "
                                             "started by ") +
