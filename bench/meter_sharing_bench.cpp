@@ -99,7 +99,7 @@ public:
 
     // Opens COM1 and serves it; false with the reason on standard error when it cannot.
     bool open() {
-        const MeterSession::Opening opening = m_meter.open(1);
+        const PortOpening opening = m_meter.open(1);
         if (!opening.device || opening.access.result != PortAccess::Result::Free) {
             std::fprintf(stderr, "the simulated meter on COM1 could not be opened\n");
             return false;

@@ -122,19 +122,13 @@ void JsonLine::putText(std::string_view key, const QString& text) {
     putString(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader.
-void JsonLine::putUtf8(std::string_view utf8) {
-    const QByteArray valid =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUtf8();
-    putString(std::string_view(valid.constData(), static_cast<std::size_t>(valid.size())));
-}
-
-// The rest, a byte order mark at the start too, stays as it was given.
+// Whatever is no UTF-8 becomes U+FFFD, so the line is always valid for the reader; the rest, a
+// byte order mark at the start too, stays as it was given.
 void JsonLine::putUtf8(std::string_view utf8) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                        QStringConverter::Flag::ConvertInitialBom);
-    const QByteArray valid =
-        decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))).toUtf8();
+    const QString text = decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QByteArray valid = text.toUtf8();
     putString(std::string_view(valid.constData(), static_cast<std::size_t>(valid.size())));
 }
 

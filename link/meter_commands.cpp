@@ -115,6 +115,14 @@ std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit) 
     return signedZeroOffsetForm(power >= 0.0 ? '-' : '+', *scaled);
 }
 
+std::optional<double> parameterOf(std::string_view command) {
+    const std::optional<std::int64_t> set = parameterCommandInteger(command);
+    if (!set) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*set) / 1000.0;
+}
+
 bool parameterSetBy(double parameter, std::string_view command) {
     const std::optional<std::int64_t> set = parameterCommandInteger(command);
     // Both the reply and the command are decimal texts: their thousandths agree once rounded.

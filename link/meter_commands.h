@@ -43,6 +43,10 @@ std::optional<std::string> zeroOffsetDisplayCommand(double calb);
 // reading of zero or more is truncated, a negative one rounded.
 std::optional<std::string> zeroCalibrationCommand(double power, PowerUnit unit);
 
+// The gain or zero offset a "cala=" or "calb=" command sets: "cala=0976%" sets 0.976,
+// "calb=-0003%" -0.003. Nothing for a text that is no such command.
+std::optional<double> parameterOf(std::string_view command);
+
 // Whether a gain or zero offset the meter reports is what `command` set: the same in thousandths,
 // the step of both commands. "cala=0976%" sets 0.976; "calb=-0003%" sets -0.003, and
 // "calb=-0000%" as much as "calb=+0000%" sets 0. False for a text that is no such command.

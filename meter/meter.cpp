@@ -2,6 +2,7 @@
 // What every kind of meter does alike: its listeners, and how a file names its port.
 #include "meter.h"
 
+#include <QString>
 #include <algorithm>
 #include <unistd.h>
 
@@ -11,6 +12,15 @@ void Meter::subscribe(Listener& listener) {
 
 void Meter::unsubscribe(Listener& listener) {
     std::erase(*m_listeners, &listener);
+}
+
+void Meter::send(const MeterCommand& command) {
+    const std::optional<std::string> bytes = commandBytes(command);
+    if (!bytes) {
+        report(FailedEvent{FailureKind::Other, unsendableCommandText(command), requesterName()});
+        return;
+    }
+    sendBytes(*bytes);
 }
 
 void Meter::report(MeterEvent event) {
@@ -53,4 +63,26 @@ std::string holderChangeText(const HolderEvent& change) {
         change.ended.empty() ? "the program that held the meter" : change.ended;
     return ended + " ended; the meter is " +
            (change.holdsNow.empty() ? "held here" : "held by " + change.holdsNow) + " now";
+}
+
+std::string procedureText(MeterProcedure procedure) {
+    switch (procedure) {
+    case MeterProcedure::PanelRefresh:
+        return "a reading of its calibration data";
+    case MeterProcedure::GainCalibration:
+        return "a gain calibration";
+    case MeterProcedure::ZeroCalibration:
+        return "a zero calibration";
+    case MeterProcedure::ParameterReading:
+        return "a reading of its parameters";
+    case MeterProcedure::ParameterStore:
+        return "a store of its parameters";
+    }
+    return "a procedure";
+}
+
+MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy) {
+    return MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
+                              .arg(QString::fromStdString(procedureText(busyWith)),
+                                   QString::fromStdString(startedBy)));
 }

@@ -4,6 +4,8 @@
 // and parameters as last read, the operator's procedures as operations, and its own pace.
 #pragma once
 
+#include "exceptions.h"
+#include "meter_command.h"
 #include "meter_events.h"
 #include "port_map.h"
 
@@ -16,6 +18,12 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// A procedure refused because another program's is under way.
+class MeterBusyError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class Meter {
 public:
@@ -49,9 +57,10 @@ public:
     virtual void calibrateZero() = 0;
     // The gain, zero offset and offset read after the meter's next reading; nothing is changed.
     virtual void readParameters() = 0;
-    // A command's bytes as they are, nothing added: the gain and zero-offset fields, Temp Zero.
-    // Refused, as a procedure is, while another program's procedure is under way.
-    virtual void sendCommand(std::string_view command) = 0;
+    // The operator's command: a gain, a zero offset, Temp Zero, or a text as it was typed.
+    // Refused, as a procedure is, while another program's procedure is under way, and refused
+    // with a FailedEvent when the value has no command.
+    void send(const MeterCommand& command);
     // Stores the meter's parameters, a procedure of its own; the answer comes as a
     // StoredEvent.
     virtual void storeParameters() = 0;
@@ -71,6 +80,8 @@ public:
     virtual void close() = 0;
 
 protected:
+    // A command's bytes as they are, nothing added.
+    virtual void sendBytes(std::string_view bytes) = 0;
     // The event, named by this meter's port, to every listener.
     void report(MeterEvent event);
     // A report another meter made, passed on as it is.
@@ -104,3 +115,8 @@ struct Requester {
 
 // This process as it asks the meter for something: "laserpower zero (process 42)".
 Requester requesterNameFor(const std::string& program);
+
+// "a zero calibration", as a refusal names the procedure under way.
+std::string procedureText(MeterProcedure procedure);
+// "The meter is busy with a zero calibration started by laserpower zero (process 81)."
+MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy);

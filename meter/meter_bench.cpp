@@ -3,6 +3,7 @@
 // the newest readings with the ratio.
 #include "meter_bench.h"
 
+#include "meter_log.h"
 #include "overloaded.h"
 #include "port_listing.h"
 
@@ -60,11 +61,7 @@ std::optional<std::string> MeterBench::add(int portNumber) {
     for (const std::unique_ptr<Seat>& seat : m_opening) {
         taken.push_back(seat->colour);
     }
-    auto meter = meterOnPort(
-        m_clock, m_ports, m_requester,
-        MeterServer::standardErrorLog(m_clock, m_program,
-                                      [port = "COM" + std::to_string(portNumber)] { return port; }),
-        m_systemFolder);
+    auto meter = meterOnPort(m_clock, m_ports, m_requester, m_systemFolder);
     m_opening.push_back(std::make_unique<Seat>(*this, std::move(meter), freeMeterColour(taken)));
     Seat& seat = *m_opening.back();
     seat.meter->startOpening(portNumber,
@@ -105,14 +102,20 @@ std::optional<std::string> MeterBench::closed(std::size_t meters) const {
     return std::nullopt;
 }
 
+// Meters come onto the bench in the order they were added, whichever opening ends first, so that
+// a bench asked for as COM1, COM3 is that bench: an opening that ended waits for those before it.
 void MeterBench::opened(Seat& seat, const PortOpening& opening) {
-    const auto waiting = std::ranges::find_if(
-        m_opening, [&](const std::unique_ptr<Seat>& each) { return each.get() == &seat; });
-    if (waiting == m_opening.end()) {
-        return;
+    seat.opening = opening;
+    // A listener told of one may add or remove meters: the list is looked at afresh each time.
+    while (!m_opening.empty() && m_opening.front()->opening) {
+        std::unique_ptr<Seat> settled = std::move(m_opening.front());
+        m_opening.erase(m_opening.begin());
+        settle(std::move(settled));
     }
-    std::unique_ptr<Seat> opened = std::move(*waiting);
-    m_opening.erase(waiting);
+}
+
+void MeterBench::settle(std::unique_ptr<Seat> opened) {
+    const PortOpening opening = *opened->opening;
     const int portNumber = opened->meter->portNumber();
     const bool hadMeter = opening.device && opening.access.result == PortAccess::Result::Free;
     std::optional<std::string> why = hadMeter ? closed(m_seats.size()) : std::nullopt;
@@ -269,6 +272,10 @@ void MeterBench::heardFrom(Seat& seat, const MeterReport& report) {
             [&](const UnitEvent& /*unit*/) { seat.unitTold = true; },
             [&](const ReadingEvent& /*reading*/) { seat.unitTold = true; },
             [&](const PaceEvent& pace) { seat.timer.setInterval(int(pace.tickInterval.count())); },
+            // Told while it is being opened too: why it is not shared.
+            [&](const LogEvent& log) {
+                logOnStandardError(m_clock, m_program, report.meter, log.line);
+            },
             [](const auto& /*the listeners'*/) {},
         },
         report.event);

@@ -150,11 +150,15 @@ private:
         MeterColour colour;
         QTimer timer;
         bool unitTold = false;
+        // How its opening went, once it has ended.
+        std::optional<PortOpening> opening;
     };
 
     std::optional<std::string> refusal(int portNumber) const;
     std::optional<std::string> closed(std::size_t meters) const;
     void opened(Seat& seat, const PortOpening& opening);
+    // Puts a meter whose opening has ended on the bench, or lets it go.
+    void settle(std::unique_ptr<Seat> opened);
     void heardFrom(Seat& seat, const MeterReport& report);
     std::optional<std::size_t> indexOf(const Seat& seat) const;
     void tell(const BenchEvent& event);

@@ -4,7 +4,8 @@
 // alternatives it shows and lets the rest go by.
 #pragma once
 
-#include "meter_session.h"
+#include "port_access.h"
+#include "port_map.h"
 #include "power_unit.h"
 
 #include <chrono>
@@ -12,9 +13,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <variant>
 
-using MeterLinkState = MeterSession::LinkState;
+// Whether the meter answers: it does; its port is open but it has stopped answering; its adapter
+// is gone.
+enum class MeterLinkState : std::uint8_t { Answering, Lost, Unplugged };
+
+// What opening a port came to: its device, nothing when the port has none, and its access, Free
+// when the meter was had, held here or joined through its holder.
+struct PortOpening {
+    std::optional<MappedPort> device;
+    PortAccess access;
+    bool operator==(const PortOpening& other) const {
+        const auto fields = [](const PortOpening& o) {
+            return std::tuple(o.device.has_value(), o.device ? o.device->devicePath : QString(),
+                              o.device ? o.device->identity : QString(), o.access.result,
+                              o.access.lockFile, o.access.holder);
+        };
+        return fields(*this) == fields(other);
+    }
+};
 
 // The version of the holder's lines its hello names.
 inline constexpr int kMeterProtocolVersion = 1;
@@ -159,11 +178,31 @@ struct HolderEvent {
     bool operator==(const HolderEvent&) const = default;
 };
 
+// The two events below are this program's own and go to no other program: a holder sends them to
+// none of the programs that joined it, and a browser is not told them either.
+
+// Opening the port came to an end, the meter had or not; told once for each opening.
+struct OpenedEvent {
+    PortOpening opening;
+    bool operator==(const OpenedEvent&) const = default;
+};
+// A line for this program's log about the meter it holds: a program that joined it, left or was
+// dropped, or why the other programs cannot have it.
+struct LogEvent {
+    std::string line;
+    bool operator==(const LogEvent&) const = default;
+};
+
 using MeterEvent =
     std::variant<HelloEvent, ReadingEvent, ReplyEvent, UnitEvent, LinkEvent, PanelGainEvent,
                  PanelZeroOffsetEvent, GainCalibratedEvent, ZeroCalibratedEvent, ParametersEvent,
                  ProcedureStartedEvent, ProcedureEndedEvent, StoredEvent, PaceEvent, FailedEvent,
-                 HolderEvent>;
+                 HolderEvent, OpenedEvent, LogEvent>;
+
+// Whether the event stays with this program's listeners: an opening's end or a log line.
+inline bool staysInThisProgram(const MeterEvent& event) {
+    return std::holds_alternative<OpenedEvent>(event) || std::holds_alternative<LogEvent>(event);
+}
 
 // An event and the meter that told it: its port as this program names it ("COM3"), so that
 // whoever hears several meters tells them apart.

@@ -5,9 +5,8 @@
 // meter/; what it reads and does is the Meter interface's.
 #pragma once
 
+#include "clock.h"
 #include "meter.h"
-#include "meter_server.h"
-#include "meter_session.h"
 #include "meter_socket_path.h"
 
 #include <QString>
@@ -15,10 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-// What opening a port came to: its device, nothing when the port has none, and its access, Free
-// when the meter was had, held here or joined through its holder.
-using PortOpening = MeterSession::Opening;
 
 class MeterOnPort : public Meter {
 public:
@@ -29,7 +24,8 @@ public:
     virtual int portNumber() const = 0;
     // Joins the laserpower that serves port `portNumber`'s device, or opens the port and serves
     // it; the access is Free either way. Nothing waits: `opened` is told when it is done, at once
-    // when the port has no device, else from the event loop.
+    // when the port has no device, else from the event loop, just after the listeners have heard
+    // the same as an OpenedEvent.
     virtual void startOpening(int portNumber, Opened opened) = 0;
     // The same, run to its end in an event loop of its own, for the command line, which has no
     // window to keep answering meanwhile.
@@ -49,9 +45,7 @@ public:
     virtual void completePendingRead() = 0;
 };
 
-// A meter on a port, not yet opened. `log` takes the lines about the programs that join and
-// leave while it is held here.
-std::unique_ptr<MeterOnPort> meterOnPort(
-    Clock& clock, PortMap ports, Requester requester,
-    MeterServer::Log log = [](const std::string&) {},
-    QString systemFolder = kSystemMeterSocketFolder);
+// A meter on a port, not yet opened. The lines about the programs that join and leave while it is
+// held here come as LogEvents.
+std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, Requester requester,
+                                         QString systemFolder = kSystemMeterSocketFolder);

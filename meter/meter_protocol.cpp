@@ -380,6 +380,8 @@ QByteArray encodeMeterEvent(const MeterEvent& event) {
                     .text("holder", e.holdsNow)
                     .line();
             },
+            [](const OpenedEvent& /*this program's*/) { return QByteArray(); },
+            [](const LogEvent& /*this program's*/) { return QByteArray(); },
         },
         event);
 }

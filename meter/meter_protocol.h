@@ -25,7 +25,8 @@ inline constexpr std::size_t kMaxClientNameBytes = 200;
 // character of the same number (Latin-1), so that any byte survives the trip through JSON. A
 // failure's `askedBy` is not written: the holder sends the failure to that program alone.
 
-// The event's line, its newline included. A number that is not finite is written as null.
+// The event's line, its newline included. A number that is not finite is written as null. Nothing
+// for an event that stays in this program (staysInThisProgram).
 QByteArray encodeMeterEvent(const MeterEvent& event);
 
 // A line from the holder, its newline taken off: the event, or nothing with `ignorable` set for

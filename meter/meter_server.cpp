@@ -4,7 +4,6 @@
 #include "meter_server.h"
 
 #include "device_holder.h"
-#include "iso_time.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -86,20 +85,6 @@ MeterServer::~MeterServer() {
         client->socket->abort();
     }
     m_server.close();
-}
-
-void MeterServer::logToStandardError(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-MeterServer::Log MeterServer::standardErrorLog(const Clock& clock, std::string program,
-                                               std::function<std::string()> portName) {
-    return [&clock, program = std::move(program),
-            portName = std::move(portName)](const std::string& line) {
-        std::fprintf(stderr, "%s %s: %s: %s\n", isoTimeWithOffset(clock.wallTime()).c_str(),
-                     program.c_str(), portName().c_str(), line.c_str());
-        std::fflush(stderr);
-    };
 }
 
 void MeterServer::listen(const MeterSocketAddress& address) {
@@ -314,6 +299,9 @@ HelloEvent MeterServer::hello() const {
 // A failure concerns only the program that asked; no client goes by the holder's name, whose own
 // failures are its own to show.
 void MeterServer::heard(const MeterReport& report) {
+    if (staysInThisProgram(report.event)) {
+        return;
+    }
     const auto* failure = std::get_if<FailedEvent>(&report.event);
     if (!failure) {
         broadcast(report.event);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client_fan_out.h"
+#include "meter_log.h"
 #include "meter_protocol.h"
 #include "meter_socket_path.h"
 #include "serial_meter.h"
@@ -27,7 +28,7 @@ public:
 class MeterServer final : public Meter::Listener {
 public:
     // Takes one line about a client that joined, left or was dropped.
-    using Log = std::function<void(const std::string& line)>;
+    using Log = MeterLog;
 
     // The most a client may leave unread before it is dropped.
     static constexpr std::size_t kClientQueueLimit = ClientFanOut::kQueueLimit;
@@ -46,12 +47,6 @@ public:
     std::size_t clientCount() const { return m_clients.size(); }
     // The clients' names, in the order they joined.
     std::vector<std::string> clientNames() const;
-
-    static void logToStandardError(const std::string& line);
-    // The holder's log on standard error: "TIME PROGRAM: PORT: LINE", the port as it is named when
-    // the line is written.
-    static Log standardErrorLog(const Clock& clock, std::string program,
-                                std::function<std::string()> portName);
 
     // What a program that joins is told first: the meter's state as it is now.
     HelloEvent hello() const;

@@ -16,9 +16,8 @@ constexpr std::chrono::milliseconds kRetryPause{50};
 
 } // namespace
 
-PortMeter::PortMeter(Clock& clock, PortMap ports, Requester requester, MeterServer::Log log,
-                     QString systemFolder)
-    : m_log(std::move(log)), m_systemFolder(std::move(systemFolder)),
+PortMeter::PortMeter(Clock& clock, PortMap ports, Requester requester, QString systemFolder)
+    : m_systemFolder(std::move(systemFolder)),
       m_serial(clock, std::move(ports), std::move(requester)) {
     m_serial.subscribe(*this);
     m_nextStage.setSingleShot(true);
@@ -46,7 +45,7 @@ void PortMeter::startOpening(int portNumber, Opened opened) {
 PortOpening PortMeter::open(int portNumber) {
     std::optional<PortOpening> result;
     QEventLoop loop;
-    startOpening(portNumber, [&](const MeterSession::Opening& opening) {
+    startOpening(portNumber, [&](const PortOpening& opening) {
         result = opening;
         loop.quit();
     });
@@ -114,10 +113,10 @@ void PortMeter::noHolderFound() {
     // Opened beside the event loop: a window keeps drawing and answering meanwhile, and a program
     // taking a meter over keeps its run and the clients on its socket.
     m_serial.openInBackground(m_portNumber,
-                              [this](const MeterSession::Opening& opening) { portTried(opening); });
+                              [this](const PortOpening& opening) { portTried(opening); });
 }
 
-void PortMeter::portTried(const MeterSession::Opening& opening) {
+void PortMeter::portTried(const PortOpening& opening) {
     if (opening.access.result == PortAccess::Result::Free) {
         serve(*m_device);
         const bool takingOver = m_stage == Stage::TakingOver;
@@ -150,24 +149,27 @@ void PortMeter::portTried(const MeterSession::Opening& opening) {
     finishOpening(opening);
 }
 
-void PortMeter::finishOpening(const MeterSession::Opening& opening) {
+void PortMeter::finishOpening(const PortOpening& opening) {
     m_nextStage.stop();
     m_search.reset();
     if (opening.access.result != PortAccess::Result::Free || !opening.device) {
         m_stage = Stage::Closed;
     }
-    if (const Opened opened = std::exchange(m_opened, {})) {
+    const Opened opened = std::exchange(m_opened, {});
+    report(OpenedEvent{opening});
+    if (opened) {
         opened(opening);
     }
 }
 
 void PortMeter::serve(const MappedPort& device) {
-    m_server = std::make_unique<MeterServer>(m_serial, m_log);
+    const MeterLog log = [this](const std::string& line) { report(LogEvent{line}); };
+    m_server = std::make_unique<MeterServer>(m_serial, log);
     try {
         m_server->listen(holderSocketAddress(device.devicePath, m_systemFolder));
     } catch (const Exception& error) {
         // The meter still works here; only the other programs cannot have it.
-        m_log("not shared: " + std::string(error.what()));
+        log("not shared: " + std::string(error.what()));
         m_server.reset();
     }
 }
@@ -240,7 +242,7 @@ HelloEvent PortMeter::hello() {
 }
 
 std::unique_ptr<MeterOnPort> meterOnPort(Clock& clock, PortMap ports, Requester requester,
-                                         MeterServer::Log log, QString systemFolder) {
+                                         QString systemFolder) {
     return std::make_unique<PortMeter>(clock, std::move(ports), std::move(requester),
-                                       std::move(log), std::move(systemFolder));
+                                       std::move(systemFolder));
 }

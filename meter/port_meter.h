@@ -6,6 +6,7 @@
 
 #include "holder_search.h"
 #include "meter_on_port.h"
+#include "meter_server.h"
 #include "serial_meter.h"
 #include "shared_meter.h"
 
@@ -18,11 +19,9 @@
 
 class PortMeter final : public MeterOnPort, private Meter::Listener {
 public:
-    // `log` takes the server's lines about the programs that join and leave.
-    PortMeter(
-        Clock& clock, PortMap ports, Requester requester,
-        MeterServer::Log log = [](const std::string&) {},
-        QString systemFolder = kSystemMeterSocketFolder);
+    // The server's lines about the programs that join and leave come as LogEvents.
+    PortMeter(Clock& clock, PortMap ports, Requester requester,
+              QString systemFolder = kSystemMeterSocketFolder);
     ~PortMeter() override;
 
     PortMap& ports() override { return m_serial.ports(); }
@@ -52,7 +51,6 @@ public:
     void calibrateGain(double referencePower) override { active().calibrateGain(referencePower); }
     void calibrateZero() override { active().calibrateZero(); }
     void readParameters() override { active().readParameters(); }
-    void sendCommand(std::string_view command) override { active().sendCommand(command); }
     void storeParameters() override { active().storeParameters(); }
     MeterLinkState linkState() const override { return active().linkState(); }
     PowerUnit unit() const override { return active().unit(); }
@@ -64,6 +62,9 @@ public:
     void close() override;
 
 private:
+    void sendBytes(std::string_view bytes) override {
+        active().send(TextCommand{std::string(bytes)});
+    }
     Meter& active() { return m_shared ? static_cast<Meter&>(*m_shared) : m_serial; }
     const Meter& active() const {
         return m_shared ? static_cast<const Meter&>(*m_shared) : m_serial;
@@ -85,8 +86,8 @@ private:
     void advance();
     void holderFound();
     void noHolderFound();
-    void portTried(const MeterSession::Opening& opening);
-    void finishOpening(const MeterSession::Opening& opening);
+    void portTried(const PortOpening& opening);
+    void finishOpening(const PortOpening& opening);
     void serve(const MappedPort& device);
     void takeOver();
     void tookOver(HolderEvent change);
@@ -94,7 +95,6 @@ private:
     // What the meter in use says is this meter's to say.
     void heard(const MeterReport& report) override;
 
-    MeterServer::Log m_log;
     QString m_systemFolder;
     SerialMeter m_serial;
     std::unique_ptr<MeterServer> m_server;
@@ -104,7 +104,7 @@ private:
     std::optional<MappedPort> m_device;
     std::unique_ptr<HolderSearch> m_search;
     Opened m_opened;
-    MeterSession::Opening m_busyOpening;
+    PortOpening m_busyOpening;
     QDeadlineTimer m_newHolderDeadline;
     // Runs the next stage outside the socket signals that settled the last one, or after a pause.
     QTimer m_nextStage;

@@ -5,7 +5,6 @@
 #include "calibration_commands.h"
 #include "calibration_error.h"
 
-#include <QString>
 #include <utility>
 
 namespace {
@@ -29,43 +28,40 @@ FailedEvent failureOf(std::exception_ptr error, const std::string& askedBy) {
     }
 }
 
-} // namespace
-
-std::string procedureText(MeterProcedure procedure) {
-    switch (procedure) {
-    case MeterProcedure::PanelRefresh:
-        return "a reading of its calibration data";
-    case MeterProcedure::GainCalibration:
-        return "a gain calibration";
-    case MeterProcedure::ZeroCalibration:
-        return "a zero calibration";
-    case MeterProcedure::ParameterReading:
-        return "a reading of its parameters";
-    case MeterProcedure::ParameterStore:
-        return "a store of its parameters";
+// The session's words for its link and its openings, in the meter's.
+MeterLinkState meterLinkState(MeterSession::LinkState state) {
+    switch (state) {
+    case MeterSession::LinkState::Answering:
+        return MeterLinkState::Answering;
+    case MeterSession::LinkState::Lost:
+        return MeterLinkState::Lost;
+    case MeterSession::LinkState::Unplugged:
+        return MeterLinkState::Unplugged;
     }
-    return "a procedure";
+    return MeterLinkState::Lost;
 }
 
-MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy) {
-    return MeterBusyError(QStringLiteral("The meter is busy with %1 started by %2.")
-                              .arg(QString::fromStdString(procedureText(busyWith)),
-                                   QString::fromStdString(startedBy)));
+PortOpening portOpening(const MeterSession::Opening& opening) {
+    return {opening.device, opening.access};
 }
+
+} // namespace
 
 SerialMeter::SerialMeter(Clock& clock, PortMap ports, Requester requester)
     : m_clock(clock), m_session(clock, std::move(ports), *this), m_requester(std::move(requester)) {
 }
 
-MeterSession::Opening SerialMeter::open(int portNumber) {
+PortOpening SerialMeter::open(int portNumber) {
     m_startedBy = {};
-    return m_session.open(portNumber);
+    return portOpening(m_session.open(portNumber));
 }
 
-void SerialMeter::openInBackground(int portNumber,
-                                   std::function<void(const MeterSession::Opening&)> opened) {
+void SerialMeter::openInBackground(int portNumber, std::function<void(const PortOpening&)> opened) {
     m_startedBy = {};
-    m_session.openInBackground(portNumber, std::move(opened));
+    m_session.openInBackground(portNumber,
+                               [opened = std::move(opened)](const MeterSession::Opening& opening) {
+                                   opened(portOpening(opening));
+                               });
 }
 
 bool SerialMeter::tick() {
@@ -283,8 +279,12 @@ void SerialMeter::parametersStored(const std::optional<std::string>& answer) {
            [&](const std::string& /*requester*/) { report(StoredEvent{answer}); });
 }
 
+MeterLinkState SerialMeter::linkState() const {
+    return meterLinkState(m_session.linkState());
+}
+
 void SerialMeter::linkStateChanged(MeterSession::LinkState state) {
-    report(LinkEvent{state});
+    report(LinkEvent{meterLinkState(state)});
 }
 
 void SerialMeter::paceChanged(std::chrono::milliseconds tickInterval) {

@@ -4,8 +4,8 @@
 // one it serves.
 #pragma once
 
-#include "exceptions.h"
 #include "meter.h"
+#include "meter_session.h"
 
 #include <array>
 #include <functional>
@@ -13,21 +13,15 @@
 #include <string>
 #include <vector>
 
-// A procedure refused because another program's is under way.
-class MeterBusyError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 class SerialMeter final : public Meter, private MeterSession::Listener {
 public:
     // `requester` is how this program is named when its procedure refuses another's.
     SerialMeter(Clock& clock, PortMap ports, Requester requester);
 
     // Opens port `portNumber` for this program alone; see MeterSession::open.
-    MeterSession::Opening open(int portNumber);
+    PortOpening open(int portNumber);
     // The same without waiting; see MeterSession::openInBackground.
-    void openInBackground(int portNumber, std::function<void(const MeterSession::Opening&)> opened);
+    void openInBackground(int portNumber, std::function<void(const PortOpening&)> opened);
 
     bool tick() override;
     std::chrono::milliseconds tickInterval() const override;
@@ -37,9 +31,6 @@ public:
     }
     void calibrateZero() override { calibrateZeroFor(m_requester.name); }
     void readParameters() override { readParametersFor(m_requester.name); }
-    void sendCommand(std::string_view command) override {
-        sendCommandFor(command, m_requester.name);
-    }
     void storeParameters() override { storeParametersFor(m_requester.name); }
 
     // The same procedures asked for by the program `requester`: refused with a FailedEvent and a
@@ -54,7 +45,7 @@ public:
     // command of another program's reaches the meter in the middle of it.
     void sendCommandFor(std::string_view command, const std::string& requester);
 
-    MeterLinkState linkState() const override { return m_session.linkState(); }
+    MeterLinkState linkState() const override;
     PowerUnit unit() const override { return m_session.unit(); }
     std::optional<double> gainAsRead() const override { return m_session.gainAsRead(); }
     std::optional<double> zeroOffsetAsRead() const override { return m_session.zeroOffsetAsRead(); }
@@ -79,6 +70,7 @@ public:
     const MeterSession& session() const { return m_session; }
 
 private:
+    void sendBytes(std::string_view bytes) override { sendCommandFor(bytes, m_requester.name); }
     // The procedure under way that keeps `requester` waiting: another program's.
     std::optional<MeterProcedure> busyFor(const std::string& requester) const;
     // Whether `requester` may start `procedure` now; a refusal is reported.
@@ -113,8 +105,3 @@ private:
     // failure, and then the procedure ends.
     std::vector<MeterProcedure> m_failing;
 };
-
-// "a zero calibration", as a refusal names the procedure under way.
-std::string procedureText(MeterProcedure procedure);
-// "The meter is busy with a zero calibration started by laserpower zero (process 81)."
-MeterBusyError meterBusyError(MeterProcedure busyWith, const std::string& startedBy);

@@ -90,7 +90,7 @@ void SharedMeter::calibrateZero() {
     request(requestOf(MeterRequestKind::CalibrateZero));
 }
 
-void SharedMeter::sendCommand(std::string_view command) {
+void SharedMeter::sendBytes(std::string_view command) {
     if (command.empty()) {
         return;
     }

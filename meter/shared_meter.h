@@ -62,9 +62,6 @@ public:
     void calibrateGain(double referencePower) override;
     void calibrateZero() override;
     void readParameters() override;
-    // A command longer than the holder takes is refused with a FailedEvent; an empty one is
-    // nothing.
-    void sendCommand(std::string_view command) override;
     void storeParameters() override;
 
     MeterLinkState linkState() const override { return m_link; }
@@ -78,6 +75,9 @@ public:
     void close() override;
 
 private:
+    // A command longer than the holder takes is refused with a FailedEvent; an empty one is
+    // nothing.
+    void sendBytes(std::string_view command) override;
     void readLines();
     // False when the line was no event and the holder is taken for gone.
     bool take(const QByteArray& line);

@@ -5,7 +5,6 @@
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "csv_row.h"
-#include "meter_commands.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -18,12 +17,14 @@ namespace {
 struct CalibratedParameter {
     const char* name;
     double MeterParameters::*held;
-    std::optional<std::string> (*command)(double value);
+    MeterCommand (*command)(double value);
 };
 
-constexpr CalibratedParameter kGain{"gain", &MeterParameters::gain, gainCommand};
-constexpr CalibratedParameter kZeroOffset{"zero offset", &MeterParameters::zeroOffset,
-                                          zeroOffsetDisplayCommand};
+constexpr CalibratedParameter kGain{"gain", &MeterParameters::gain,
+                                    [](double gain) -> MeterCommand { return GainCommand{gain}; }};
+constexpr CalibratedParameter kZeroOffset{
+    "zero offset", &MeterParameters::zeroOffset,
+    [](double zeroOffset) -> MeterCommand { return ZeroOffsetCommand{zeroOffset}; }};
 
 // A calibration started once the meter has answered and done once the meter, asked afterwards,
 // reports the parameter its command set.
@@ -81,13 +82,14 @@ public:
 
 private:
     void check(double held) {
-        if (parameterSetBy(held, m_sent)) {
+        if (parameterHolds(held, m_sent)) {
             finish(kExitDone);
             return;
         }
         m_meter.say("the meter on " + m_meter.portName() + " did not take " + m_sent + ": its " +
-                    m_parameter.name + " reads back as " + m_parameter.command(held).value_or("?") +
-                    " (" + shortestNumber(held) + ").");
+                    m_parameter.name + " reads back as " +
+                    commandBytes(m_parameter.command(held)).value_or("?") + " (" +
+                    shortestNumber(held) + ").");
         finish(kExitNotDone);
     }
 
@@ -128,7 +130,7 @@ int runGain(const CliOptions& options) {
         std::printf("reading %s %s, reference %s %s; gain %s, sent %s\n",
                     shortestNumber(result.reading).c_str(), unit,
                     shortestNumber(result.reference).c_str(), unit,
-                    gainText(result.gain).value_or("?").c_str(), result.command.c_str());
+                    gainFigures(result.gain).value_or("?").c_str(), result.command.c_str());
         std::fflush(stdout);
         calibration.sent(result.command);
     };

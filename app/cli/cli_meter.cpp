@@ -10,8 +10,8 @@
 
 CliMeter::CliMeter(Clock& clock, PortChoice choice, const std::string& subcommand)
     : m_portName(std::move(choice.name)), m_program("laserpower " + subcommand),
-      m_log(MeterServer::standardErrorLog(clock, m_program, [name = m_portName] { return name; })),
-      m_meter(meterOnPort(clock, std::move(choice.ports), requesterNameFor(m_program), m_log)),
+      m_log(standardErrorLog(clock, m_program, [name = m_portName] { return name; })),
+      m_meter(meterOnPort(clock, std::move(choice.ports), requesterNameFor(m_program))),
       m_portNumber(choice.number) {
     m_meter->subscribe(*this);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -91,6 +91,7 @@ void CliMeter::heard(const MeterReport& report) {
                        }
                    },
                    [this](const PaceEvent& e) { m_timer.setInterval(int(e.tickInterval.count())); },
+                   [this](const LogEvent& e) { log(e.line); },
                    [](const auto& /*not a subcommand's*/) {},
                },
                report.event);

@@ -5,6 +5,7 @@
 
 #include "cli_commands.h"
 #include "cli_port.h"
+#include "meter_log.h"
 #include "meter_on_port.h"
 
 #include <QTimer>
@@ -59,7 +60,7 @@ private:
 
     std::string m_portName;
     std::string m_program;
-    MeterServer::Log m_log;
+    MeterLog m_log;
     std::unique_ptr<MeterOnPort> m_meter;
     int m_portNumber;
     QTimer m_timer;

@@ -5,7 +5,6 @@
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "csv_row.h"
-#include "meter_commands.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -113,9 +112,9 @@ int runInfo(const CliOptions& options) {
     meter.onParametersRead = [&](const MeterParameters& parameters) {
         std::printf("unit: %s\n", unitSymbol(meter.meter().unit()));
         std::printf("gain: %s (%s)\n", shortestNumber(parameters.gain).c_str(),
-                    gainCommand(parameters.gain).value_or("?").c_str());
+                    commandBytes(GainCommand{parameters.gain}).value_or("?").c_str());
         std::printf("zero offset: %s (%s)\n", shortestNumber(parameters.zeroOffset).c_str(),
-                    zeroOffsetDisplayCommand(parameters.zeroOffset).value_or("?").c_str());
+                    commandBytes(ZeroOffsetCommand{parameters.zeroOffset}).value_or("?").c_str());
         std::printf("offset: %s\n", shortestNumber(parameters.offset).c_str());
         std::fflush(stdout);
         result = kExitDone;

@@ -4,6 +4,7 @@
 #include "cli_commands.h"
 #include "cli_meter.h"
 #include "meter_bench.h"
+#include "meter_log.h"
 #include "overloaded.h"
 #include "port_listing.h"
 #include "port_names.h"
@@ -108,8 +109,7 @@ private:
                              [&](const PortChoice& choice) { return choice.number == portNumber; });
     }
     void log(std::size_t meter, const std::string& line) const {
-        const std::string name = choiceOf(m_bench.portNumbers()[meter]).name;
-        MeterServer::standardErrorLog(m_clock, kProgram, [&name] { return name; })(line);
+        logOnStandardError(m_clock, kProgram, choiceOf(m_bench.portNumbers()[meter]).name, line);
     }
 
     void tellAdded(std::size_t index) {
@@ -176,8 +176,7 @@ int runServe(const CliOptions& options) {
     const std::optional<QByteArray> token = webToken(options);
     const std::vector<PortChoice> choices = servedPorts(options);
     MeterBench bench(clock, choices.front().ports, kProgram);
-    const MeterServer::Log webLog =
-        MeterServer::standardErrorLog(clock, kProgram, [] { return std::string("web"); });
+    const MeterLog webLog = standardErrorLog(clock, kProgram, [] { return std::string("web"); });
     // The browsers are let go before the meters they follow.
     std::unique_ptr<WebServer> web;
     if (options.http) {

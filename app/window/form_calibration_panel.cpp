@@ -4,7 +4,6 @@
 #include "form1.h"
 
 #include "latin1_text.h"
-#include "meter_commands.h"
 
 #include <utility>
 
@@ -19,7 +18,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
 
 void TForm1::ShowCala(double cala) {
     // The reply parser keeps the gain within [0, 10), where every value has a command text.
-    if (const std::optional<std::string> command = gainCommand(cala)) {
+    if (const std::optional<std::string> command = commandBytes(GainCommand{cala})) {
         Edit5->setText(QString::fromStdString(*command));
     }
 }
@@ -27,22 +26,22 @@ void TForm1::ShowCala(double cala) {
 void TForm1::ShowCalb(double calb) {
     // The reply parser keeps the zero offset within (-10, 10), where every value has a command
     // text.
-    if (const std::optional<std::string> command = zeroOffsetDisplayCommand(calb)) {
+    if (const std::optional<std::string> command = commandBytes(ZeroOffsetCommand{calb})) {
         Edit9->setText(QString::fromStdString(*command));
     }
 }
 
 // Typed texts go out byte for byte as 8-bit text, whatever they hold.
 void TForm1::Button6Click(TObject* /*Sender*/) {
-    benchMeter(0).sendCommand(Edit5->text().toLatin1().toStdString());
+    benchMeter(0).send(typedCommand(Edit5->text().toLatin1().toStdString()));
 }
 
 void TForm1::Button7Click(TObject* /*Sender*/) {
-    benchMeter(0).sendCommand(Edit9->text().toLatin1().toStdString());
+    benchMeter(0).send(typedCommand(Edit9->text().toLatin1().toStdString()));
 }
 
 void TForm1::Button4Click(TObject* /*Sender*/) {
-    benchMeter(0).sendCommand(kTempZeroCommand);
+    benchMeter(0).send(TempZeroCommand{});
 }
 
 // The store is a stage of the cycle; its button is free again once the store has ended.

@@ -4,7 +4,7 @@
 // and a ratio chosen in the window reach an open page as they happen.
 #include "form1.h"
 
-#include "meter_server.h"
+#include "meter_log.h"
 #include "web_page_window.h"
 #include "web_server.h"
 
@@ -38,9 +38,8 @@ bool TForm1::serveWebPage(const WebPageChoice& choice) {
     try {
         const WebServing serving = webServingOf(choice);
         auto server = std::make_unique<WebServer>(
-            LASERPOWER_VERSION, m_clock, MeterServer::standardErrorLog(m_clock, "laserpower", [] {
-                return std::string("web");
-            }));
+            LASERPOWER_VERSION, m_clock,
+            standardErrorLog(m_clock, "laserpower", [] { return std::string("web"); }));
         server->follow(m_bench);
         server->listen(serving.where, serving.token);
         m_webServer = std::move(server);

@@ -53,7 +53,7 @@ MeterFigures WebMeterFeed::figures() const {
 // Every event as the socket sends it; nobody asks the meter for anything through the web, so no
 // failure is a browser's.
 void WebMeterFeed::heard(const MeterReport& report) {
-    if (std::holds_alternative<FailedEvent>(report.event)) {
+    if (std::holds_alternative<FailedEvent>(report.event) || staysInThisProgram(report.event)) {
         return;
     }
     if (const auto* reading = std::get_if<ReadingEvent>(&report.event)) {

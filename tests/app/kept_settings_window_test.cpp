@@ -132,6 +132,7 @@ TEST_F(KeptSettingsWindow, TheLastPortIsPreselectedButNotOpened) {
     EXPECT_FALSE(portHeldOpen(*form));
     EXPECT_TRUE(com2.commands().empty());
     form->BitBtn1->click();
+    form->meterBench().completePendingOpenings();
     EXPECT_EQ(form->benchMeter(0).portNumber(), 2) << "opened by OK";
     closeWindow();
 

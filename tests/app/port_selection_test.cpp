@@ -173,9 +173,9 @@ protected:
 };
 
 TEST_F(SerialPrimitives, SendCommandWritesTheBytesExactlyAndNothingForAnEmptyText) {
-    form->benchMeter(0).sendCommand("");
-    form->benchMeter(0).sendCommand("?pw%");
-    form->benchMeter(0).sendCommand("cala=1053%");
+    form->benchMeter(0).send(TextCommand{""});
+    form->benchMeter(0).send(TextCommand{"?pw%"});
+    form->benchMeter(0).send(TextCommand{"cala=1053%"});
     EXPECT_EQ(takeCommands(2), Strings({"?pw%", "cala=1053%"}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(SerialPrimitives, AVanishedDeviceReadsNothingAndKeepsTheLastReply) {
     portMeter(*form).held()->session().readReply();
     meter.setFault(SimFault::HangUp);
     EXPECT_FALSE(portMeter(*form).held()->session().readReply());
-    form->benchMeter(0).sendCommand("?pw%");
+    form->benchMeter(0).send(TextCommand{"?pw%"});
     EXPECT_EQ(portMeter(*form).held()->session().lastReply(), "7.25");
 }
 

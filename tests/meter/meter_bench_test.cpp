@@ -303,6 +303,7 @@ TEST_F(Bench, AMeterOpenedAfterTheBenchWasLockedIsRefusedAndLetGo) {
                       systemDir.path()};
     holder.setTicking(false);
     ASSERT_FALSE(holder.add(2));
+    holder.completePendingOpenings();
     ASSERT_EQ(holder.meterCount(), 1u);
     ASSERT_FALSE(bench.add(2));
     ASSERT_EQ(bench.portsOpening(), std::vector{2});
@@ -314,6 +315,23 @@ TEST_F(Bench, AMeterOpenedAfterTheBenchWasLockedIsRefusedAndLetGo) {
     bench.setLocked(false);
     add(2);
     EXPECT_TRUE(bench.meter(1).isShared()) << "joined through its holder once more";
+}
+
+// COM1, joined through another program, is heard from later than COM2, opened here: the bench is
+// still COM1, COM2, as asked.
+TEST_F(Bench, TakesItsMetersInTheOrderTheyWereAddedWhicheverOpensFirst) {
+    MeterBench holder{clock, PortMap::fromDirectory(portsDir.path()), "laserpower holder",
+                      systemDir.path()};
+    holder.setTicking(false);
+    ASSERT_FALSE(holder.add(1));
+    holder.completePendingOpenings();
+    ASSERT_EQ(holder.meterCount(), 1u);
+    ASSERT_FALSE(bench.add(1));
+    ASSERT_FALSE(bench.add(2));
+    ASSERT_TRUE(eventsUntil([&] { return bench.meterCount() == 2; }));
+    EXPECT_EQ(bench.portNumbers(), (std::vector{1, 2}));
+    EXPECT_TRUE(bench.meter(0).isShared());
+    EXPECT_FALSE(bench.meter(1).isShared());
 }
 
 // A listener that takes another off while both are told: the other hears nothing more.

@@ -21,6 +21,9 @@ public:
     std::vector<std::string> lines;
     // The meter each report named, line for line.
     std::vector<std::string> meters;
+    // Whether the events that stay in this program (openings, log lines) are written down too:
+    // left out, what the holder heard compares with what a joined program heard.
+    bool withOwnEvents = false;
 
     bool has(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -32,6 +35,9 @@ public:
     }
 
     void heard(const MeterReport& report) override {
+        if (!withOwnEvents && staysInThisProgram(report.event)) {
+            return;
+        }
         meters.push_back(report.meter);
         lines.push_back(std::visit(
             Overloaded{
@@ -69,6 +75,12 @@ public:
                 [](const HolderEvent& e) { return "holder " + holderChangeText(e); },
                 [](const PaceEvent& e) { return "pace " + std::to_string(e.tickInterval.count()); },
                 [](const FailedEvent& e) { return "failed " + e.message + " for " + e.askedBy; },
+                [](const OpenedEvent& e) {
+                    return std::string(e.opening.access.result == PortAccess::Result::Free
+                                           ? "opened"
+                                           : "not opened");
+                },
+                [](const LogEvent& e) { return "log " + e.line; },
             },
             report.event));
     }

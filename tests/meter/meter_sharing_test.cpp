@@ -93,7 +93,7 @@ TEST_F(HeldMeter, AZeroCalibrationOneProgramAsksIsSeenByAllAndRefusesAnotherProg
                                 kZeroer + ". for " + kWindow;
     ASSERT_TRUE(eventsUntil([&] { return windowHeard.has(refusal); }));
     EXPECT_TRUE(windowHeard.has(std::string("ended panel_refresh asked by ") + kWindow));
-    window->sendCommand("cala=+0999%");
+    window->send(TextCommand{"cala=+0999%"});
     window->storeParameters();
     ASSERT_TRUE(eventsUntil([&] { return windowHeard.count(refusal) == 3; }))
         << "a command and a store wait their turn as a procedure does";
@@ -277,7 +277,7 @@ TEST_F(HeldMeter, AProgramWhoseHolderLeavesHearsNothingUnpluggedAndMayTakeItOver
 TEST_F(HeldMeter, AJoinedProgramDescribesTheMeterAsItsHolderDoes) {
     PortMeter joined(clock, PortMap::fromDirectory(portsDir.path()), kWindow);
     bool opened = false;
-    joined.startOpening(1, [&](const MeterSession::Opening&) { opened = true; });
+    joined.startOpening(1, [&](const PortOpening&) { opened = true; });
     ASSERT_TRUE(eventsUntil([&] { return opened; }));
     ASSERT_TRUE(joined.isShared());
     const HelloEvent holders = server->hello();
@@ -327,7 +327,7 @@ TEST_F(HeldMeter, WhenTheHolderEndsEachProgramIsToldWhoEndedAndWhoHoldsTheMeterN
             std::make_unique<PortMeter>(clock, PortMap::fromDirectory(portsDir.path()), name);
         program->subscribe(reports);
         bool opened = false;
-        program->startOpening(1, [&](const MeterSession::Opening& opening) {
+        program->startOpening(1, [&](const PortOpening& opening) {
             EXPECT_EQ(opening.access.result, PortAccess::Result::Free);
             opened = true;
         });

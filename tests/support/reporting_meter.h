@@ -27,7 +27,7 @@ public:
     void calibrateGain(double /*referencePower*/) override {}
     void calibrateZero() override {}
     void readParameters() override {}
-    void sendCommand(std::string_view /*command*/) override {}
+    void sendBytes(std::string_view /*bytes*/) override {}
     void storeParameters() override {}
     MeterLinkState linkState() const override { return m_link; }
     PowerUnit unit() const override { return PowerUnit::Milliwatt; }

@@ -298,8 +298,11 @@ TEST(WebServerFollowingABench, ShowsEveryMeterTheBenchHasAndItsRatioAsTheBenchCh
     };
     EXPECT_TRUE(comes("bench   ratio none")) << "an empty bench is a bench";
 
+    // Each on the bench before the next is opened, so that they take their places in this order.
     ASSERT_FALSE(bench.add(1));
+    bench.completePendingOpenings();
     ASSERT_FALSE(bench.add(3));
+    bench.completePendingOpenings();
     EXPECT_TRUE(comes("bench COM1,COM3 #ff0000,#0000ff ratio none"));
     ASSERT_TRUE(bench.setRatio(RatioMeters{1, 0}));
     EXPECT_TRUE(comes("bench COM1,COM3 #ff0000,#0000ff ratio COM3/COM1"));
