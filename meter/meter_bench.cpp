@@ -102,10 +102,28 @@ std::optional<std::string> MeterBench::closed(std::size_t meters) const {
     return std::nullopt;
 }
 
+namespace {
+
+bool gaveMeter(const PortOpening& opening) {
+    return opening.device && opening.access.result == PortAccess::Result::Free;
+}
+
+} // namespace
+
 // Meters come onto the bench in the order they were added, whichever opening ends first, so that
-// a bench asked for as COM1, COM3 is that bench: an opening that ended waits for those before it.
+// a bench asked for as COM1, COM3 is that bench: an opening that gave its meter waits for those
+// before it. One that did not takes no place, and is told at once.
 void MeterBench::opened(Seat& seat, const PortOpening& opening) {
     seat.opening = opening;
+    if (!gaveMeter(opening)) {
+        const auto refused = std::ranges::find_if(
+            m_opening, [&](const std::unique_ptr<Seat>& each) { return each.get() == &seat; });
+        if (refused != m_opening.end()) {
+            std::unique_ptr<Seat> settled = std::move(*refused);
+            m_opening.erase(refused);
+            settle(std::move(settled));
+        }
+    }
     // A listener told of one may add or remove meters: the list is looked at afresh each time.
     while (!m_opening.empty() && m_opening.front()->opening) {
         std::unique_ptr<Seat> settled = std::move(m_opening.front());
@@ -117,7 +135,7 @@ void MeterBench::opened(Seat& seat, const PortOpening& opening) {
 void MeterBench::settle(std::unique_ptr<Seat> opened) {
     const PortOpening opening = *opened->opening;
     const int portNumber = opened->meter->portNumber();
-    const bool hadMeter = opening.device && opening.access.result == PortAccess::Result::Free;
+    const bool hadMeter = gaveMeter(opening);
     std::optional<std::string> why = hadMeter ? closed(m_seats.size()) : std::nullopt;
     if (!hadMeter || why) {
         letGo(std::move(opened));
